@@ -1,0 +1,127 @@
+// LinkedList: the sorted, keyed list that holds every collection whose size changes at run time.
+// A chain HeadNode → InternalNode… → TailNode kept in ascending key order. Every operation is a
+// virtual call that a node passes along the chain, so no node asks what kind of node follows it.
+//
+// Item requirements: an int `key` and `int compare(const T& other) const` returning 0 when this
+// key is smaller, 1 when it is larger and 2 when they are equal. The list owns the items it holds;
+// removeKey hands an item back to the caller, who then owns it.
+#pragma once
+
+template <typename T> class ListNode {
+public:
+    virtual ~ListNode() = default;
+    // Returns the node the caller must store as its next.
+    virtual ListNode* insert(T* item, ListNode* prevNode) = 0;
+    virtual void decrementKeys() = 0;
+    virtual void setPrev(ListNode* node) = 0;
+    virtual void setNext(ListNode* node) = 0;
+    virtual void deleteChain() = 0;
+    virtual T* find(int key) = 0;
+    virtual void removeKey(int key) = 0;
+};
+
+template <typename T> class TailNode;
+
+template <typename T> class InternalNode final : public ListNode<T> {
+public:
+    InternalNode(T* item, ListNode<T>* next, ListNode<T>* prev)
+        : item(item), next(next), prev(prev) {}
+
+    ListNode<T>* insert(T* newItem, ListNode<T>* prevNode) override {
+        if (item->compare(*newItem) == 0) {
+            next = next->insert(newItem, this);
+            return this;
+        }
+        // After all smaller keys, before any equal ones: among equal keys the newest comes first.
+        auto* node = new InternalNode(newItem, this, prevNode);
+        prevNode->setNext(node);
+        prev = node;
+        return node;
+    }
+
+    void decrementKeys() override {
+        next->decrementKeys();
+        item->key -= 1;
+    }
+
+    void setPrev(ListNode<T>* node) override { prev = node; }
+    void setNext(ListNode<T>* node) override { next = node; }
+
+    void deleteChain() override {
+        next->deleteChain();
+        delete item;
+        delete this;
+    }
+
+    T* find(int key) override { return item->key == key ? item : next->find(key); }
+
+    void removeKey(int key) override {
+        if (item->key != key) {
+            next->removeKey(key);
+            return;
+        }
+        decrementKeys();
+        next->setPrev(prev);
+        prev->setNext(next);
+        delete this;
+    }
+
+private:
+    T* item;
+    ListNode<T>* next;
+    ListNode<T>* prev;
+};
+
+template <typename T> class TailNode final : public ListNode<T> {
+public:
+    ListNode<T>* insert(T* item, ListNode<T>* prevNode) override {
+        return new InternalNode<T>(item, this, prevNode);
+    }
+    void decrementKeys() override {}
+    void setPrev(ListNode<T>*) override {}
+    void setNext(ListNode<T>*) override {}
+    void deleteChain() override { delete this; }
+    T* find(int) override { return nullptr; }
+    void removeKey(int) override {}
+};
+
+template <typename T> class HeadNode final : public ListNode<T> {
+public:
+    HeadNode() : next(new TailNode<T>()) {}
+
+    ListNode<T>* insert(T* item, ListNode<T>*) override {
+        next = next->insert(item, this);
+        return this;
+    }
+    void decrementKeys() override {}
+    void setPrev(ListNode<T>*) override {}
+    void setNext(ListNode<T>* node) override { next = node; }
+    void deleteChain() override {
+        next->deleteChain();
+        delete this;
+    }
+    T* find(int key) override { return next->find(key); }
+    void removeKey(int key) override { next->removeKey(key); }
+
+private:
+    ListNode<T>* next;
+};
+
+template <typename T> class LinkedList {
+public:
+    LinkedList() : head(new HeadNode<T>()) {}
+    ~LinkedList() { head->deleteChain(); }
+    LinkedList(const LinkedList&) = delete;
+    LinkedList& operator=(const LinkedList&) = delete;
+
+    // The list owns the item from now on.
+    void insert(T* item) { head->insert(item, head); }
+    // The first item in chain order with that key, or null.
+    T* find(int key) const { return head->find(key); }
+    // Unlinks the first item with that key and renumbers the items after it; the item itself goes
+    // back to the caller, with its key decremented too.
+    void removeKey(int key) { head->removeKey(key); }
+
+private:
+    HeadNode<T>* head;
+};

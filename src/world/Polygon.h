@@ -1,0 +1,31 @@
+// The records every surface and portal of the world is made of: textured triangles of vertices.
+// A face normal is (P1 − P0) × (P2 − P0), never normalised: its length is twice the area, and
+// the plane tests use it as it is.
+#pragma once
+
+#include "math/Vector.h"
+
+struct Vertex {
+    Vector position;
+    Vector normal;
+    // Not set by construction: every producer of drawn or mapped vertices writes them.
+    float u;
+    float v;
+};
+
+struct Polygon {
+    float scaleU;
+    float scaleV;
+    float shiftU;
+    float shiftV;
+    // Degrees about the texture-space z axis.
+    float rotation;
+    // OpenGL texture name copied from the texture table.
+    unsigned int texture;
+    int vertexCount = 3;
+    Vertex vertices[3];
+
+    // Writes the face normal into all three vertices; call after any position changes.
+    void computeNormal();
+    Vector faceNormal() const;
+};
