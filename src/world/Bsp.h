@@ -1,0 +1,76 @@
+// The BSP tree of the level: inner nodes keep a copy of their splitter, leaves are convex cells
+// that own their polygons, portal copies, decals and lightmaps. Nodes and leaves are numbered
+// separately from 1 and indexed by number in nodeList and leafList.
+#pragma once
+
+#include "containers/LinkedList.h"
+#include "world/Decal.h"
+#include "world/Polygon.h"
+
+struct Portal;
+struct Lightmap;
+
+struct BspNode {
+    int id = 0;
+    // Set by the visibility walk, cleared by the drawer.
+    unsigned char visible = 0;
+    // Inner nodes: the splitter; the node's plane is its vertex 0 and face normal.
+    Polygon partition;
+    BspNode* back = nullptr;
+    BspNode* front = nullptr;
+    unsigned char isLeaf = 0;
+    int polygonCount = 0;
+    // Owned; freed by releaseTree (after the build only leaves have one).
+    Polygon* polygons = nullptr;
+    // Leaves: one record per polygon, parallel to polygons. Owned by the leaf and released
+    // together with the tree by the lighting code, which defines the record.
+    Lightmap* lightmaps = nullptr;
+    int portalCount = 0;
+    LinkedList<Portal> portals;
+    int decalCount = 0;
+    LinkedList<Decal> decals;
+
+    BspNode();
+    // Deletes both lists with whatever they hold; polygons, lightmaps and children are
+    // releaseTree's.
+    ~BspNode();
+    BspNode(const BspNode&) = delete;
+    BspNode& operator=(const BspNode&) = delete;
+};
+
+struct NodeRef {
+    int key = 0;
+    BspNode* node = nullptr;
+
+    int compare(const NodeRef& other) const {
+        return key < other.key ? 0 : (key > other.key ? 1 : 2);
+    }
+};
+
+// The tree's bookkeeping besides the root record, which its creator owns.
+struct BspTree {
+    int nodeCount = 0;
+    int leafCount = 0;
+    LinkedList<NodeRef> nodeList;
+    LinkedList<NodeRef> leafList;
+};
+
+// Index of the splitter to use, or −1 when the set is convex; the counts of pieces each child
+// will receive go to frontCount and backCount.
+int chooseSplitter(const Polygon* polygons, int count, int& frontCount, int& backCount);
+
+// Builds the subtree of a node that owns polygonCount polygons in polygons.
+void buildBsp(BspTree& tree, BspNode& node);
+
+// Id of the leaf containing the point; a point on a node's plane belongs to its front.
+int findLeaf(Vector point, const BspNode& node);
+
+void registerNodes(BspTree& tree, BspNode& node);
+
+// Frees everything below the node (polygons, portal copies, children); the caller destroys the
+// node itself. Leaf lightmaps must already have been released by the lighting code.
+void releaseTree(BspNode& node);
+
+// The leaf (or node) with the given id, or null.
+BspNode* findLeafNode(const BspTree& tree, int id);
+BspNode* findInnerNode(const BspTree& tree, int id);
