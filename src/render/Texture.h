@@ -1,13 +1,18 @@
 // The texture table: ten TGA images loaded at start-up into OpenGL texture objects. Other code
-// refers to a texture by its index in the table and draws with its glName.
+// refers to a texture by its index in the table and draws with its glName. The lightmaps use the
+// same record and loader with their own parameter set.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdint>
+
+class MessageBoxes;
 
 struct Texture {
     // Path of the TGA file relative to the working directory.
     char fileName[256];
-    // Pixel data while loading; not valid after the upload.
+    // Pixel data while loading; null once the image is uploaded.
     std::uint8_t* pixels;
     std::uint32_t bitsPerPixel;
     std::uint32_t width;
@@ -28,3 +33,39 @@ inline constexpr int IMPACT_FLASH_IMAGE = 6;
 inline constexpr int BULLET_DECAL_IMAGE = 7;
 inline constexpr int PARTICLE1_IMAGE = 8;
 inline constexpr int PARTICLE2_IMAGE = 9;
+
+// How an image is sampled once it is a texture object.
+struct TextureParameters {
+    GLint magFilter;
+    GLint minFilter;
+    GLint wrapS;
+    GLint wrapT;
+    bool buildMipmaps;
+};
+
+// The level's surface images (entries 0 to 3) tile across the polygons.
+inline constexpr TextureParameters LEVEL_TEXTURE_PARAMETERS{GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR,
+                                                            GL_REPEAT, GL_REPEAT, true};
+// Decals, flashes and particles (entries 4 to 9) are drawn once across their quad.
+inline constexpr TextureParameters EFFECT_TEXTURE_PARAMETERS{GL_LINEAR, GL_LINEAR, GL_CLAMP,
+                                                             GL_CLAMP, true};
+// The baked 16 x 16 lightmaps.
+inline constexpr TextureParameters LIGHTMAP_TEXTURE_PARAMETERS{GL_LINEAR, GL_NEAREST_MIPMAP_LINEAR,
+                                                               GL_CLAMP, GL_CLAMP, true};
+
+// Reads the uncompressed 24- or 32-bit TGA file named by texture.fileName, fills bitsPerPixel,
+// width, height and glName, and uploads it as a texture object with the given sampling. On any
+// failure shows the reason through messages (caption "Error") and returns false; a file that is
+// not a plain true-colour TGA (an ID field, an origin, a truncated header) is refused without a
+// message of its own.
+bool loadTexture(Texture& texture, GLint magFilter, GLint minFilter, GLint wrapS, GLint wrapT,
+                 bool buildMipmaps, MessageBoxes& messages);
+bool loadTexture(Texture& texture, const TextureParameters& parameters, MessageBoxes& messages);
+
+// loadTexture with the level parameter set: linear filtering, mipmaps, repeated in both directions.
+bool loadTextureDefault(Texture& texture, MessageBoxes& messages);
+
+// Enables 2D texturing and loads the ten table entries (textures holds TEXTURE_COUNT records) in
+// index order from the working directory. Stops at the first entry that fails, after a message
+// naming it, and returns false; true when all ten are loaded.
+bool loadTextureTable(Texture* textures, MessageBoxes& messages);
