@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class MessageBoxes;
+struct TgaImage;
 
 struct Texture {
     // Path of the TGA file relative to the working directory.
@@ -61,6 +62,12 @@ inline constexpr TextureParameters LIGHTMAP_TEXTURE_PARAMETERS{GL_LINEAR, GL_NEA
 bool loadTexture(Texture& texture, GLint magFilter, GLint minFilter, GLint wrapS, GLint wrapT,
                  bool buildMipmaps, MessageBoxes& messages);
 bool loadTexture(Texture& texture, const TextureParameters& parameters, MessageBoxes& messages);
+
+// Makes a texture object of a decoded image (readTga) with the given sampling and records the
+// image's size, depth and glName in texture. False, after "Image load failed for unknown
+// reason.", when OpenGL cannot take the image.
+bool uploadTexture(Texture& texture, const TgaImage& image, const TextureParameters& parameters,
+                   MessageBoxes& messages);
 
 // loadTexture with the level parameter set: linear filtering, mipmaps, repeated in both directions.
 bool loadTextureDefault(Texture& texture, MessageBoxes& messages);

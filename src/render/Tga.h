@@ -1,0 +1,36 @@
+// The TGA reader: uncompressed 24- and 32-bit true-colour images, the only image format the
+// engine reads. It turns the bytes of a file, or of a buffer already in memory, into red-green-blue
+// (-alpha) pixels ready for OpenGL; uploading them is loadTexture's business.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class MessageBoxes;
+
+// Size of the fixed file header in front of the pixels.
+inline constexpr std::size_t TGA_HEADER_SIZE = 18;
+// Largest pixel block the reader accepts: a 4096 x 4096 image with alpha. A header that announces
+// more is damaged or hostile, and is refused before anything is allocated.
+inline constexpr std::size_t MAX_TGA_PIXEL_BYTES = 4096u * 4096u * 4u;
+
+struct TgaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bitsPerPixel = 0;
+    // Red, green, blue (and alpha for 32 bits) per pixel, rows in file order: the first row is
+    // the bottom of the texture.
+    std::unique_ptr<std::uint8_t[]> pixels;
+
+    std::size_t pixelBytes() const {
+        return static_cast<std::size_t>(width) * height * (bitsPerPixel / 8);
+    }
+};
+
+// Decodes size bytes of a TGA file. On failure shows the reason through messages and returns
+// false; image is then left empty.
+bool readTga(const std::uint8_t* bytes, std::size_t size, TgaImage& image, MessageBoxes& messages);
+
+// Reads and decodes the file; "Image file was not found" when it cannot be opened.
+bool readTgaFile(const char* fileName, TgaImage& image, MessageBoxes& messages);
