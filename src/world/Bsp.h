@@ -7,6 +7,8 @@
 #include "world/Decal.h"
 #include "world/Polygon.h"
 
+#include <vector>
+
 struct Portal;
 struct Lightmap;
 
@@ -47,17 +49,35 @@ struct NodeRef {
     }
 };
 
+// What the build decided at one inner node, kept for inspection tools and tests.
+struct SplitRecord {
+    int nodeId = 0;
+    // Index in the root's polygon array of the polygon the splitter is (or was cut from).
+    int splitterLevelIndex = 0;
+    // Index of the splitter in the node's own polygon array.
+    int splitterLocalIndex = 0;
+    int frontCount = 0;
+    int backCount = 0;
+};
+
 // The tree's bookkeeping besides the root record, which its creator owns.
 struct BspTree {
     int nodeCount = 0;
     int leafCount = 0;
     LinkedList<NodeRef> nodeList;
     LinkedList<NodeRef> leafList;
+    // Facing decisions splitPolygon took during the build (choosing and distributing).
+    int coplanarTests = 0;
+    // One record per inner node, in id order.
+    std::vector<SplitRecord> splits;
 };
 
 // Index of the splitter to use, or −1 when the set is convex; the counts of pieces each child
-// will receive go to frontCount and backCount.
-int chooseSplitter(const Polygon* polygons, int count, int& frontCount, int& backCount);
+// will receive go to frontCount and backCount. The splitter is the best-balanced candidate among
+// those that leave polygons on both sides. When facingDecisions is not null it is increased for
+// every facing decision splitPolygon takes.
+int chooseSplitter(const Polygon* polygons, int count, int& frontCount, int& backCount,
+                   int* facingDecisions = nullptr);
 
 // Builds the subtree of a node that owns polygonCount polygons in polygons.
 void buildBsp(BspTree& tree, BspNode& node);

@@ -24,7 +24,16 @@ int classifyPoint(Vector point, Vector planePoint, Vector planeNormal);
 
 // Where the segment P→Q meets the splitter's plane (unclamped); P itself when parallel.
 Vector intersectPlane(Vector p, Vector q, Polygon splitter);
+// The same for a plane given as a point and a normal.
+Vector intersectPlane(Vector p, Vector q, Vector planePoint, Vector planeNormal);
+
+// The facing decision for a polygon or portal that lies in a plane: AllBack when its normal
+// points against the plane's normal, AllFront when it points the same way. A normal at right
+// angles to the plane's (only a degenerate shape has one) gets no verdict, which counts as
+// AllFront. Splitting, splitPortal, portalBehind and the portal blocking test all use it.
+int facingDecision(Vector normal, Vector planeNormal);
 
 // Classifies the polygon against the splitter's plane and, when out is not null, writes the
 // pieces of a cut into out[0..2], which the caller has filled with copies of the polygon.
-int splitPolygon(Polygon polygon, Polygon splitter, Polygon* out);
+// When facingDecisions is not null it is increased for every facing decision taken.
+int splitPolygon(Polygon polygon, Polygon splitter, Polygon* out, int* facingDecisions = nullptr);

@@ -38,9 +38,46 @@ struct PortalSet {
     int globalPortalCount = 0;
 };
 
+// The three steps, in this order after buildBsp and registerNodes. buildPortals puts one quad
+// spanning the scene box on every node plane into globalPortals and cuts it by every node plane;
+// distributePortals pushes a copy of each fragment into the leaves on whose boundary it lies;
+// finishPortals keeps, in every leaf, the copies that have a partner in another leaf, clips
+// them to both leaves, turns them to face into their own leaf and drops those that the
+// neighbour's walls really cover.
 void buildPortals(PortalSet& portals, const BspTree& tree, Vector sceneMin, Vector sceneMax);
 void distributePortals(const PortalSet& portals, BspNode& root);
 void finishPortals(BspNode& root);
+
+// Np = (V1 − V0) × (V2 − V0) over the first three vertex positions: with vertex 0, the plane of
+// the portal. Zero for a portal of fewer than three vertices.
+Vector portalNormal(const Portal& portal);
+
+// Gives the portal four new vertices spanning the scene box on the splitter's plane, solving
+// the plane for the normal's dominant axis.
+void makePortalQuad(Polygon splitter, Portal& portal, Vector sceneMin, Vector sceneMax);
+
+// Writes Np into the normal of vertices 0, 1 and 2.
+void computePortalNormal(Portal& portal);
+
+// Cuts the portal by the splitter's plane. On Spanning, front and back each receive a new vertex
+// array and vertexCount; nothing else of them is written and the portal is not changed.
+int splitPortal(const Portal& portal, Polygon splitter, Portal& front, Portal& back);
+
+// AllFront, AllBack or Coplanar against a node's plane; a portal across the plane is AllFront.
+int classifyPortal(const Portal& portal, Polygon partition);
+
+// 1 when the portal lies wholly behind the polygon's plane, or in it facing the other way.
+int portalBehind(const Portal& portal, Polygon polygon);
+
+// A new record with every field copied and its own copy of the vertex array.
+Portal* clonePortal(const Portal& portal);
+
+// Reverses the whole vertex order in place.
+void reversePortal(Portal& portal);
+
+// Whether the copy must go: some polygon of its neighbour leaf has it wholly behind its plane,
+// or the neighbour's polygons that lie in the copy's plane facing the other way cover all of it.
+bool portalBlocked(const Portal& copy);
 
 // Shutdown: frees the vertex arrays of every fragment, from the last key down to the first.
 void releasePortalVertices(PortalSet& portals);
