@@ -1,0 +1,233 @@
+#include "splines/SplineFile.h"
+
+#include "platform/MessageBox.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <locale.h>
+
+namespace {
+
+const char* const READ_ERROR = "Error reading from the spline data file";
+
+void showError(MessageBoxes& messages, const std::string& text) {
+    messages.show(text, "Error", MessageIcon::Error);
+}
+
+// Why reading stopped inside a spline.
+enum class SplineFault {
+    None,
+    EndOfFile,
+    BadOrder,
+    BadLastIndex,
+    BadNumber,
+};
+
+// Reads the file one value at a time. After the first fault every further read gives 0 and
+// reads nothing, so a spline can be read straight through and checked where it matters.
+class SplineReader {
+public:
+    SplineReader(std::FILE* file, locale_t numberLocale) : file(file), numberLocale(numberLocale) {}
+
+    // The next line, or the next 32 characters of a longer one; false at the end of the file.
+    // A carriage return before a line feed belongs to the line end, as in text mode.
+    bool next() {
+        if (fault != SplineFault::None) {
+            return false;
+        }
+        int length = 0;
+        while (length < SPLINE_LINE_LENGTH - 1) {
+            int c = std::getc(file);
+            if (c == EOF) {
+                break;
+            }
+            if (c == '\r') {
+                const int following = std::getc(file);
+                if (following == '\n') {
+                    c = '\n';
+                } else if (following != EOF) {
+                    std::ungetc(following, file);
+                }
+            }
+            line[length++] = static_cast<char>(c);
+            if (c == '\n') {
+                break;
+            }
+        }
+        line[length] = '\0';
+        if (length == 0) {
+            fault = SplineFault::EndOfFile;
+            return false;
+        }
+        lineNumber += 1;
+        return true;
+    }
+
+    // atoi: leading blanks skipped, trailing text ignored, no number reads as 0. Values beyond
+    // the range of int saturate instead of overflowing.
+    int integer() {
+        if (!next()) {
+            return 0;
+        }
+        const long value = std::strtol(line, nullptr, 10);
+        if (value < INT_MIN) {
+            return INT_MIN;
+        }
+        return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    }
+
+    // atof in the C locale, whatever locale the toolkit has set: "1.5" is one and a half
+    // everywhere. Infinities, NaNs and values beyond float range are a fault: a camera sent to
+    // such a position would never come back.
+    float real() {
+        if (!next()) {
+            return 0.0f;
+        }
+        const double value = numberLocale != static_cast<locale_t>(0)
+                                 ? strtod_l(line, nullptr, numberLocale)
+                                 : std::strtod(line, nullptr);
+        if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) {
+            fault = SplineFault::BadNumber;
+            return 0.0f;
+        }
+        return static_cast<float>(value);
+    }
+
+    bool ok() const { return fault == SplineFault::None; }
+    SplineFault fail(SplineFault why) {
+        fault = why;
+        return fault;
+    }
+
+    SplineFault fault = SplineFault::None;
+    // Number of the last line read, counting every piece of a split line.
+    int lineNumber = 0;
+
+private:
+    std::FILE* file;
+    locale_t numberLocale;
+    char line[SPLINE_LINE_LENGTH] = {};
+};
+
+SplineFault readSpline(SplineReader& reader, Spline& spline) {
+    spline.visible = reader.integer() != 0;
+    spline.loop = reader.integer() != 0;
+    spline.order = reader.integer();
+    if (reader.ok() && (spline.order < 1 || spline.order > MAX_SPLINE_ORDER)) {
+        return reader.fail(SplineFault::BadOrder);
+    }
+    spline.lastIndex = reader.integer();
+    // Checked before any point is read: the points go into fixed storage.
+    if (reader.ok() && (spline.lastIndex < 0 || spline.lastIndex >= MAX_CONTROL_POINTS)) {
+        return reader.fail(SplineFault::BadLastIndex);
+    }
+    spline.resolution = reader.integer();
+    spline.startTime = reader.real();
+    spline.endTime = reader.real();
+    for (float& component : spline.colour) {
+        component = reader.real();
+    }
+    if (!reader.ok()) {
+        return reader.fault;
+    }
+    for (int j = 0; j <= spline.lastIndex; ++j) {
+        Vector& point = spline.controlPoints[j];
+        point.x = reader.real();
+        point.y = reader.real();
+        point.z = reader.real();
+    }
+    if (!reader.ok()) {
+        return reader.fault;
+    }
+    spline.windowStart = spline.startTime;
+    spline.windowEnd = spline.endTime;
+    return SplineFault::None;
+}
+
+std::string faultMessage(SplineFault fault, int lineNumber) {
+    const std::string where = " on line " + std::to_string(lineNumber) + " of the spline data file";
+    switch (fault) {
+    case SplineFault::BadOrder:
+        return "Bad spline order" + where + ": it must be 1 to " + std::to_string(MAX_SPLINE_ORDER);
+    case SplineFault::BadLastIndex:
+        return "Bad last control point index" + where + ": it must be 0 to " +
+               std::to_string(MAX_CONTROL_POINTS - 1);
+    case SplineFault::BadNumber:
+        return "Bad number" + where;
+    case SplineFault::EndOfFile:
+    case SplineFault::None:
+        break;
+    }
+    return READ_ERROR;
+}
+
+// Reads everything after the file has been opened; false when a message was shown.
+bool readSplines(SplineState& state, SplineReader& reader, MessageBoxes& messages) {
+    const int count = reader.integer();
+    if (!reader.ok()) {
+        showError(messages, READ_ERROR);
+        return false;
+    }
+    if (count < 0 || count > MAX_SPLINE_COUNT) {
+        showError(messages, "Bad spline count on line 1 of the spline data file: it must be 0 to " +
+                                std::to_string(MAX_SPLINE_COUNT));
+        return false;
+    }
+
+    // Records are reused by key and created only once a spline's lines are reached, so a count
+    // larger than the file holds costs nothing beyond the splines actually there.
+    int present = state.splineCount;
+    int whole = 0;
+    while (whole < count) {
+        Spline* spline = state.splines.find(whole);
+        if (spline == nullptr) {
+            spline = &createSpline(state, whole);
+            present = whole + 1;
+        }
+        if (readSpline(reader, *spline) != SplineFault::None) {
+            break;
+        }
+        whole += 1;
+    }
+    for (int k = present - 1; k >= whole; --k) {
+        deleteSpline(state, k);
+    }
+
+    state.splineCount = whole;
+    state.cameraSpline = whole - 1;
+    if (state.lookAtSpline >= whole) {
+        state.lookAtSpline = whole - 1;
+    }
+    if (!reader.ok()) {
+        showError(messages, faultMessage(reader.fault, reader.lineNumber));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void loadSplines(SplineState& state, const std::string& splinePath, MessageBoxes& messages) {
+    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+    readSplineFile(state, splinePath, messages);
+}
+
+bool readSplineFile(SplineState& state, const std::string& path, MessageBoxes& messages) {
+    // Binary mode: the reader itself treats CR LF as a line end, the same on every platform.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        showError(messages, "Spline File didn't open");
+        return false;
+    }
+    const locale_t numberLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    SplineReader reader(file, numberLocale);
+    const bool whole = readSplines(state, reader, messages);
+    freelocale(numberLocale);
+    if (std::fclose(file) != 0) {
+        showError(messages, "File didn't close");
+    }
+    return whole;
+}
