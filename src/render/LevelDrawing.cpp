@@ -1,0 +1,168 @@
+#include "render/LevelDrawing.h"
+
+#include "lighting/Lightmap.h"
+#include "world/Classify.h"
+#include "world/Decal.h"
+#include "world/Portal.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+// The material of the level's polygons while the level is drawn.
+constexpr float LEVEL_MATERIAL[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+
+struct DrawPass {
+    const LevelView& view;
+    LeafContents& contents;
+};
+
+void setTextureEnvironment(GLint mode) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+}
+
+void drawPolygon(const Polygon& polygon) {
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glScalef(polygon.scaleU, polygon.scaleV, 1.0f);
+    glTranslatef(polygon.shiftU, polygon.shiftV, 0.0f);
+    glRotatef(polygon.rotation, 0.0f, 0.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, polygon.texture);
+    glBegin(GL_TRIANGLES);
+    const Vector& normal = polygon.vertices[0].normal;
+    glNormal3f(normal.x, normal.y, normal.z);
+    for (const Vertex& vertex : polygon.vertices) {
+        glTexCoord2f(vertex.u, vertex.v);
+        glVertex3f(vertex.position.x, vertex.position.y, vertex.position.z);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Multiplies the lightmap onto what the base pass drew: destination × source twice over,
+// clamped, so a mid-grey lightmap leaves the base texture as it is.
+void drawLightmap(const Polygon& polygon, const Lightmap& lightmap) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    glBindTexture(GL_TEXTURE_2D, lightmap.glName);
+    glBegin(GL_TRIANGLES);
+    const Vector& normal = polygon.vertices[0].normal;
+    glNormal3f(normal.x, normal.y, normal.z);
+    for (int k = 0; k < 3; ++k) {
+        const Vector& position = polygon.vertices[k].position;
+        glTexCoord2f(lightmap.coordU[k], lightmap.coordV[k]);
+        glVertex3f(position.x, position.y, position.z);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+void drawPortalOverlay(const BspNode& leaf, const LevelView& view) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glColor4f(1.0f, 1.0f, 0.0f, 0.2f);
+    if (leaf.id == view.currentLeaf) {
+        for (int key = 1; key <= leaf.portalCount; ++key) {
+            const Portal* portal = leaf.portals.find(key);
+            if (!portal || portal->vertexCount < 3) {
+                continue;
+            }
+            glBegin(GL_POLYGON);
+            const Vector& normal = portal->vertices[0].normal;
+            glNormal3f(normal.x, normal.y, normal.z);
+            for (int i = 0; i < portal->vertexCount; ++i) {
+                const Vector& position = portal->vertices[i].position;
+                glVertex3f(position.x, position.y, position.z);
+            }
+            glEnd();
+        }
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+}
+
+// Draws every decal once and ages it; one whose count runs out leaves the list. Removing a key
+// moves the later decals down by one, so the next one is then found at the same key.
+void drawDecals(BspNode& leaf, LeafContents& contents) {
+    int key = 1;
+    while (key <= leaf.decalCount) {
+        Decal* decal = leaf.decals.find(key);
+        if (!decal) {
+            break;
+        }
+        contents.drawDecal(*decal);
+        decal->framesLeft -= 1;
+        if (decal->framesLeft > 0) {
+            ++key;
+            continue;
+        }
+        leaf.decals.removeKey(key);
+        delete decal;
+        leaf.decalCount -= 1;
+    }
+}
+
+void drawLeaf(BspNode& leaf, const DrawPass& pass) {
+    leaf.visible = 0;
+    for (int i = 0; i < leaf.polygonCount; ++i) {
+        const Polygon& polygon = leaf.polygons[i];
+        drawPolygon(polygon);
+        // A lightmap that failed to load (glName 0) leaves the polygon with its base pass.
+        if (leaf.lightmaps && leaf.lightmaps[i].glName != 0) {
+            drawLightmap(polygon, leaf.lightmaps[i]);
+        }
+    }
+    if (pass.view.portalOverlay) {
+        drawPortalOverlay(leaf, pass.view);
+    }
+    setTextureEnvironment(GL_MODULATE);
+    drawDecals(leaf, pass.contents);
+    setTextureEnvironment(GL_DECAL);
+    pass.contents.drawBullets(leaf.id);
+}
+
+void drawNode(BspNode& node, const DrawPass& pass) {
+    setTextureEnvironment(GL_DECAL);
+    if (!node.isLeaf) {
+        const Vector planePoint = node.partition.vertices[0].position;
+        const int side =
+            classifyPoint(pass.view.cameraPosition, planePoint, node.partition.faceNormal());
+        // The far side first; a camera on the plane counts as in front of it.
+        BspNode* nearChild = side == Back ? node.back : node.front;
+        BspNode* farChild = side == Back ? node.front : node.back;
+        if (farChild) {
+            drawNode(*farChild, pass);
+        }
+        if (nearChild) {
+            drawNode(*nearChild, pass);
+        }
+        // No particle call with the node's own id here: node and leaf ids are separate
+        // numberings, so it would draw some leaf's particles a second time, over nearer walls.
+        return;
+    }
+    if (node.visible) {
+        drawLeaf(node, pass);
+    }
+    // Particles move between leaves without the walk's say, so every leaf draws its own.
+    setTextureEnvironment(GL_MODULATE);
+    pass.contents.drawParticles(node.id);
+}
+
+} // namespace
+
+void drawLevel(BspNode& root, const LevelView& view, LeafContents& contents) {
+    glMaterialfv(GL_FRONT, GL_AMBIENT, LEVEL_MATERIAL);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, LEVEL_MATERIAL);
+    glPushMatrix();
+    glDisable(GL_DEPTH_TEST);
+    drawNode(root, DrawPass{view, contents});
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+}

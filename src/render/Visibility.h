@@ -1,0 +1,45 @@
+// The portal visibility walk: which leaves of the BSP tree the camera can see this frame. It
+// starts in the camera's leaf, keeps the part of each of its portals inside the view frustum,
+// and follows every portal that survives into the leaf beyond, each time narrowing the view to
+// the pyramid from the camera through the clipped portal it came through. Every leaf reached is
+// marked visible; the level drawer draws the marked leaves and clears the marks.
+#pragma once
+
+#include "world/Bsp.h"
+#include "world/Portal.h"
+
+struct Frustum;
+struct Object;
+
+// The walk's far plane lies this far ahead of the camera: the projection's far distance.
+inline constexpr float FAR_DISTANCE = 500.0f;
+
+// A portal whose polygon comes closer to the camera than this is gone through without
+// narrowing the view: the pyramid from a camera on or next to a portal's plane through that
+// portal degenerates, and narrowing by it would drop leaves the camera really sees. The camera
+// is a sphere that walks through portals all the time, so this is the common case at a doorway.
+inline constexpr float NEAR_PORTAL_DISTANCE = 1.0f;
+
+// Chains of portals longer than this end early. A chain never enters a leaf it has already
+// passed, so it is at most as long as the level has leaves (7 in the built-in level); the limit
+// only bounds the stack (a few kilobytes a step) for a level with more leaves in one line of
+// sight than this, where it would stop the walk short.
+inline constexpr int MAX_WALK_DEPTH = 64;
+
+// Where the line through a and b meets the plane through p with normal n (t is not limited to
+// the segment); a itself when the line is parallel to the plane.
+Vector intersectSegment(Vector a, Vector b, Vector n, Vector p);
+
+// Cuts the convex polygon by the plane through p with normal n, whose front side is kept.
+// Returns AllFront, AllBack or Spanning; on Spanning, front and back each receive a new vertex
+// array (theirs to release with delete[]) and vertexCount, and nothing else of them is written.
+// A polygon lying in the plane is decided by the facing decision of the splitter code. A piece
+// that would need more than MAX_PORTAL_VERTICES vertices is not cut: the polygon is reported
+// AllFront and kept whole, which can only widen a view, never narrow it.
+int clipPortal(const Portal& polygon, Vector n, Vector p, Portal& front, Portal& back);
+
+// Sets visible on every leaf the camera can see through the portals, starting with currentLeaf
+// (the id findLeaf gave for the camera's position). frustum must have been updated for the same
+// camera this frame. Flags already set stay set.
+void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camera,
+                       const Frustum& frustum);
