@@ -4,7 +4,6 @@
 #include "world/Portal.h"
 
 #include <cstdlib>
-#include <utility>
 
 BspNode::BspNode() = default;
 BspNode::~BspNode() = default;

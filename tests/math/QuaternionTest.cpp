@@ -146,6 +146,20 @@ TEST(Quaternion, FromMatrixRoundTripsThroughOpenGlLayout) {
     }
 }
 
+// The turn by 120° about (1, 1, 1) permutes the axes: its matrix has a trace of exactly 0, so the
+// second branch runs on a value the first branch's test only just misses (the Euler turns by 120°
+// above land a rounding step below 0).
+TEST(Quaternion, FromMatrixWithTraceExactlyZero) {
+    const Quaternion q(0.5f, 0.5f, 0.5f, 0.5f);
+    Matrix m;
+    m.fromQuaternion(q);
+    m.invertRotation();
+    ASSERT_EQ(m.m[5] + m.m[0] + m.m[10], 0.0f);
+    Quaternion back;
+    back.fromMatrix(m);
+    expectSameRotation(back, q);
+}
+
 TEST(Quaternion, FromMatrixOfTransposedLayoutGivesInverse) {
     const Quaternion q = euler(0.4f, -0.2f, 0.9f);
     ASSERT_GT(q.w, 0.0f);
