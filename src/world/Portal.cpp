@@ -9,8 +9,9 @@ namespace {
 
 // A scratch vertex list of fixed capacity. A vertex past the capacity is dropped: the piece then
 // loses a corner, which keeps it convex, on its side of the plane and inside the portal it was
-// cut from, so the opening can only narrow. No portal of a level made of triangles comes near
-// the bound; the built-in level's never have more than four vertices.
+// cut from, so the opening can only narrow. Each cut adds at most one corner to a quad of four,
+// so only a level with close to a hundred node planes around one opening could reach the bound;
+// the built-in level's portals never have more than four vertices.
 struct VertexList {
     Vertex vertices[MAX_PORTAL_VERTICES];
     int count = 0;
