@@ -1,9 +1,5 @@
 #include "splines/SplineCurve.h"
 
-#include "splines/Spline.h"
-
-static_assert(MAX_KNOTS >= MAX_CONTROL_POINTS + MAX_SPLINE_ORDER);
-
 void makeKnots(int* knots, int n, int t) {
     for (int i = 0; i <= n + t; ++i) {
         if (i < t) {

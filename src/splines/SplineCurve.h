@@ -4,11 +4,10 @@
 #pragma once
 
 #include "math/Vector.h"
-
-struct Spline;
+#include "splines/Spline.h"
 
 // Room for the n + t + 1 knots of any spline that fits (splineFits).
-inline constexpr int MAX_KNOTS = 100 + 10;
+inline constexpr int MAX_KNOTS = MAX_CONTROL_POINTS + MAX_SPLINE_ORDER;
 
 // knots[0 … n + t]: 0 for the first t, n − t + 2 for those past n, i − t + 1 between. For n = 3,
 // t = 3 that is 0, 0, 0, 1, 2, 2, 2; the curve's parameter runs from 0 to n − t + 2.
