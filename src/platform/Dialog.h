@@ -70,3 +70,13 @@ public:
     // of wParam and a notification in the high word. Returns whether the message was handled.
     virtual bool handle(DialogView& view, unsigned message, unsigned long wParam) = 0;
 };
+
+// Runs modal dialogs: shows the template's controls, sends the procedure DIALOG_INIT and then a
+// DIALOG_COMMAND for every user action, until the procedure calls endDialog.
+class ModalDialogs {
+public:
+    virtual ~ModalDialogs() = default;
+    // The result the procedure ended the dialog with; 0 when the dialog could not be shown or a
+    // quit is pending (a modal loop ends when it meets the quit message).
+    virtual int run(const DialogTemplate& dialog, DialogProcedure& procedure) = 0;
+};

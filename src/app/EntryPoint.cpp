@@ -1,0 +1,101 @@
+#include "app/Lifecycle.h"
+
+#include "app/Controls.h"
+#include "app/FrameTiming.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "app/StartDialog.h"
+#include "platform/Dialog.h"
+#include "platform/Platform.h"
+#include "resources/DeviceDialog.h"
+#include "resources/StartDialog.h"
+#include "sound/DeviceDialog.h"
+
+#include <GL/gl.h>
+
+#include <memory>
+
+namespace {
+
+void showRunningWindow(Program& program) {
+    Window& window = program.platform.window();
+    window.show(true);
+    window.update();
+    window.setFocus();
+    window.makeCurrent();
+    window.setCursorPos(screenCentreX(program), screenCentreY(program));
+    window.showCursor(false);
+}
+
+// The frame time reaches the current camera, the current light and every bullet; the other
+// cameras keep the value they last had.
+void handOutFrameTime(Program& program, float seconds) {
+    currentCameraOf(program).frameTime = seconds;
+    program.lights[program.currentLight].frameTime = seconds;
+    for (int i = 0; i < BULLET_COUNT; ++i) {
+        program.bullets[i].frameTime = seconds;
+    }
+}
+
+} // namespace
+
+int runProgram(Platform& platform, RunObserver* observer) {
+    const auto state = std::make_unique<Program>(platform);
+    Program& program = *state;
+    MainWindow procedure(program);
+    Window& window = platform.window();
+
+    window.desktopRect(program.screenWidth, program.screenHeight);
+    if (!window.registerClass({WINDOW_CLASS_NAME, &procedure})) {
+        showError(program, "Failed To Register The Window Class.");
+        return 1;
+    }
+    if (!window.create(WINDOW_TITLE, 0, 0, program.screenWidth, program.screenHeight)) {
+        showError(program, "Window Creation Error.");
+        return 1;
+    }
+    window.changeDisplayMode(program.screenWidth, program.screenHeight);
+    window.show(false);
+    program.startDirectory = platform.currentDirectory();
+    DeviceDialog deviceDialog(platform.audio(), program.sound);
+    platform.dialogs().run(deviceDialogTemplate(), deviceDialog);
+    program.console.open();
+
+    StartDialog startDialog(program.startDirectory, program.splinePath, platform.fileDialogs());
+    if (platform.dialogs().run(startDialogTemplate(), startDialog) == DIALOG_OK) {
+        if (startUp(program)) {
+            showRunningWindow(program);
+        } else {
+            program.exitCode = 1;
+            window.sendMessage(WM_CLOSE, 0, 0);
+        }
+    } else {
+        cancelStart(program);
+    }
+    return mainLoop(program, observer);
+}
+
+int mainLoop(Program& program, RunObserver* observer) {
+    Window& window = program.platform.window();
+    for (int pass = 1;; ++pass) {
+        if (observer != nullptr) {
+            observer->passStarting(pass, program);
+        }
+        WindowMessage message;
+        while (window.peekMessage()) {
+            if (!window.getMessage(message)) {
+                return program.exitCode;
+            }
+            window.dispatchMessage(message);
+        }
+        window.setCursorPos(screenCentreX(program), screenCentreY(program));
+        renderFrame(program);
+        glFlush();
+        window.swapBuffers();
+        handOutFrameTime(program, updateFrameTime(program.timing, program.platform.clock()));
+        if (observer != nullptr) {
+            observer->framePresented(pass, program);
+        }
+        readControls(program);
+    }
+}

@@ -1,0 +1,60 @@
+#include "app/HeadlessRunner.h"
+
+#include "app/StateDump.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+#include <fstream>
+#include <string>
+
+void HeadlessRunner::passStarting(int pass, Program&) {
+    // Past the script's last frame the window is closed, which runs the normal shutdown.
+    if (pass > script.lastFrame()) {
+        if (!closing) {
+            closing = true;
+            platform.headlessWindow.postMessage(WM_CLOSE);
+        }
+        return;
+    }
+    platform.advanceClock();
+    const auto frame = script.frameScripts.find(pass);
+    if (frame == script.frameScripts.end()) {
+        return;
+    }
+    for (const InputEvent& event : frame->second.input) {
+        platform.apply(event);
+    }
+}
+
+void HeadlessRunner::framePresented(int pass, Program& program) {
+    const auto frame = script.frameScripts.find(pass);
+    if (frame == script.frameScripts.end()) {
+        return;
+    }
+    for (const std::string& path : frame->second.screenshots) {
+        if (!platform.saveScreenshot(path)) {
+            std::fprintf(stderr, "sandrel-headless: frame %d: cannot write %s\n", pass,
+                         path.c_str());
+        }
+    }
+    if (frame->second.dump) {
+        std::fprintf(output, "%s\n", stateDump(pass, program).c_str());
+        std::fflush(output);
+    }
+}
+
+int runHeadless(const char* scriptPath) {
+    std::ifstream file(scriptPath);
+    if (!file) {
+        std::fprintf(stderr, "sandrel-headless: cannot read %s\n", scriptPath);
+        return 2;
+    }
+    HeadlessScript script;
+    std::string error;
+    if (!parseScript(file, script, error)) {
+        std::fprintf(stderr, "sandrel-headless: %s: %s\n", scriptPath, error.c_str());
+        return 2;
+    }
+    HeadlessPlatform platform(script);
+    HeadlessRunner runner(platform, script);
+    return runProgram(platform, &runner);
+}

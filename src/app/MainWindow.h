@@ -1,0 +1,28 @@
+// The window procedure of the main window: every message the platform delivers comes through
+// handleMessage. It sets up the rendering context on WM_CREATE, keeps the projection fitted to
+// the window, paints, closes, records keys and turns the camera with the mouse.
+#pragma once
+
+#include "platform/Window.h"
+
+struct Program;
+
+inline constexpr const char* WINDOW_CLASS_NAME = "OpenGL WinClass";
+inline constexpr const char* WINDOW_TITLE = "OpenGL & Win32 Sandrel No.16";
+
+// Double-buffered RGBA with 16 bits of colour and 16 of depth.
+inline constexpr PixelFormat PIXEL_FORMAT{true, 16, 16};
+
+class MainWindow : public WindowProcedure {
+public:
+    explicit MainWindow(Program& program) : program(program) {}
+
+    long handleMessage(unsigned message, unsigned long wParam, long lParam) override;
+
+private:
+    void createRenderingContext();
+    void failCreation(const char* text);
+    void paint();
+
+    Program& program;
+};

@@ -1,0 +1,130 @@
+// The program-wide state: one object, created first thing by the entry point, that owns every
+// array, list and setting the program runs on. The members are declared in the order the state
+// comes into being, so that what the shutdown sequence leaves behind is destroyed at exit in the
+// reverse order. Arrays the shutdown releases are held by unique_ptr and are null afterwards.
+#pragma once
+
+#include "app/DebugConsole.h"
+#include "app/FrameTiming.h"
+#include "app/Pending.h"
+#include "app/StepTrace.h"
+#include "lighting/Light.h"
+#include "lighting/Lightmap.h"
+#include "objects/Object.h"
+#include "platform/VirtualKeys.h"
+#include "render/Font.h"
+#include "render/Frustum.h"
+#include "render/Texture.h"
+#include "sound/Sound.h"
+#include "splines/Spline.h"
+#include "world/Bsp.h"
+#include "world/Decal.h"
+#include "world/Level.h"
+#include "world/Polygon.h"
+#include "world/Portal.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Platform;
+
+inline constexpr int BULLET_COUNT = 50;
+
+// cameraMode values.
+inline constexpr int FREE_CAMERA = 0;
+inline constexpr int SPLINE_CAMERA = 2;
+
+using Bullet = pending::Bullet;
+using ParticleManager = pending::ParticleManager;
+
+struct Program {
+    explicit Program(Platform& platform);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // What the program runs on.
+    Platform& platform;
+
+    // Created before anything else, in this order.
+    DebugConsole console;
+    Frustum frustum;
+    std::unique_ptr<Vertex[]> levelVertices;
+    std::unique_ptr<Polygon[]> levelPolygons;
+    // A copy of levelPolygons, handed to the BSP root (and so to the builder) at start-up.
+    std::unique_ptr<Polygon[]> bspPolygons;
+    std::unique_ptr<Texture[]> textures;
+    std::unique_ptr<Camera[]> cameras;
+    // The current camera as it was at the start of the frame.
+    Camera previousCamera;
+    Decal muzzleFlash;
+    Decal impactFlash;
+    std::unique_ptr<Light[]> lights;
+    // The samples and sound channels, and the device the device dialog chose.
+    SoundState sound;
+    // Released by releaseBullets at shutdown.
+    std::unique_ptr<Bullet[]> bullets;
+    std::unique_ptr<BspNode> root;
+    PortalSet portals;
+    // The static light table, with the bake's file counter.
+    std::unique_ptr<LightmapState> staticLights;
+    // The records handed to the BSP root before the build; the root becomes an inner node, so
+    // they are never baked, only released.
+    std::unique_ptr<Lightmap[]> lightmapRecords;
+    SplineState splines;
+    // The node and leaf lists.
+    BspTree tree;
+    ParticleManager particleManager;
+    Font hudFont;
+    TextState text;
+    // 1 while the key with that virtual-key code is down.
+    unsigned char keys[VIRTUAL_KEY_COUNT] = {};
+    // Per edge-triggered key: 1 from the pass its action fired until a pass that finds it up.
+    unsigned char keyLatches[VIRTUAL_KEY_COUNT] = {};
+
+    // The desktop and the window.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::string startDirectory;
+    std::string splinePath;
+
+    int currentCamera = 0;
+    int currentLight = 0;
+    int cameraMode = SPLINE_CAMERA;
+    float startTick = 0.0f;
+    Vector sceneMin;
+    Vector sceneMax;
+    unsigned char bspBuilt = 0;
+    FrameTiming timing;
+
+    // Controls.
+    float stepSize = 30.0f;
+    int portalOverlay = 0;
+    int slowBullets = 0;
+    int burnDecals = 1;
+    float lastShotTime = 0.0f;
+
+    // This frame: the leaf holding the camera and the leaves the portal walk marked visible.
+    int currentLeaf = 0;
+    std::vector<int> visibleLeaves;
+
+    // Set once startUp has run, and once the shutdown sequence has.
+    bool started = false;
+    bool closed = false;
+    // 0 for a normal end; 1 when the window, its context or the textures failed.
+    int exitCode = 0;
+
+    StepTrace trace;
+};
+
+// The camera looked through, moved by the controls and collided.
+inline Camera& currentCameraOf(Program& program) {
+    return program.cameras[program.currentCamera];
+}
+
+// Screen-centre coordinates: the halves truncated.
+int screenCentreX(const Program& program);
+int screenCentreY(const Program& program);
+
+// The failure box every part of the shell shows: no owner, caption "Error", the error icon.
+void showError(Program& program, const char* text);

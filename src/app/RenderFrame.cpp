@@ -1,0 +1,75 @@
+#include "app/LeafContents.h"
+#include "app/Lifecycle.h"
+#include "app/Program.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "render/Hud.h"
+#include "render/Visibility.h"
+#include "splines/SplineCamera.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+void updateLights(Program& program) {
+    for (int i = 0; i <= lastLightIndex; ++i) {
+        updateLight(program.lights[i]);
+    }
+}
+
+// Marks the leaves the camera sees and notes them before the drawer clears the marks again.
+void findVisibleLeaves(Program& program) {
+    markVisibleLeaves(program.tree, program.currentLeaf, currentCameraOf(program), program.frustum);
+    program.visibleLeaves.clear();
+    for (int id = 1; id <= program.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.tree, id);
+        if (leaf != nullptr && leaf->visible != 0) {
+            program.visibleLeaves.push_back(id);
+        }
+    }
+}
+
+void updateGunshotChannel(Program& program) {
+    updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL,
+                  &currentCameraOf(program).position, nullptr, nullptr);
+}
+
+void drawWorld(Program& program) {
+    LevelView view;
+    view.cameraPosition = currentCameraOf(program).position;
+    view.currentLeaf = program.currentLeaf;
+    view.portalOverlay = program.portalOverlay != 0;
+    ProgramLeafContents contents(program);
+    drawLevel(*program.root, view, contents);
+}
+
+// The spline run is timed from start-up.
+void rideCameraSplines(Program& program) {
+    const float elapsed =
+        static_cast<float>(program.platform.clock().tickCount()) - program.startTick;
+    rideSplines(program.splines, program.cameraMode, elapsed,
+                program.lights[program.currentLight].position, currentCameraOf(program));
+}
+
+} // namespace
+
+void renderFrame(Program& program) {
+    Camera& camera = currentCameraOf(program);
+    STEP(program, glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    STEP(program, program.previousCamera = camera);
+    STEP(program, camera.update());
+    STEP(program, pending::collideCamera(program));
+    STEP(program, camera.applyView());
+    STEP(program, updateLights(program));
+    STEP(program, program.currentLeaf = findLeaf(camera.position, *program.root));
+    STEP(program, updateFrustum(program.frustum));
+    STEP(program, findVisibleLeaves(program));
+    STEP(program, updateListener(program.platform.audio(), camera, program.previousCamera));
+    STEP(program, updateGunshotChannel(program));
+    STEP(program, pending::updateBullets(program));
+    STEP(program, pending::updateParticleLeaves(program));
+    STEP(program, drawWorld(program));
+    STEP(program, pending::drawFlashes(program));
+    STEP(program, rideCameraSplines(program));
+    STEP(program, drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
+}

@@ -1,0 +1,77 @@
+#include "app/Lifecycle.h"
+#include "app/Log.h"
+#include "app/Program.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "platform/audio/Audio.h"
+
+namespace {
+
+// The arrays both endings release, in the shutdown's order.
+void releaseArrays(Program& program) {
+    program.lightmapRecords.reset();
+    program.staticLights.reset();
+    program.textures.reset();
+    program.levelVertices.reset();
+    program.cameras.reset();
+    program.lights.reset();
+    program.levelPolygons.reset();
+}
+
+void deleteSplines(Program& program) {
+    for (int index = program.splines.splineCount - 1; index >= 0; --index) {
+        deleteSpline(program.splines, index);
+    }
+}
+
+// The leaves' lightmap records go first: the tree's release leaves them to the lighting code.
+void releaseBspTree(Program& program) {
+    releaseLeafLightmaps(*program.root);
+    releaseTree(*program.root);
+}
+
+void stopSound(Program& program) {
+    Audio& audio = program.platform.audio();
+    audio.BASS_Stop();
+    audio.BASS_Free();
+}
+
+void releaseBulletTable(Program& program) {
+    pending::releaseBullets(program);
+    program.bullets.reset();
+}
+
+} // namespace
+
+void shutdown(Program& program) {
+    if (program.closed) {
+        return;
+    }
+    program.closed = true;
+    Window& window = program.platform.window();
+    STEP(program, releaseArrays(program));
+    STEP(program, deleteSplines(program));
+    if (program.bspBuilt != 0) {
+        STEP(program, releaseBspTree(program));
+    }
+    STEP(program, program.root.reset());
+    STEP(program, releasePortalVertices(program.portals));
+    STEP(program, freeFont(program.hudFont));
+    STEP(program, stopSound(program));
+    STEP(program, releaseBulletTable(program));
+    STEP(program, writeLog("--- End of Program ---"));
+    STEP(program, program.console.close());
+    STEP(program, window.restoreDisplayMode());
+    STEP(program, window.deleteContext());
+    STEP(program, window.destroy());
+}
+
+// Nothing else is undone here: the display mode, the console and the context are left to the end
+// of the process.
+void cancelStart(Program& program) {
+    STEP(program, releaseArrays(program));
+    STEP(program, program.bspPolygons.reset());
+    STEP(program, program.root.reset());
+    STEP(program, program.bullets.reset());
+    STEP(program, program.platform.window().postQuitMessage(0));
+}

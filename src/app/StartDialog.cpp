@@ -1,0 +1,54 @@
+#include "app/StartDialog.h"
+
+#include "platform/FileDialog.h"
+#include "resources/StartDialog.h"
+
+bool StartDialog::handle(DialogView& view, unsigned message, unsigned long wParam) {
+    if (message == DIALOG_INIT) {
+        view.limitText(SPLINE_PATH_EDIT, SPLINE_PATH_LIMIT);
+        splinePath = startDirectory + "/" + DEFAULT_SPLINE_FILE;
+        view.setText(SPLINE_PATH_EDIT, splinePath);
+        return true;
+    }
+    if (message != DIALOG_COMMAND) {
+        return false;
+    }
+    switch (static_cast<int>(wParam & 0xFFFF)) {
+    case DIALOG_OK:
+        return confirm(view);
+    case DIALOG_CANCEL:
+        view.endDialog(DIALOG_CANCEL);
+        return true;
+    case BROWSE_BUTTON:
+        browse(view);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool StartDialog::confirm(DialogView& view) {
+    const std::string typed = view.text(SPLINE_PATH_EDIT).substr(0, SPLINE_PATH_LIMIT);
+    if (typed.empty()) {
+        return false;
+    }
+    splinePath = typed;
+    view.endDialog(DIALOG_OK);
+    return true;
+}
+
+// The file dialog starts from the last confirmed or browsed path, not from what is typed.
+void StartDialog::browse(DialogView& view) {
+    std::string buffer = splinePath;
+    OpenFileRequest request;
+    request.filterName = "Spline Files (*.spn)";
+    request.filterPattern = "*.spn";
+    request.initialDirectory = startDirectory;
+    request.defaultExtension = "spn";
+    request.fileMustExist = true;
+    request.maxPath = MAX_PATH_LENGTH;
+    if (files.openFile(request, buffer)) {
+        view.setText(SPLINE_PATH_EDIT, buffer);
+    }
+    splinePath = buffer;
+}

@@ -1,0 +1,99 @@
+#include "app/GlSetup.h"
+#include "app/Lifecycle.h"
+#include "app/Program.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "splines/SplineFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+inline constexpr const char* HUD_FONT_FILE = "roman.glf";
+
+void seedRandom() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+void resetCameras(Program& program) {
+    for (int i = 0; i <= lastCameraIndex; ++i) {
+        program.cameras[i].reset();
+    }
+}
+
+void buildLevelPolygons(Program& program) {
+    unsigned int textureNames[LEVEL_TEXTURE_COUNT];
+    for (int i = 0; i < LEVEL_TEXTURE_COUNT; ++i) {
+        textureNames[i] = program.textures[i].glName;
+    }
+    buildLevel(program.levelPolygons.get(), textureNames, program.levelVertices.get());
+}
+
+void copyLevelToBsp(Program& program) {
+    std::copy_n(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, program.bspPolygons.get());
+}
+
+// The root takes the copy of the level's polygons (the builder owns it from now on) and the
+// preallocated lightmap records.
+void prepareBspRoot(Program& program) {
+    BspNode& root = *program.root;
+    root.id = 0;
+    root.isLeaf = 0;
+    root.visible = 0;
+    root.polygonCount = LEVEL_POLYGON_COUNT;
+    root.polygons = program.bspPolygons.release();
+    root.lightmaps = program.lightmapRecords.get();
+    root.decalCount = 0;
+}
+
+void buildTree(Program& program) {
+    buildBsp(program.tree, *program.root);
+    program.bspBuilt = 1;
+}
+
+void setFlashSizes(Program& program) {
+    program.muzzleFlash.size = 3.0f;
+    program.impactFlash.size = 3.0f;
+}
+
+} // namespace
+
+bool startUp(Program& program) {
+    Platform& platform = program.platform;
+    MessageBoxes& messages = platform.messageBoxes();
+    STEP(program, seedRandom());
+    STEP(program, initSound(platform.audio(), program.sound, messages));
+    STEP(program, loadSounds(platform.audio(), program.sound, messages));
+    STEP(program, program.startTick = static_cast<float>(platform.clock().tickCount()));
+    STEP(program, program.cameraMode = FREE_CAMERA);
+    STEP(program, setupGL());
+    STEP(program, setupMaterial());
+    STEP(program, initLights(program.lights.get(), LIGHT_COUNT));
+    STEP(program, resetCameras(program));
+    STEP(program, loadSplines(program.splines, program.splinePath, messages));
+    const bool texturesLoaded = STEP(program, loadTextureTable(program.textures.get(), messages));
+    STEP(program, loadFont(program.hudFont, HUD_FONT_FILE, FONT_TEXTURE_NAME, messages));
+    STEP(program, buildLevelPolygons(program));
+    STEP(program, computeSceneBox(program.levelPolygons.get(), LEVEL_POLYGON_COUNT,
+                                  program.sceneMin, program.sceneMax));
+    STEP(program, copyLevelToBsp(program));
+    STEP(program, prepareBspRoot(program));
+    STEP(program, buildTree(program));
+    STEP(program, registerNodes(program.tree, *program.root));
+    STEP(program, buildPortals(program.portals, program.tree, program.sceneMin, program.sceneMax));
+    STEP(program, distributePortals(program.portals, *program.root));
+    STEP(program, finishPortals(*program.root));
+    STEP(program, setupStaticLights(program.staticLights->staticLights));
+    STEP(program,
+         buildLightmaps(*program.root, *program.staticLights, program.startDirectory.c_str()));
+    STEP(program, loadLightmaps(*program.root, messages));
+    STEP(program, pending::buildBulletMeshes(program));
+    STEP(program, setFlashSizes(program));
+    STEP(program, pending::createFountain(program, Vector(0.0f, -10.0f, -30.0f)));
+    STEP(program, pending::createBouncer(program, Vector(-10.0f, -10.0f, -30.0f)));
+    STEP(program, pending::createBouncer(program, Vector(10.0f, -10.0f, -30.0f)));
+    program.started = true;
+    return texturesLoaded;
+}

@@ -1,0 +1,10 @@
+// The state dump of the headless runner: one JSON object on one line per dumped frame, made of
+// sections, each a small function that adds its fields. A subsystem's counters join the dump as
+// one more section in StateDump.cpp.
+#pragma once
+
+#include <string>
+
+struct Program;
+
+std::string stateDump(int frame, const Program& program);

@@ -1,0 +1,83 @@
+// The headless runner's script: a plain text file, one command per line, '#' to the end of a
+// line is a comment. Settings and dialog answers come first; "frame N" starts the list of what
+// happens in main-loop pass N (input before the frame, pictures and state after it).
+//
+//   window 800 600              size of the desktop, the window and the off-screen buffer
+//   clock 20 | clock real       milliseconds per frame on a virtual clock, or the real clock
+//   frames 300                  run at least this many frames
+//   fail <step>                 window-class, window, pixel-format, set-pixel-format, context,
+//                               make-current: that step of creating the window fails
+//   startdlg ok [path]          confirm the start dialog, after typing path if one is given
+//   startdlg cancel             cancel it
+//   device <entry> [low]        pick an output-device entry, tick "low quality" if asked, OK
+//   dialog <NAME> <action>      one user action in a dialog: type <id> <text>, click <id>,
+//                               select <id> <index>, doubleclick <id> <index>, cancel
+//   openfile <path> | cancel    the answer to the next open-file dialog
+//   frame <N>                   the following lines belong to pass N
+//     key down|up <key>         a virtual-key code (0x26, 38), a letter or digit, or a name
+//                               (ESCAPE, SPACE, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, NUMPAD0-9 …)
+//     mouse <x> <y>             the mouse moves to x, y
+//     button left|right down|up
+//     close                     the window manager asks the window to close
+//     paint                     the window is exposed
+//     dump                      print one JSON line of the program's state
+//     screenshot <file>         write the frame as a TGA, or a PNG if the name ends in .png
+//
+// The run ends after the last frame named (or "frames"), by closing the window, or earlier when
+// the program quits by itself.
+#pragma once
+
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/ScriptedDialogs.h"
+
+#include <istream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class InputKind {
+    KeyDown,
+    KeyUp,
+    MouseMove,
+    ButtonDown,
+    ButtonUp,
+    Close,
+    Paint,
+};
+
+struct InputEvent {
+    InputKind kind = InputKind::KeyDown;
+    // Key code, or the mouse position (x, y), or the button (0 left, 1 right).
+    int first = 0;
+    int second = 0;
+};
+
+struct FrameScript {
+    std::vector<InputEvent> input;
+    bool dump = false;
+    std::vector<std::string> screenshots;
+};
+
+struct HeadlessScript {
+    int width = 640;
+    int height = 480;
+    // Milliseconds per frame; 0 with realClock.
+    int frameMilliseconds = 20;
+    bool realClock = false;
+    int frames = 0;
+    HeadlessFailures failures;
+    std::map<std::string, std::vector<DialogAction>> dialogs;
+    std::vector<std::optional<std::string>> openFileAnswers;
+    std::map<int, FrameScript> frameScripts;
+
+    // The last frame the run renders.
+    int lastFrame() const;
+};
+
+// Parses a script; false with "line N: what is wrong" in error.
+bool parseScript(std::istream& input, HeadlessScript& script, std::string& error);
+
+// A key as the script names it: a number, a letter or digit, or a VK_ name (with or without the
+// prefix). -1 when it names no key.
+int parseKey(const std::string& name);

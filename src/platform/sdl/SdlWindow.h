@@ -1,0 +1,65 @@
+// The desktop window on SDL2: a borderless window over the whole desktop with an OpenGL context.
+// SDL's events become the window messages of Window.h, queued until the main loop takes them.
+// The window is created hidden; SDL_WINDOW_FULLSCREEN_DESKTOP is the display-mode change.
+#pragma once
+
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <deque>
+
+class SdlWindow : public Window {
+public:
+    SdlWindow() = default;
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void desktopRect(int& right, int& bottom) override;
+    bool registerClass(const WindowClass& windowClass) override;
+    bool create(const std::string& title, int x, int y, int width, int height) override;
+    void show(bool visible) override;
+    void update() override;
+    void setFocus() override;
+    void destroy() override;
+    void changeDisplayMode(int width, int height) override;
+    void restoreDisplayMode() override;
+    int choosePixelFormat(const PixelFormat& format) override;
+    bool setPixelFormat(int index) override;
+    bool createContext() override;
+    bool makeCurrent() override;
+    void deleteContext() override;
+    void swapBuffers() override;
+    bool peekMessage() override;
+    bool getMessage(WindowMessage& message) override;
+    long dispatchMessage(const WindowMessage& message) override;
+    long sendMessage(unsigned message, unsigned long wParam, long lParam) override;
+    void postQuitMessage(int exitCode) override;
+    bool quitPosted() const override { return quit; }
+    long defaultProcedure(unsigned message, unsigned long wParam, long lParam) override;
+    void setCursorPos(int x, int y) override;
+    void showCursor(bool visible) override;
+
+private:
+    bool videoReady();
+    bool exists() const { return window != nullptr && !destroyed; }
+    void translate(const SDL_Event& event);
+    void post(unsigned message, unsigned long wParam, long lParam);
+    unsigned long mouseKeyState() const;
+
+    // -1 until SDL's video has been started, then 0 or 1.
+    int video = -1;
+    WindowProcedure* procedure = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    PixelFormat requested;
+    bool destroyed = false;
+    bool visible = false;
+    bool painted = false;
+    bool leftDown = false;
+    bool rightDown = false;
+    std::deque<WindowMessage> queue;
+    bool quit = false;
+    int quitExitCode = 0;
+};
