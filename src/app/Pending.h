@@ -27,9 +27,6 @@ struct ParticleManager {
     int systemCount = 0;
 };
 
-// Collision: the camera's step of this frame against the level.
-inline void collideCamera(Program&) {}
-
 // Bullets, decals, flashes and particles (effects).
 inline void buildBulletMeshes(Program&) {}
 inline void updateBullets(Program&) {}

@@ -1,6 +1,7 @@
 #include "app/LeafContents.h"
 #include "app/Lifecycle.h"
 #include "app/Program.h"
+#include "collision/Collision.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "render/Hud.h"
@@ -10,6 +11,15 @@
 #include <GL/gl.h>
 
 namespace {
+
+// The step the camera made in this frame's update, from where it stood, against the level.
+void collideCamera(Program& program) {
+    Camera& camera = currentCameraOf(program);
+    CollisionPacket packet;
+    packet.velocity = camera.position - program.previousCamera.position;
+    packet.sourcePoint = program.previousCamera.position;
+    collideAndSlide(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, camera.position, packet);
+}
 
 void updateLights(Program& program) {
     for (int i = 0; i <= lastLightIndex; ++i) {
@@ -58,7 +68,7 @@ void renderFrame(Program& program) {
     STEP(program, glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     STEP(program, program.previousCamera = camera);
     STEP(program, camera.update());
-    STEP(program, pending::collideCamera(program));
+    STEP(program, collideCamera(program));
     STEP(program, camera.applyView());
     STEP(program, updateLights(program));
     STEP(program, program.currentLeaf = findLeaf(camera.position, *program.root));
