@@ -1,0 +1,395 @@
+#include "render/Visibility.h"
+
+#include "RenderScene.h"
+#include "render/Frustum.h"
+#include "support/GlTest.h"
+#include "world/Classify.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A portal record owning its corners, for clipPortal.
+struct OwnedPortal {
+    Portal portal;
+
+    explicit OwnedPortal(const std::vector<Vector>& corners) {
+        portal.vertexCount = int(corners.size());
+        portal.vertices = new Vertex[corners.size()]{};
+        for (size_t i = 0; i < corners.size(); ++i) {
+            portal.vertices[i].position = corners[i];
+            portal.vertices[i].normal = {0, 0, 7};
+            portal.vertices[i].u = 0.25f;
+            portal.vertices[i].v = 0.75f;
+        }
+    }
+    ~OwnedPortal() { delete[] portal.vertices; }
+    OwnedPortal(const OwnedPortal&) = delete;
+};
+
+// The pieces clipPortal hands out, released with them.
+struct Pieces {
+    Portal front;
+    Portal back;
+    ~Pieces() {
+        delete[] front.vertices;
+        delete[] back.vertices;
+    }
+};
+
+const std::vector<Vector> UNIT_SQUARE = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+
+TEST(IntersectSegment, MeetsThePlaneOnTheLineThroughBothPoints) {
+    const Vector mid = intersectSegment({0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {2, 5, 5});
+    EXPECT_FLOAT_EQ(mid.x, 2.0f);
+    // t is not limited to the segment.
+    const Vector beyond = intersectSegment({0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {3, 0, 0});
+    EXPECT_FLOAT_EQ(beyond.x, 3.0f);
+    EXPECT_FLOAT_EQ(beyond.y, 3.0f);
+    // Parallel: the start point.
+    const Vector parallel = intersectSegment({1, 2, 3}, {1, 5, 3}, {1, 0, 0}, {7, 0, 0});
+    EXPECT_FLOAT_EQ(parallel.x, 1.0f);
+    EXPECT_FLOAT_EQ(parallel.y, 2.0f);
+    EXPECT_FLOAT_EQ(parallel.z, 3.0f);
+}
+
+TEST(ClipPortal, SpanningSquareIsCutIntoTwoPieces) {
+    OwnedPortal square(UNIT_SQUARE);
+    Pieces pieces;
+    ASSERT_EQ(clipPortal(square.portal, {1, 0, 0}, {0.5f, 0, 0}, pieces.front, pieces.back),
+              Spanning);
+    ASSERT_EQ(pieces.front.vertexCount, 4);
+    ASSERT_EQ(pieces.back.vertexCount, 4);
+    int crossings = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& vertex = pieces.front.vertices[i];
+        EXPECT_GE(vertex.position.x, 0.5f - 1e-6f);
+        EXPECT_LE(pieces.back.vertices[i].position.x, 0.5f + 1e-6f);
+        if (vertex.position.x == 0.5f) {
+            // A crossing vertex is a default vertex with only its position set.
+            ++crossings;
+            EXPECT_EQ(vertex.normal.z, 0.0f);
+            EXPECT_EQ(vertex.u, 0.0f);
+            EXPECT_EQ(vertex.v, 0.0f);
+        } else {
+            // The polygon's own vertices are copied whole.
+            EXPECT_EQ(vertex.normal.z, 7.0f);
+            EXPECT_EQ(vertex.u, 0.25f);
+        }
+    }
+    EXPECT_EQ(crossings, 2);
+    // Both pieces keep the polygon's turning sense.
+    EXPECT_GT(portalNormal(pieces.front).z, 0.0f);
+    EXPECT_GT(portalNormal(pieces.back).z, 0.0f);
+    // The polygon itself is read only.
+    EXPECT_EQ(square.portal.vertices[1].position.x, 1.0f);
+}
+
+TEST(ClipPortal, WholeSidesWriteNothing) {
+    struct Case {
+        const char* what;
+        Vector normal;
+        Vector point;
+        int expected;
+    };
+    const Case cases[] = {
+        {"wholly in front", {1, 0, 0}, {-2, 0, 0}, AllFront},
+        {"wholly behind", {1, 0, 0}, {2, 0, 0}, AllBack},
+        {"touching from the front: two vertices on the plane", {1, 0, 0}, {-1, 0, 0}, AllFront},
+        {"touching from behind", {1, 0, 0}, {1, 0, 0}, AllBack},
+        {"one corner on the plane, the rest in front", {1, 1, 0}, {-1, -1, 0}, AllFront},
+        {"in the plane, facing the same way", {0, 0, 3}, {5, 5, 0}, AllFront},
+        {"in the plane, facing the other way", {0, 0, -3}, {5, 5, 0}, AllBack},
+    };
+    for (const Case& c : cases) {
+        OwnedPortal square(UNIT_SQUARE);
+        Pieces pieces;
+        EXPECT_EQ(clipPortal(square.portal, c.normal, c.point, pieces.front, pieces.back),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(pieces.front.vertices, nullptr) << c.what;
+        EXPECT_EQ(pieces.back.vertices, nullptr) << c.what;
+        EXPECT_EQ(pieces.front.vertexCount, 0) << c.what;
+    }
+}
+
+TEST(ClipPortal, VerticesOnThePlaneGoToBothPieces) {
+    // A diamond cut through two opposite corners.
+    OwnedPortal diamond({{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
+    Pieces pieces;
+    ASSERT_EQ(clipPortal(diamond.portal, {1, 0, 0}, {0, 0, 0}, pieces.front, pieces.back),
+              Spanning);
+    EXPECT_EQ(pieces.front.vertexCount, 3);
+    EXPECT_EQ(pieces.back.vertexCount, 3);
+}
+
+TEST(ClipPortal, APieceTooBigForTheScratchListsIsNotCut) {
+    // A convex polygon of MAX_PORTAL_VERTICES corners, cut close to one corner: the far piece
+    // would need two more vertices than the lists hold.
+    std::vector<Vector> circle;
+    for (int i = 0; i < MAX_PORTAL_VERTICES; ++i) {
+        const float angle = 2.0f * 3.14159265f * float(i) / MAX_PORTAL_VERTICES;
+        circle.push_back({std::cos(angle), std::sin(angle), 0});
+    }
+    OwnedPortal polygon(circle);
+    Pieces pieces;
+    EXPECT_EQ(clipPortal(polygon.portal, {-1, 0, 0}, {0.999f, 0, 0}, pieces.front, pieces.back),
+              AllFront);
+    EXPECT_EQ(pieces.front.vertices, nullptr);
+    EXPECT_EQ(pieces.back.vertices, nullptr);
+
+    // Cut through the middle both pieces fit.
+    Pieces halves;
+    EXPECT_EQ(clipPortal(polygon.portal, {1, 0, 0}, {0.01f, 0, 0}, halves.front, halves.back),
+              Spanning);
+    EXPECT_LE(halves.front.vertexCount, MAX_PORTAL_VERTICES);
+    EXPECT_LE(halves.back.vertexCount, MAX_PORTAL_VERTICES);
+}
+
+// Leaves made by hand, joined by portals given as corner lists. The camera of these tests sits
+// at the origin looking along −z through a square window.
+class HandLevel : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        setProjection(256, 256);
+        camera = cameraAt({0, 0, 0}, 0);
+        camera.applyView();
+        updateFrustum(frustum);
+    }
+
+    void TearDown() override {
+        for (auto& leaf : leaves) {
+            for (int key = 1; key <= leaf->portalCount; ++key) {
+                delete[] leaf->portals.find(key)->vertices;
+            }
+        }
+        GlTest::TearDown();
+    }
+
+    void addLeaves(int count) {
+        for (int i = 0; i < count; ++i) {
+            leaves.push_back(std::make_unique<BspNode>());
+            BspNode& leaf = *leaves.back();
+            leaf.isLeaf = 1;
+            leaf.id = ++tree.leafCount;
+            tree.leafList.insert(new NodeRef{leaf.id, &leaf});
+        }
+    }
+
+    BspNode& leaf(int id) { return *leaves[id - 1]; }
+
+    void addPortal(int from, int to, const std::vector<Vector>& corners) {
+        auto* portal = new Portal;
+        portal->key = ++leaf(from).portalCount;
+        portal->ownerLeaf = &leaf(from);
+        portal->neighbourLeaf = &leaf(to);
+        portal->vertexCount = int(corners.size());
+        portal->vertices = new Vertex[corners.size()]{};
+        for (size_t i = 0; i < corners.size(); ++i) {
+            portal->vertices[i].position = corners[i];
+        }
+        leaf(from).portals.insert(portal);
+    }
+
+    std::set<int> walkFrom(int leafId) {
+        markVisibleLeaves(tree, leafId, camera, frustum);
+        std::set<int> visible;
+        for (auto& node : leaves) {
+            if (node->visible) {
+                visible.insert(node->id);
+            }
+            node->visible = 0;
+        }
+        return visible;
+    }
+
+    BspTree tree;
+    std::vector<std::unique_ptr<BspNode>> leaves;
+    Camera camera;
+    Frustum frustum;
+};
+
+// A rectangle facing the camera (counter-clockwise as it sees it) at depth z.
+std::vector<Vector> facing(float x0, float x1, float y0, float y1, float z) {
+    return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+}
+
+TEST_F(HandLevel, ALeafWithoutPortalsMarksOnlyItself) {
+    addLeaves(2);
+    EXPECT_EQ(walkFrom(1), (std::set<int>{1}));
+}
+
+TEST_F(HandLevel, APortalInViewIsFollowed) {
+    addLeaves(2);
+    addPortal(1, 2, facing(-1, 1, -1, 1, -10));
+    EXPECT_EQ(walkFrom(1), (std::set<int>{1, 2}));
+}
+
+TEST_F(HandLevel, APortalOutsideAnyOneFrustumPlaneIsNotFollowed) {
+    // At 10 ahead the window reaches 4.14 to each side; the far plane is 500 ahead.
+    const std::vector<Vector> outside[] = {
+        facing(5, 6, -1, 1, -10),   facing(-6, -5, -1, 1, -10), facing(-1, 1, 5, 6, -10),
+        facing(-1, 1, -6, -5, -10), facing(-1, 1, -1, 1, -501), facing(-1, 1, -1, 1, 10),
+    };
+    for (const auto& corners : outside) {
+        addLeaves(2);
+        addPortal(int(leaves.size()) - 1, int(leaves.size()), corners);
+        EXPECT_EQ(walkFrom(int(leaves.size()) - 1), (std::set<int>{int(leaves.size()) - 1}));
+    }
+}
+
+TEST_F(HandLevel, OnlyTheClippedPartOfAPortalIsLookedThrough) {
+    addLeaves(4);
+    // Straddles the left plane: only x > −4.14 of it is in view.
+    addPortal(1, 2, facing(-10, 2, -1, 1, -10));
+    // Seen through the portal's outer part only (at 20 ahead the view reaches −8.28).
+    addPortal(2, 3, facing(-9, -8.5f, -1, 1, -20));
+    // Seen through its inner part.
+    addPortal(2, 4, facing(-3, -2, -1, 1, -20));
+    EXPECT_EQ(walkFrom(1), (std::set<int>{1, 2, 4}));
+}
+
+TEST_F(HandLevel, TheNearPlaneIsNeverUsed) {
+    addLeaves(3);
+    // Both lie nearer than the near plane at 0.8.
+    addPortal(1, 2, facing(-0.1f, 0.1f, -0.1f, 0.1f, -0.5f));
+    addPortal(2, 3, facing(-0.1f, 0.1f, -0.1f, 0.1f, -0.7f));
+    EXPECT_EQ(walkFrom(1), (std::set<int>{1, 2, 3}));
+}
+
+TEST_F(HandLevel, TheWalkNeverTurnsStraightBack) {
+    addLeaves(3);
+    addPortal(1, 2, facing(-1, 1, -1, 1, -10));
+    // A portal of leaf 2 back into leaf 1, in view of the window: without the skip the walk
+    // would go 1, 2, 1, 2… through the same window for ever.
+    addPortal(2, 1, facing(-1, 1, -1, 1, -20));
+    addPortal(2, 3, facing(-0.5f, 0.5f, -0.5f, 0.5f, -30));
+    EXPECT_EQ(walkFrom(1), (std::set<int>{1, 2, 3}));
+}
+
+TEST_F(HandLevel, CyclesOfPortalsEnd) {
+    // 1 → 2 → 3 → 1 → … each portal seen through the one before: a window that never narrows.
+    addLeaves(4);
+    addPortal(1, 2, facing(-1, 1, -1, 1, -10));
+    addPortal(2, 3, facing(-1, 1, -1, 1, -20));
+    addPortal(3, 1, facing(-1, 1, -1, 1, -30));
+    // A leaf reached through the third leaf of the cycle is still found.
+    addPortal(3, 4, facing(-0.2f, 0.2f, -0.2f, 0.2f, -40));
+    EXPECT_EQ(walkFrom(1), (std::set<int>{1, 2, 3, 4}));
+    EXPECT_EQ(walkFrom(2), (std::set<int>{1, 2, 3, 4}));
+}
+
+TEST_F(HandLevel, AnUnknownCurrentLeafMarksNothing) {
+    addLeaves(1);
+    EXPECT_TRUE(walkFrom(9).empty());
+}
+
+// The built-in level: two rooms (A west, D north-east), the corridor B between them and the
+// passage C from the corridor to room D. Leaves: 1 room A below its ceiling, 2 the roof space
+// over room A, 3 the corridor, 4 and 7 the two halves of the passage, 5 room A's northern strip,
+// 6 room D.
+class LevelVisibility : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        setupProgramGl();
+        setProjection(256, 256);
+    }
+
+    std::set<int> visibleFrom(const Camera& camera) {
+        Camera view = camera;
+        view.applyView();
+        Frustum frustum;
+        updateFrustum(frustum);
+        const int currentLeaf = findLeaf(camera.position, level.world.root);
+        markVisibleLeaves(level.world.tree, currentLeaf, camera, frustum);
+        return level.takeVisible();
+    }
+
+    LevelWorld level;
+};
+
+TEST_F(LevelVisibility, TheCameraHelperLooksWhereItSays) {
+    const Vector east = viewDirection(cameraAt({0, 0, 0}, 90));
+    EXPECT_NEAR(east.x, 1.0f, 1e-5f);
+    const Vector up = viewDirection(cameraAt({0, 0, 0}, 0, 30));
+    EXPECT_NEAR(up.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(up.z, -std::sqrt(0.75f), 1e-5f);
+}
+
+TEST_F(LevelVisibility, LeavesSeenFromFixedPoses) {
+    struct Pose {
+        const char* where;
+        Vector position;
+        float yaw;
+        float pitch;
+        std::set<int> visible;
+    };
+    const Pose poses[] = {
+        // The corridor door is too far to the side; the ceiling opening is in view; the northern
+        // strip behind.
+        {"room A looking south", {-30, 0, 0}, 0, 0, {1, 2}},
+        {"room A looking up into the roof", {-30, 0, 0}, 0, 60, {1, 2}},
+        {"room A looking north", {-30, 0, 0}, 180, 0, {1, 2, 5}},
+        // Through the door into room A, its roof space and, past room A's middle, its north.
+        {"corridor looking west", {60, 0, 0}, -90, 0, {1, 2, 3, 5}},
+        // The door straddles the window: room A's northern strip lies beyond its cut-off part.
+        {"corridor looking west, south of the middle", {60, 0, -20}, -90, 0, {1, 2, 3}},
+        // The passage door is 45° off to the left, outside the square window.
+        {"corridor looking east", {60, 0, 0}, 90, 0, {3}},
+        {"corridor looking at the passage", {110, 0, 0}, 180, 0, {3, 4, 6, 7}},
+        {"passage looking south into the corridor", {110, 0, 50}, 0, 0, {3, 4}},
+        {"passage looking north into room D", {110, 0, 70}, 180, 0, {6, 7}},
+        {"passage looking south through both halves", {110, 0, 70}, 0, 0, {3, 4, 7}},
+        {"room D looking south down the passage", {110, 0, 120}, 0, 0, {3, 4, 6, 7}},
+        {"room D looking east", {110, 0, 120}, 90, 0, {6}},
+        // Through the gable opening and down the corridor to the passage door.
+        {"roof space looking east down the corridor", {-30, 20, 0}, 90, 0, {1, 2, 3, 4}},
+    };
+    for (const Pose& pose : poses) {
+        EXPECT_EQ(visibleFrom(cameraAt(pose.position, pose.yaw, pose.pitch)), pose.visible)
+            << pose.where;
+    }
+}
+
+TEST_F(LevelVisibility, ACameraInADoorwaySeesThroughIt) {
+    // On the door's plane and just either side of it, looking through it both ways: the leaf
+    // beyond fills most of the picture.
+    for (const float x : {19.0f, 19.5f, 19.99f, 20.0f, 20.01f, 20.5f, 21.0f}) {
+        const std::set<int> east = visibleFrom(cameraAt({x, 0, 0}, 90));
+        EXPECT_TRUE(east.count(3)) << "looking east from x = " << x;
+        const std::set<int> west = visibleFrom(cameraAt({x, 0, 0}, -90));
+        EXPECT_TRUE(west.count(1)) << "looking west from x = " << x;
+    }
+    // Under the opening to room A's roof space, looking up.
+    for (const float y : {9.0f, 9.99f, 10.0f, 10.01f, 11.0f}) {
+        EXPECT_TRUE(visibleFrom(cameraAt({-30, y, 0}, 0, 80)).count(2)) << "up from y = " << y;
+        EXPECT_TRUE(visibleFrom(cameraAt({-30, y, 0}, 0, -80)).count(1)) << "down from " << y;
+    }
+}
+
+TEST_F(LevelVisibility, EveryWalkOfTheLevelEnds) {
+    // Room A, its roof space and the corridor are joined in a ring (ceiling opening, gable
+    // opening, door); turn the camera all the way round at a few places.
+    const Vector places[] = {{-30, 0, 0}, {-30, 20, 0}, {60, 5, 0}, {20, 9, 0}, {110, 0, 60}};
+    for (const Vector& place : places) {
+        for (int yaw = 0; yaw < 360; yaw += 30) {
+            for (int pitch : {-60, 0, 60}) {
+                const std::set<int> visible =
+                    visibleFrom(cameraAt(place, float(yaw), float(pitch)));
+                EXPECT_TRUE(visible.count(findLeaf(place, level.world.root)));
+            }
+        }
+    }
+}
+
+TEST_F(LevelVisibility, FlagsAlreadySetStaySet) {
+    level.leaf(6).visible = 1;
+    const std::set<int> visible = visibleFrom(cameraAt({-30, 0, 0}, 0));
+    EXPECT_EQ(visible, (std::set<int>{1, 2, 6}));
+}
+
+} // namespace
