@@ -1,0 +1,144 @@
+// makefuzzseeds: writes the seed inputs of the fuzz targets with the engine's own writers.
+//
+//     makefuzzseeds <corpus directory> <run directory>
+//
+// The run directory is where the build put the assets (makeassets' images and "roman.glf", the
+// spline file "default.spn"). Seeds are kept to a few kilobytes so that the fuzzer mutates
+// headers and tables rather than pixel data: small images from the lightmap TGA writer, the
+// smallest image of the texture table, "roman.glf" with its texture cut down, the spline file
+// as it ships. Every run writes the same bytes.
+#include "lighting/TgaWriter.h"
+#include "render/Font.h"
+
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readBytes(const fs::path& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return static_cast<bool>(file) || file.eof();
+}
+
+bool writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+// A lightmap-like picture: a smooth gradient, with alpha rising across it for 32 bits.
+bool writeGradient(const fs::path& path, int width, int height, int bitsPerPixel) {
+    const int bytesPerPixel = bitsPerPixel / 8;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * bytesPerPixel);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel =
+                &pixels[(static_cast<std::size_t>(y) * width + x) * bytesPerPixel];
+            for (int c = 0; c < bytesPerPixel; ++c) {
+                pixel[c] = static_cast<std::uint8_t>((x * 255 / width + y * 64 + c * 85) & 0xff);
+            }
+        }
+    }
+    return writeTGA(path.c_str(), width, height, bitsPerPixel, pixels.data());
+}
+
+bool writeTgaSeeds(const fs::path& directory, const fs::path& runDirectory) {
+    std::vector<std::uint8_t> particle;
+    return writeGradient(directory / "lightmap-16x16.tga", 16, 16, 24) &&
+           writeGradient(directory / "rgba-4x3.tga", 4, 3, 32) &&
+           writeGradient(directory / "grey-4x4.tga", 4, 4, 8) &&
+           readBytes(runDirectory / "particle1.tga", particle) && !particle.empty() &&
+           writeBytes(directory / "particle1.tga", particle);
+}
+
+void putWord(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+// The font's glyphs from firstChar to lastChar over the top-left width x height texels of its
+// texture, in the font file's layout.
+std::vector<std::uint8_t> cutFont(const Font& font, const std::vector<std::uint8_t>& texels,
+                                  int firstChar, int lastChar, int width, int height) {
+    std::vector<std::uint8_t> bytes;
+    for (const int value : {FONT_TEXTURE_NAME, width, height, firstChar, lastChar, 0}) {
+        putWord(bytes, static_cast<std::uint32_t>(value));
+    }
+    for (int c = firstChar; c <= lastChar; ++c) {
+        const Glyph& glyph = font.glyphs[c - font.firstChar];
+        for (const float value :
+             {glyph.width, glyph.height, glyph.s1, glyph.t1, glyph.s2, glyph.t2}) {
+            putWord(bytes, std::bit_cast<std::uint32_t>(value));
+        }
+    }
+    for (int t = 0; t < height; ++t) {
+        const auto row = texels.begin() + static_cast<std::ptrdiff_t>(t) * font.textureWidth * 2;
+        bytes.insert(bytes.end(), row, row + width * 2);
+    }
+    return bytes;
+}
+
+bool writeFontSeeds(const fs::path& directory, const fs::path& runDirectory) {
+    std::vector<std::uint8_t> bytes;
+    Font font;
+    std::vector<std::uint8_t> texels;
+    std::string problem;
+    if (!readBytes(runDirectory / "roman.glf", bytes) ||
+        !readFont(bytes.data(), bytes.size(), font, texels, problem) || font.firstChar > 'A' ||
+        font.lastChar < 'A' || font.textureWidth < 16 || font.textureHeight < 8) {
+        std::fprintf(stderr, "makefuzzseeds: roman.glf is not the font makeassets writes\n");
+        return false;
+    }
+    return writeBytes(directory / "roman-cut.glf",
+                      cutFont(font, texels, font.firstChar, font.lastChar, 16, 8)) &&
+           writeBytes(directory / "roman-letter-a.glf", cutFont(font, texels, 'A', 'A', 4, 4));
+}
+
+bool writeSplineSeeds(const fs::path& directory, const fs::path& runDirectory) {
+    std::vector<std::uint8_t> bytes;
+    return readBytes(runDirectory / "default.spn", bytes) && !bytes.empty() &&
+           writeBytes(directory / "default.spn", bytes);
+}
+
+struct SeedSet {
+    const char* target;
+    bool (*write)(const fs::path& directory, const fs::path& runDirectory);
+};
+
+const SeedSet SEED_SETS[] = {
+    {"tga", writeTgaSeeds},
+    {"font", writeFontSeeds},
+    {"spline", writeSplineSeeds},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: makefuzzseeds <corpus directory> <run directory>\n");
+        return 2;
+    }
+    const fs::path corpus = argv[1];
+    const fs::path runDirectory = argv[2];
+    for (const SeedSet& set : SEED_SETS) {
+        const fs::path directory = corpus / set.target;
+        std::error_code failure;
+        fs::create_directories(directory, failure);
+        if (failure || !set.write(directory, runDirectory)) {
+            std::fprintf(stderr, "makefuzzseeds: cannot write the %s seeds into %s\n", set.target,
+                         directory.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
