@@ -28,7 +28,7 @@ void updateLights(Program& program) {
 }
 
 // Marks the leaves the camera sees and notes them before the drawer clears the marks again.
-void findVisibleLeaves(Program& program) {
+void markVisibleLeavesAndNote(Program& program) {
     markVisibleLeaves(program.tree, program.currentLeaf, currentCameraOf(program), program.frustum);
     program.visibleLeaves.clear();
     for (int id = 1; id <= program.tree.leafCount; ++id) {
@@ -39,12 +39,7 @@ void findVisibleLeaves(Program& program) {
     }
 }
 
-void updateGunshotChannel(Program& program) {
-    updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL,
-                  &currentCameraOf(program).position, nullptr, nullptr);
-}
-
-void drawWorld(Program& program) {
+void drawLevelFromCamera(Program& program) {
     LevelView view;
     view.cameraPosition = currentCameraOf(program).position;
     view.currentLeaf = program.currentLeaf;
@@ -54,7 +49,7 @@ void drawWorld(Program& program) {
 }
 
 // The spline run is timed from start-up.
-void rideCameraSplines(Program& program) {
+void rideSplinesNow(Program& program) {
     const float elapsed =
         static_cast<float>(program.platform.clock().tickCount()) - program.startTick;
     rideSplines(program.splines, program.cameraMode, elapsed,
@@ -73,13 +68,14 @@ void renderFrame(Program& program) {
     STEP(program, updateLights(program));
     STEP(program, program.currentLeaf = findLeaf(camera.position, *program.root));
     STEP(program, updateFrustum(program.frustum));
-    STEP(program, findVisibleLeaves(program));
+    STEP(program, markVisibleLeavesAndNote(program));
     STEP(program, updateListener(program.platform.audio(), camera, program.previousCamera));
-    STEP(program, updateGunshotChannel(program));
+    STEP(program, updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL,
+                                &camera.position, nullptr, nullptr));
     STEP(program, pending::updateBullets(program));
     STEP(program, pending::updateParticleLeaves(program));
-    STEP(program, drawWorld(program));
+    STEP(program, drawLevelFromCamera(program));
     STEP(program, pending::drawFlashes(program));
-    STEP(program, rideCameraSplines(program));
+    STEP(program, rideSplinesNow(program));
     STEP(program, drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
 }

@@ -25,7 +25,7 @@ void deleteSplines(Program& program) {
 }
 
 // The leaves' lightmap records go first: the tree's release leaves them to the lighting code.
-void releaseBspTree(Program& program) {
+void releaseTreeAndLightmaps(Program& program) {
     releaseLeafLightmaps(*program.root);
     releaseTree(*program.root);
 }
@@ -52,7 +52,7 @@ void shutdown(Program& program) {
     STEP(program, releaseArrays(program));
     STEP(program, deleteSplines(program));
     if (program.bspBuilt != 0) {
-        STEP(program, releaseBspTree(program));
+        STEP(program, releaseTreeAndLightmaps(program));
     }
     STEP(program, program.root.reset());
     STEP(program, releasePortalVertices(program.portals));

@@ -48,7 +48,7 @@ void prepareBspRoot(Program& program) {
     root.decalCount = 0;
 }
 
-void buildTree(Program& program) {
+void buildBspTree(Program& program) {
     buildBsp(program.tree, *program.root);
     program.bspBuilt = 1;
 }
@@ -80,7 +80,7 @@ bool startUp(Program& program) {
                                   program.sceneMin, program.sceneMax));
     STEP(program, copyLevelToBsp(program));
     STEP(program, prepareBspRoot(program));
-    STEP(program, buildTree(program));
+    STEP(program, buildBspTree(program));
     STEP(program, registerNodes(program.tree, *program.root));
     STEP(program, buildPortals(program.portals, program.tree, program.sceneMin, program.sceneMax));
     STEP(program, distributePortals(program.portals, *program.root));

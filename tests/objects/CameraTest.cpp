@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -58,6 +59,50 @@ TEST(Camera, MovementRequestsFromIdentity) {
     }
 }
 
+TEST(Camera, NoRequestMovesNothing) {
+    // With every request 0 none of the moves runs, so not even an unusable frame time reaches
+    // the position.
+    Camera camera;
+    camera.position.set(1, 2, 3);
+    camera.frameTime = std::numeric_limits<float>::quiet_NaN();
+    camera.applyMovement();
+    expectVector(camera.position, 1, 2, 3);
+}
+
+TEST(Camera, PitchAndRollTurnAboutTheCamerasOwnAxes) {
+    Camera pitched;
+    pitched.pitchRate = 90;
+    pitched.frameTime = 1;
+    pitched.rotate();
+    // A positive pitch (the mouse below the screen centre) turns the view down: the camera now
+    // looks along world −y, and its up axis points where it looked before.
+    expectVector(pitched.zAxis(), 0, 1, 0, 1e-5f);
+    expectVector(pitched.yAxis(), 0, 0, -1, 1e-5f);
+
+    Camera rolled;
+    rolled.rollRate = 90;
+    rolled.frameTime = 1;
+    rolled.rotate();
+    // A positive roll (the right button) tips the up axis to the right; the view stays.
+    expectVector(rolled.zAxis(), 0, 0, 1, 1e-5f);
+    expectVector(rolled.yAxis(), 1, 0, 0, 1e-5f);
+}
+
+TEST(Camera, TurnsScaleWithTheFrameTime) {
+    Camera once;
+    once.yawRate = 90;
+    once.frameTime = 1;
+    once.rotate();
+    Camera twice;
+    twice.yawRate = 90;
+    twice.frameTime = 0.5f;
+    twice.rotate();
+    twice.rotate();
+    const Vector a = once.zAxis();
+    const Vector b = twice.zAxis();
+    expectVector(b, a.x, a.y, a.z, 1e-5f);
+}
+
 TEST(Camera, MovesAlongItsOwnAxesAfterTurning) {
     Camera camera;
     camera.yawRate = 90;
@@ -85,6 +130,29 @@ TEST(Camera, ResetKeepsPendingRequests) {
 }
 
 class CameraView : public GlTest {};
+
+TEST_F(CameraView, AResetCameraLoadsTheIdentityAndItsTranslation) {
+    Camera camera;
+    camera.yawRate = 40;
+    camera.frameTime = 1;
+    camera.rotate();
+    camera.reset();
+    camera.position.set(4, 5, 6);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(30, 1, 0, 0);
+    camera.applyView();
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -4, -5, -6, 1};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(m[i], expected[i]) << i;
+    }
+    expectVector(camera.zAxis(), 0, 0, 1);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(camera.viewMatrix.m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    }
+}
 
 TEST_F(CameraView, AppliesRotationThenTranslation) {
     Camera camera;

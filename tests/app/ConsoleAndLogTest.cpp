@@ -1,0 +1,71 @@
+#include "ShellFixture.h"
+#include "app/DebugConsole.h"
+#include "app/Log.h"
+#include "platform/headless/HeadlessConsole.h"
+#include "platform/posix/TerminalConsole.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(DebugConsoleStates, OpensOnceAndClosesOnce) {
+    HeadlessConsole console;
+    {
+        DebugConsole debug(console);
+        EXPECT_FALSE(debug.isOpen());
+        EXPECT_EQ(debug.handle, DebugConsole::INVALID_HANDLE);
+        debug.open();
+        debug.open();
+        EXPECT_EQ(console.opened, 1);
+        EXPECT_EQ(console.lastTitle, "Debug Window");
+        EXPECT_EQ(console.lastLineCount, 500);
+        EXPECT_TRUE(debug.isOpen());
+        debug.close();
+        debug.close();
+        EXPECT_EQ(console.closed, 1);
+        EXPECT_FALSE(debug.isOpen());
+        debug.open();
+        EXPECT_EQ(console.opened, 2);
+    }
+    EXPECT_EQ(console.closed, 2) << "the destructor closes a console left open";
+}
+
+TEST(DebugConsoleStates, TheTerminalConsoleOwnsAStreamOnStandardError) {
+    TerminalConsole terminal;
+    DebugConsole debug(terminal);
+    debug.open();
+    ASSERT_NE(debug.stream, nullptr);
+    EXPECT_EQ(debug.handle, 2);
+    const int descriptor = debug.descriptor;
+    EXPECT_GE(fcntl(descriptor, F_GETFD), 0);
+    debug.close();
+    EXPECT_EQ(debug.stream, nullptr);
+    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "closing releases the stream's descriptor";
+    EXPECT_GE(fcntl(2, F_GETFD), 0) << "standard error itself stays open";
+}
+
+TEST(Log, AppendsOneLinePerCallToWhatIsThere) {
+    TemporaryDirectory directory;
+    directory.write("log.txt", "earlier run\n");
+    writeLog("--- End of Program ---");
+    writeLog("%s %d", "frames", 42);
+    EXPECT_EQ(directory.read("log.txt"), "earlier run\n--- End of Program ---\nframes 42\n");
+}
+
+TEST(Log, CreatesTheFileAndCutsALineAtItsBuffer) {
+    TemporaryDirectory directory;
+    const std::string longText(3000, 'a');
+    writeLog("%s", longText.c_str());
+    EXPECT_EQ(directory.read("log.txt"), std::string(LOG_LINE_LENGTH - 1, 'a') + "\n");
+}
+
+TEST(Log, IsSilentWhenTheFileCannotBeOpened) {
+    TemporaryDirectory directory;
+    ASSERT_EQ(mkdir("log.txt", 0700), 0);
+    writeLog("--- End of Program ---");
+    EXPECT_TRUE(std::filesystem::is_directory(directory.path() / "log.txt"));
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "ShellFixture.h"
+#include "app/StateDump.h"
+#include "platform/VirtualKeys.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Checks that every recorded step names the expected call, in order.
+void expectSteps(const std::vector<std::string>& recorded, const std::vector<std::string>& names) {
+    ASSERT_EQ(recorded.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_NE(recorded[i].find(names[i]), std::string::npos)
+            << "step " << i + 1 << " is " << recorded[i] << ", expected " << names[i];
+    }
+}
+
+class Order : public ShellTest {
+protected:
+    void SetUp() override {
+        directory.copyAssets();
+        createWindow();
+        program->trace.enabled = true;
+    }
+};
+
+TEST_F(Order, StartUpRunsItsStepsInOrder) {
+    EXPECT_TRUE(startUp(*program));
+    expectSteps(program->trace.steps,
+                {"seedRandom",        "initSound",         "loadSounds",       "startTick",
+                 "cameraMode",        "setupGL",           "setupMaterial",    "initLights",
+                 "resetCameras",      "loadSplines",       "loadTextureTable", "loadFont",
+                 "buildLevel",        "computeSceneBox",   "copyLevelToBsp",   "prepareBspRoot",
+                 "buildBsp",          "registerNodes",     "buildPortals",     "distributePortals",
+                 "finishPortals",     "setupStaticLights", "buildLightmaps",   "loadLightmaps",
+                 "buildBulletMeshes", "setFlashSizes",     "createFountain",   "createBouncer",
+                 "createBouncer"});
+    EXPECT_EQ(program->cameraMode, FREE_CAMERA);
+    EXPECT_EQ(program->bspBuilt, 1);
+    EXPECT_EQ(program->tree.leafCount, 7);
+    EXPECT_EQ(program->tree.nodeCount, 6);
+    EXPECT_EQ(program->bspPolygons, nullptr) << "the BSP builder owns the copy now";
+    EXPECT_EQ(program->muzzleFlash.size, 3.0f);
+    EXPECT_EQ(program->impactFlash.size, 3.0f);
+    // The level's polygons carry the texture names the table load created.
+    EXPECT_NE(program->levelPolygons[0].texture, 0u);
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / "images" / "lm0.tga"));
+}
+
+TEST_F(Order, TheSceneBoxSpansEveryLevelVertex) {
+    startUp(*program);
+    EXPECT_EQ(program->sceneMin.x, -80.0f);
+    EXPECT_EQ(program->sceneMin.y, -10.0f);
+    EXPECT_EQ(program->sceneMin.z, -60.0f);
+    EXPECT_EQ(program->sceneMax.x, 170.0f);
+    EXPECT_EQ(program->sceneMax.y, 40.0f);
+    EXPECT_EQ(program->sceneMax.z, 160.0f);
+}
+
+TEST_F(Order, AFrameRunsItsSeventeenStepsInOrder) {
+    startUp(*program);
+    program->trace.steps.clear();
+    renderFrame(*program);
+    expectSteps(program->trace.steps,
+                {"glClear", "previousCamera", "update", "collideCamera", "applyView",
+                 "updateLights", "findLeaf", "updateFrustum", "markVisibleLeaves", "updateListener",
+                 "updateChannel", "updateBullets", "updateParticleLeaves", "drawLevel",
+                 "drawFlashes", "rideSplines", "drawHud"});
+    EXPECT_EQ(program->currentLeaf, 1);
+    EXPECT_EQ(program->visibleLeaves, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(Order, TheFrameCopiesTheCameraBeforeMovingItAndCollidesTheStep) {
+    startUp(*program);
+    camera().position.set(0, 0, -58.5f);
+    camera().moveZ = -10;
+    camera().frameTime = 0.1f;
+    renderFrame(*program);
+    EXPECT_EQ(program->previousCamera.position.z, -58.5f);
+    // Room A's wall at z = -60 stops the sphere of radius 1 just short of it.
+    EXPECT_NEAR(camera().position.z, -58.95f, 1e-4f);
+}
+
+TEST_F(Order, ShutdownRunsItsStepsInOrderOnce) {
+    startUp(*program);
+    program->trace.steps.clear();
+    shutdown(*program);
+    expectSteps(program->trace.steps,
+                {"releaseArrays", "deleteSplines", "releaseTree", "root.reset",
+                 "releasePortalVertices", "freeFont", "stopSound", "releaseBullet", "writeLog",
+                 "console.close", "restoreDisplayMode", "deleteContext", "destroy"});
+    EXPECT_EQ(program->cameras, nullptr);
+    EXPECT_EQ(program->textures, nullptr);
+    EXPECT_EQ(program->root, nullptr);
+    EXPECT_EQ(program->splines.splineCount, 0);
+    EXPECT_FALSE(platform.headlessWindow.isFullScreen());
+    EXPECT_FALSE(platform.headlessWindow.exists());
+    EXPECT_TRUE(platform.window().quitPosted());
+    program->trace.steps.clear();
+    shutdown(*program);
+    EXPECT_TRUE(program->trace.steps.empty());
+    EXPECT_EQ(lines(directory.read("log.txt")).size(), 1u);
+}
+
+TEST_F(Order, PaintDrawsOnlyABuiltWorldThatIsStillThere) {
+    send(WM_PAINT);
+    EXPECT_TRUE(program->trace.steps.empty()) << "nothing is built before start-up";
+    startUp(*program);
+    program->trace.steps.clear();
+    send(WM_PAINT);
+    EXPECT_EQ(program->trace.steps.size(), 17u);
+    EXPECT_EQ(platform.headlessWindow.presentedFrames(), 1);
+    shutdown(*program);
+    program->trace.steps.clear();
+    platform.headlessWindow.postMessage(WM_PAINT);
+    EXPECT_EQ(platform.headlessWindow.queuedMessages(), 0u) << "a destroyed window gets nothing";
+}
+
+// Runs the whole program with hooks at the passes.
+class Run : public ::testing::Test, public RunObserver {
+protected:
+    void passStarting(int pass, Program& program) override {
+        if (beforePass) {
+            beforePass(pass, program);
+        }
+    }
+    void framePresented(int pass, Program& program) override {
+        frames = pass;
+        if (afterFrame) {
+            afterFrame(pass, program);
+        }
+    }
+    int run() {
+        HeadlessPlatform headless(script, nullptr);
+        platform = &headless;
+        const int code = runProgram(headless, this);
+        texts = messageTexts(headless);
+        dialogs = headless.scriptedDialogs.runs();
+        consoleOpened = headless.headlessConsole.opened;
+        consoleClosed = headless.headlessConsole.closed;
+        platform = nullptr;
+        return code;
+    }
+
+    TemporaryDirectory directory;
+    HeadlessScript script;
+    HeadlessPlatform* platform = nullptr;
+    std::function<void(int, Program&)> beforePass;
+    std::function<void(int, Program&)> afterFrame;
+    int frames = 0;
+    std::vector<std::string> texts;
+    std::vector<ScriptedDialogs::Run> dialogs;
+    int consoleOpened = 0;
+    int consoleClosed = 0;
+};
+
+TEST_F(Run, ConfirmedThenQuitEndsWithCodeZeroAndOneLogLine) {
+    directory.copyAssets();
+    directory.write("log.txt", "an earlier run\n");
+    beforePass = [this](int pass, Program&) {
+        if (pass == 5) {
+            platform->headlessWindow.keyDown(VK_ESCAPE);
+        }
+    };
+    bool shown = false;
+    afterFrame = [this, &shown](int, Program& program) {
+        shown = platform->headlessWindow.isVisible() && !platform->headlessWindow.cursorVisible() &&
+                platform->headlessWindow.isFullScreen() && program.started;
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(frames, 5) << "no frame is rendered after the shutdown";
+    EXPECT_EQ(directory.read("log.txt"), "an earlier run\n--- End of Program ---\n");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].name, "DEVICE");
+    EXPECT_EQ(dialogs[1].name, "STARTDLG");
+    EXPECT_EQ(dialogs[1].result, DIALOG_OK);
+    EXPECT_EQ(consoleOpened, 1);
+    EXPECT_EQ(consoleClosed, 1);
+}
+
+TEST_F(Run, CancelledStartBuildsNothingAndWritesNoLogLine) {
+    directory.copyAssets();
+    directory.write("log.txt", "an earlier run\n");
+    script.dialogs["STARTDLG"] = {{DialogActionKind::Cancel, 0, 0, {}}};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(directory.read("log.txt"), "an earlier run\n");
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "images"));
+    EXPECT_TRUE(texts.empty());
+    // The console is left to the end of the process, which the Program's end is here.
+    EXPECT_EQ(consoleOpened, 1);
+}
+
+TEST_F(Run, AMissingTextureEndsTheStartUpWithTheNormalShutdownAndCodeOne) {
+    directory.copyAssets();
+    std::filesystem::remove(directory.path() / "floor.tga");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(frames, 0);
+    // The reader's own message, then the table's (after any message of the sound start-up).
+    const auto reader = std::find(texts.begin(), texts.end(), "Image file was not found");
+    ASSERT_NE(reader, texts.end());
+    ASSERT_NE(reader + 1, texts.end());
+    EXPECT_EQ(*(reader + 1), "Failed to load floor image");
+    EXPECT_EQ(reader + 2, texts.end()) << "the table stops at the first failure";
+    EXPECT_EQ(directory.read("log.txt"), "--- End of Program ---\n");
+    EXPECT_EQ(consoleClosed, 1);
+}
+
+TEST_F(Run, WindowAndContextFailuresShowTheirMessageAndEndWithCodeOne) {
+    struct Case {
+        bool HeadlessFailures::*step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&HeadlessFailures::windowClass, "Failed To Register The Window Class."},
+        {&HeadlessFailures::window, "Window Creation Error."},
+        {&HeadlessFailures::pixelFormat, "Can't find a suitable PixelFormat."},
+        {&HeadlessFailures::setPixelFormat, "Can't set the PixelFormat."},
+        {&HeadlessFailures::context, "Can't create a GL Rendering Context."},
+        {&HeadlessFailures::makeCurrent, "Can't activate the GL Rendering Context."},
+    };
+    directory.copyAssets();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        script.failures = {};
+        script.failures.*c.step = true;
+        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(texts, std::vector<std::string>{c.message});
+        EXPECT_EQ(frames, 0);
+        // The quit message posted by the failed creation ends each dialog before it shows.
+        for (const auto& dialog : dialogs) {
+            ADD_FAILURE() << dialog.name << " was shown";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "log.txt"));
+}
+
+TEST_F(Run, TheFrameTimeReachesTheCurrentCameraLightAndBulletsOnly) {
+    directory.copyAssets();
+    script.frameMilliseconds = 20;
+    beforePass = [this](int pass, Program& program) {
+        platform->advanceClock();
+        if (pass == 3) {
+            program.cameras[2].frameTime = 7.0f;
+        }
+        if (pass == 13) {
+            platform->headlessWindow.keyDown(VK_ESCAPE);
+        }
+    };
+    float camera = 0, light = 0, bullet = 0, other = 0;
+    afterFrame = [&](int pass, Program& program) {
+        if (pass == 12) {
+            camera = program.cameras[0].frameTime;
+            light = program.lights[0].frameTime;
+            bullet = program.bullets[BULLET_COUNT - 1].frameTime;
+            other = program.cameras[2].frameTime;
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_FLOAT_EQ(camera, 0.02f);
+    EXPECT_EQ(light, camera);
+    EXPECT_EQ(bullet, camera);
+    EXPECT_EQ(other, 7.0f);
+}
+
+TEST_F(Run, TheCursorGoesBackToTheTruncatedScreenCentreEveryFrame) {
+    directory.copyAssets();
+    script.width = 641;
+    script.height = 481;
+    int x = 0, y = 0;
+    beforePass = [this](int pass, Program&) {
+        if (pass == 2) {
+            platform->headlessWindow.moveMouse(10, 10);
+        }
+        if (pass == 3) {
+            platform->headlessWindow.keyDown('Q');
+        }
+    };
+    afterFrame = [&](int pass, Program&) {
+        if (pass == 2) {
+            x = platform->headlessWindow.cursorX();
+            y = platform->headlessWindow.cursorY();
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+}
+
+TEST_F(Run, TheStateDumpShowsTheCameraTheLeavesAndTheTiming) {
+    directory.copyAssets();
+    std::string dump;
+    beforePass = [this](int pass, Program&) {
+        platform->advanceClock();
+        if (pass == 2) {
+            platform->headlessWindow.keyDown(VK_UP);
+        }
+        if (pass == 12) {
+            platform->headlessWindow.keyDown(VK_ESCAPE);
+        }
+    };
+    afterFrame = [&](int pass, Program& program) {
+        if (pass == 11) {
+            dump = stateDump(pass, program);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(dump.find("\"frame\":11,\"camera\":0,\"position\":[0,0,-"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\"orientation\":[0,0,0,1],\"cameraMode\":0"), std::string::npos);
+    EXPECT_NE(dump.find("\"leaf\":1,\"visibleLeaves\":[1,2,3]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"activeBullets\":0"), std::string::npos);
+}
+
+} // namespace
