@@ -19,8 +19,8 @@ struct ClipPlane {
 };
 
 // The planes that bound the current view: the frustum's first five, or one plane per edge of
-// the window the walk looks through. A window has at most MAX_PORTAL_VERTICES vertices (clipping
-// never makes a bigger one), so it never has more edge planes than that.
+// the window the walk looks through. A window has at most MAX_PORTAL_VERTICES vertices (a cut
+// that would make a bigger one is not made), so it never has more edge planes than that.
 struct ClipPlanes {
     int count = 0;
     ClipPlane planes[MAX_PORTAL_VERTICES];
