@@ -1,0 +1,216 @@
+#include "effects/Particles.h"
+
+#include "collision/Collision.h"
+#include "world/Bsp.h"
+#include "world/Classify.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+ParticleSystem::ParticleSystem(const ParticleSettings& settings)
+    : particleCount(settings.particleCount),
+      texture(settings.texture), colour{settings.colour[0], settings.colour[1], settings.colour[2]},
+      origin(settings.origin), direction(settings.direction), travel(settings.travel) {}
+
+void ParticleSystem::initParticle(Particle&) {}
+
+void ParticleSystem::prepareParticle(Particle&) {}
+
+void ParticleSystem::update(const LevelTree&) {}
+
+void ParticleSystem::draw(int) const {}
+
+void ParticleSystem::createParticles() {
+    for (int i = 1; i <= particleCount; ++i) {
+        auto particle = std::make_unique<Particle>();
+        initParticle(*particle);
+        prepareParticle(*particle);
+        particle->key = i;
+        particles.insert(particle.release());
+    }
+}
+
+int ParticleSystem::liveCount() const {
+    int count = 0;
+    for (int i = 1; i <= particleCount; ++i) {
+        const Particle* particle = particles.find(i);
+        if (particle && particle->alive) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void ParticleSystem::drawBillboards(int leaf, const float* fixedColour) const {
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const Vector right = normalized({m[0], m[4], m[8]});
+    const Vector up = normalized({m[1], m[5], m[9]});
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_LIGHTING);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (int i = 1; i <= particleCount; ++i) {
+        const Particle* particle = particles.find(i);
+        if (!particle || particle->leaf != leaf || !particle->alive) {
+            continue;
+        }
+        const Vector r = right * (particle->width * 0.5f);
+        const Vector u = up * (particle->height * 0.5f);
+        if (fixedColour) {
+            glColor4f(fixedColour[0], fixedColour[1], fixedColour[2], fixedColour[3]);
+        } else {
+            glColor4f(particle->red, particle->green, particle->blue, particle->alpha);
+        }
+        const Vector p = particle->position;
+        const Vector corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
+        const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        glBegin(GL_QUADS);
+        for (int k = 0; k < 4; ++k) {
+            glTexCoord2f(texCoords[k][0], texCoords[k][1]);
+            glVertex3f(corners[k].x, corners[k].y, corners[k].z);
+        }
+        glEnd();
+    }
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+ParticleSystem& addSystem(ParticleManager& manager, std::unique_ptr<ParticleSystem> system) {
+    system->createParticles();
+    manager.systemCount += 1;
+    system->key = manager.systemCount;
+    ParticleSystem& added = *system;
+    manager.systems.insert(system.release());
+    return added;
+}
+
+ParticleSystem* findSystem(const ParticleManager& manager, int key) {
+    return manager.systems.find(key);
+}
+
+float random01() {
+    // The generator's range differs between C libraries; the engine's random choices are made
+    // with fifteen bits, scaled by 1/32767 as the effects were tuned.
+    constexpr float SCALE = 1.0f / 32767.0f;
+    return float(std::rand() % 32768) * SCALE;
+}
+
+namespace {
+
+// The first polygon of the leaf, in array order, behind whose plane the step ends and whose
+// triangle holds the step's crossing.
+bool hitInLeaf(const BspNode& leaf, Vector start, Vector& end, Vector& normal) {
+    for (int k = 0; k < leaf.polygonCount; ++k) {
+        const Polygon& polygon = leaf.polygons[k];
+        const Vertex& v0 = polygon.vertices[0];
+        // Only an end point clearly behind the plane counts; the start is not classified.
+        if (classifyPoint(end, v0.position, v0.normal) != Back) {
+            continue;
+        }
+        const Vector crossing = linePlaneIntersection(start, end, polygon);
+        if (pointInTriangle(crossing, v0.position, polygon.vertices[1].position,
+                            polygon.vertices[2].position)) {
+            normal = normalized(polygon.faceNormal());
+            end = crossing;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool collideParticle(Vector start, Vector& end, Vector& normal, const LevelTree& level) {
+    const int startLeaf = findLeaf(start, level.root);
+    if (const BspNode* leaf = findLeafNode(level.tree, startLeaf)) {
+        if (hitInLeaf(*leaf, start, end, normal)) {
+            return true;
+        }
+    }
+    // A step across a leaf boundary can leave through a surface of the leaf it enters (the
+    // roof over room A begins where its walls' leaf ends).
+    const int endLeaf = findLeaf(end, level.root);
+    if (endLeaf == startLeaf) {
+        return false;
+    }
+    const BspNode* leaf = findLeafNode(level.tree, endLeaf);
+    return leaf && hitInLeaf(*leaf, start, end, normal);
+}
+
+bool moveParticle(Particle& particle, const LevelTree& level, Vector& reflected) {
+    Vector end = particle.position + particle.velocity;
+    Vector normal;
+    if (!collideParticle(particle.position, end, normal, level)) {
+        particle.position = particle.position + particle.velocity;
+        return false;
+    }
+    // The particle takes the whole reflected step from where it was, not from the hit.
+    reflected = reflect(particle.velocity, normal);
+    Vector reflectedEnd = particle.position + reflected;
+    Vector second;
+    if (collideParticle(particle.position, reflectedEnd, second, level)) {
+        // In a corner the reflected step would leave through the other surface: the particle
+        // turns off that one too and waits where it is for this update.
+        reflected = reflect(reflected, second);
+        return true;
+    }
+    particle.position = particle.position + reflected;
+    return true;
+}
+
+Vector linePlaneIntersection(Vector p1, Vector p2, const Polygon& polygon) {
+    const Vector a = polygon.vertices[0].position;
+    const Vector n = polygon.vertices[0].normal;
+    const float d = -dotProduct(a, n);
+    if (p1.x == p2.x && p1.z == p2.z) {
+        // A vertical line: solve the plane equation for y.
+        return {p1.x, -(n.x * p1.x + n.z * p1.z + d) / n.y, p1.z};
+    }
+    const float t = -(dotProduct(n, p2) + d) / (dotProduct(n, p1) - dotProduct(n, p2));
+    return {(1.0f - t) * p2.x + t * p1.x, (1.0f - t) * p2.y + t * p1.y,
+            (1.0f - t) * p2.z + t * p1.z};
+}
+
+Vector reflect(Vector velocity, Vector normal) {
+    const float along = dotProduct(velocity, normal);
+    return velocity - normal * along - normal * along;
+}
+
+void updateParticleLeaves(ParticleManager& manager, const LevelTree& level) {
+    int i = 1;
+    while (i <= manager.systemCount) {
+        ParticleSystem* system = manager.systems.find(i);
+        if (!system) {
+            ++i;
+            continue;
+        }
+        if (system->liveCount() == 0) {
+            // The systems after it move down to key i, so i is looked at again.
+            manager.systems.removeKey(i);
+            delete system;
+            manager.systemCount -= 1;
+            continue;
+        }
+        system->update(level);
+        for (int k = 1; k <= system->particleCount; ++k) {
+            Particle* particle = system->particles.find(k);
+            if (particle) {
+                particle->leaf = findLeaf(particle->position, level.root);
+            }
+        }
+        ++i;
+    }
+}
+
+void drawParticlesInLeaf(const ParticleManager& manager, int leaf) {
+    for (int i = 1; i <= manager.systemCount; ++i) {
+        if (const ParticleSystem* system = manager.systems.find(i)) {
+            system->draw(leaf);
+        }
+    }
+}
