@@ -8,6 +8,7 @@ const FeedTarget FEED_TARGETS[] = {
     {"tga", feedTga},
     {"font", feedFont},
     {"spline", feedSpline},
+    {"wav", feedWav},
 };
 
 } // namespace

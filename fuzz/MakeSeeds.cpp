@@ -6,10 +6,13 @@
 // spline file "default.spn"). Seeds are kept to a few kilobytes so that the fuzzer mutates
 // headers and tables rather than pixel data: small images from the lightmap TGA writer, the
 // smallest image of the texture table, "roman.glf" with its texture cut down, the spline file
-// as it ships. Every run writes the same bytes.
+// as it ships, the first milliseconds of the gunshot through the WAV encoder that writes
+// "gunshot.wav". Every run writes the same bytes.
 #include "lighting/TgaWriter.h"
+#include "makesound/Gunshot.h"
 #include "render/Font.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <filesystem>
@@ -110,6 +113,16 @@ bool writeSplineSeeds(const fs::path& directory, const fs::path& runDirectory) {
            writeBytes(directory / "default.spn", bytes);
 }
 
+// The attack of the gunshot, at the rates of the normal and the low-quality output.
+bool writeWavSeeds(const fs::path& directory, const fs::path&) {
+    std::vector<std::int16_t> samples = synthesizeGunshot();
+    samples.resize(std::min<std::size_t>(samples.size(), 96));
+    const std::vector<unsigned char> normal = encodeWav(samples, GUNSHOT_FREQUENCY);
+    const std::vector<unsigned char> low = encodeWav(samples, 22050);
+    return writeBytes(directory / "gunshot-attack.wav", {normal.begin(), normal.end()}) &&
+           writeBytes(directory / "gunshot-attack-22050.wav", {low.begin(), low.end()});
+}
+
 struct SeedSet {
     const char* target;
     bool (*write)(const fs::path& directory, const fs::path& runDirectory);
@@ -119,6 +132,7 @@ const SeedSet SEED_SETS[] = {
     {"tga", writeTgaSeeds},
     {"font", writeFontSeeds},
     {"spline", writeSplineSeeds},
+    {"wav", writeWavSeeds},
 };
 
 } // namespace
