@@ -31,7 +31,10 @@ float updateFrameTime(FrameTiming& timing, Clock& clock) {
     const float average = sum / FRAME_HISTORY_LENGTH;
     timing.frameSeconds = average;
     if (average != 0.0f) {
-        timing.framesPerSecond = static_cast<int>(1.0f / average);
+        // Allow for the average's own rounding: the shortest frame, a 120th of a second, is a
+        // hair longer in single precision and would otherwise read 119.
+        timing.framesPerSecond =
+            static_cast<int>(1.0 / static_cast<double>(average) * (1.0 + RATE_ROUNDING));
     }
     return average;
 }

@@ -8,6 +8,8 @@ class Clock;
 inline constexpr int FRAME_HISTORY_LENGTH = 10;
 // No frame counts as shorter than a 120th of a second.
 inline constexpr double SHORTEST_FRAME_MILLISECONDS = 8.333333;
+// Relative tolerance the frame rate is truncated with: about the rounding of a float.
+inline constexpr double RATE_ROUNDING = 1e-6;
 
 struct FrameTiming {
     // Tick the next measurement starts from; 0 until the first measurement.

@@ -7,9 +7,10 @@
 #include <string>
 
 void HeadlessRunner::passStarting(int pass, Program&) {
-    // Past the script's last frame the window is closed, which runs the normal shutdown.
+    // Past the script's last frame the window is closed, which runs the normal shutdown, unless
+    // the program is already on its way out.
     if (pass > script.lastFrame()) {
-        if (!closing) {
+        if (!closing && !platform.window().quitPosted()) {
             closing = true;
             platform.headlessWindow.postMessage(WM_CLOSE);
         }

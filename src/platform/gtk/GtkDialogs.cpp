@@ -132,8 +132,11 @@ GtkWidget* GtkDialogView::build(const DialogControl& control) {
         gtk_label_set_justify(GTK_LABEL(widget), centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
         gtk_label_set_xalign(GTK_LABEL(widget), centred ? 0.5f : 0.0f);
         gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
-        gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
-        gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
+        // Centred texts wrap within their box; a left text is a caption on one line.
+        if (centred) {
+            gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+            gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
+        }
         handle = widget;
         break;
     }

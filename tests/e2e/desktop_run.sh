@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, driven with xdotool as a user would: the device
+# dialog is confirmed, the start dialog confirmed (Alt+O) or cancelled (Escape), every message box
+# dismissed, the running window checked and photographed, and Escape ends it.
+#
+# usage: desktop_run.sh <sandrel> <run directory> confirm|cancel
+set -euo pipefail
+
+program=$1
+assets=$2
+mode=$3
+width=800
+height=600
+main_title='OpenGL & Win32 Sandrel No.16'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sandrel-desktop-XXXXXX")
+xvfb=
+pid=
+cleanup() {
+    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+    if [[ -n $xvfb ]]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "desktop_run ($mode): $*" >&2
+    echo "--- program output" >&2
+    cat "$work/program.out" >&2 2>/dev/null || true
+    exit 1
+}
+
+cp -r "$assets"/. "$work"/
+rm -rf "$work/images" "$work/log.txt"
+printf 'an earlier run\n' >"$work/log.txt"
+cd "$work"
+
+# Xvfb picks a free display number itself and writes it to descriptor 5.
+Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" \
+    2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+"$program" >"$work/program.out" 2>&1 &
+pid=$!
+
+visible() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
+}
+
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key --clearmodifiers "$2" 2>/dev/null || true
+}
+
+start_dialog_seen=0
+running_seen=0
+boxes=0
+colours=0
+geometry=
+deadline=$((SECONDS + 45))
+while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "no end within 45 s"
+    if w=$(visible '^BASS output device selector$') && [[ -n $w ]]; then
+        press "$w" Return
+    elif w=$(visible '^(Error|Incorrect BASS.DLL)$') && [[ -n $w ]]; then
+        boxes=$((boxes + 1))
+        press "$w" Return
+    elif w=$(visible '^Particles Demo$') && [[ -n $w ]]; then
+        start_dialog_seen=1
+        if [[ $mode == confirm ]]; then press "$w" alt+o; else press "$w" Escape; fi
+    elif w=$(visible "^${main_title}\$") && [[ -n $w ]]; then
+        if ((running_seen == 0)); then
+            running_seen=1
+            geometry=$(xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+            sleep 0.5
+            import -window root "$work/screen.png"
+            colours=$(convert "$work/screen.png" -format %k info:)
+        fi
+        press "$w" Escape
+    fi
+    sleep 0.2
+done
+set +e
+wait "$pid"
+code=$?
+pid=
+set -e
+
+((start_dialog_seen == 1)) || fail "the start dialog never appeared"
+((code == 0)) || fail "exit code $code, expected 0"
+case $mode in
+confirm)
+    ((running_seen == 1)) || fail "the running window never appeared"
+    [[ $geometry == "${width}x${height}" ]] || fail "window is $geometry, not the desktop's size"
+    ((colours > 1)) || fail "the screen shows a single colour"
+    [[ -f $work/images/lm0.tga ]] || fail "no lightmap was baked"
+    [[ $(cat "$work/log.txt") == $'an earlier run\n--- End of Program ---' ]] ||
+        fail "log.txt is: $(cat "$work/log.txt")"
+    ;;
+cancel)
+    ((running_seen == 0)) || fail "the running window appeared after a cancel"
+    [[ ! -e $work/images ]] || fail "a cancelled start built lightmaps"
+    [[ $(cat "$work/log.txt") == 'an earlier run' ]] || fail "log.txt is: $(cat "$work/log.txt")"
+    ;;
+esac
+echo "desktop_run ($mode): passed; $boxes message boxes dismissed, screen of $colours colours"
