@@ -9,6 +9,10 @@
 
 template <typename T> class ListNode {
 public:
+    ListNode() = default;
+    // A node is one link of exactly one chain: a copy would share the successors and the item.
+    ListNode(const ListNode&) = delete;
+    ListNode& operator=(const ListNode&) = delete;
     virtual ~ListNode() = default;
     // Returns the node the caller must store as its next.
     virtual ListNode* insert(T* item, ListNode* prevNode) = 0;
@@ -104,6 +108,9 @@ public:
     void removeKey(int key) override { next->removeKey(key); }
 
 private:
+    // The chain frees itself node by node through deleteChain, which the list's destructor
+    // calls, so no node deletes its successor in a destructor of its own.
+    // cppcheck-suppress unsafeClassCanLeak
     ListNode<T>* next;
 };
 

@@ -96,7 +96,7 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
     BspTree& tree = path.tree;
     std::vector<char> allowed(node.polygonCount);
     for (int i = 0; i < node.polygonCount; ++i) {
-        allowed[i] = !path.usedOrigins[origins[i]];
+        allowed[i] = path.usedOrigins[origins[i]] ? 0 : 1;
     }
     const Choice choice =
         chooseAmong(node.polygons, node.polygonCount, &allowed, &tree.coplanarTests);

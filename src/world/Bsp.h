@@ -17,7 +17,7 @@ struct BspNode {
     // Set by the visibility walk, cleared by the drawer.
     unsigned char visible = 0;
     // Inner nodes: the splitter; the node's plane is its vertex 0 and face normal.
-    Polygon partition;
+    Polygon partition{};
     BspNode* back = nullptr;
     BspNode* front = nullptr;
     unsigned char isLeaf = 0;

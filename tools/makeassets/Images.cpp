@@ -19,11 +19,9 @@ Color blend(const Color& a, const Color& b, float t) {
     return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t), mix(a.a, b.a, t)};
 }
 
-// Position of a pixel centre in an effect image: (0, 0) at the middle, radius 1 touching the
-// border.
+// Position of a pixel centre in an effect image, in polar form about the middle: radius 1
+// touches the border.
 struct Polar {
-    float x;
-    float y;
     float radius;
     float angle;
 };
@@ -31,7 +29,7 @@ struct Polar {
 Polar polarAt(const Image& image, int x, int y) {
     const float px = (x + 0.5f) / image.width * 2.0f - 1.0f;
     const float py = (y + 0.5f) / image.height * 2.0f - 1.0f;
-    return {px, py, std::sqrt(px * px + py * py), std::atan2(py, px)};
+    return {std::sqrt(px * px + py * py), std::atan2(py, px)};
 }
 
 // A bright flame colour from white (heat 1) over yellow and orange to dark red (heat 0).

@@ -34,6 +34,10 @@ struct GlyphRecord {
 // The FreeType library and one face, released together.
 class Face {
 public:
+    Face() = default;
+    // One owner for the handles: a copy would release them twice.
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
     ~Face() {
         if (face != nullptr) {
             FT_Done_Face(face);
@@ -132,7 +136,7 @@ bool writeRomanFont(const std::string& facePath, const std::string& outputPath,
             error = "cannot rasterise character " + std::to_string(code);
             return false;
         }
-        const FT_GlyphSlot slot = face.get()->glyph;
+        const FT_GlyphSlotRec* slot = face.get()->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         // Ink that overhangs the advance (the hook of a j) is cut off: the quad is the advance.
         for (unsigned row = 0; row < bitmap.rows; ++row) {

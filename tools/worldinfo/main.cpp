@@ -14,9 +14,8 @@ namespace {
 
 // Shortest text that reads back as the same float; whole numbers print without a fraction.
 std::string number(float value) {
-    if (value == 0.0f) {
-        value = 0.0f; // no "-0"
-    }
+    // Adding +0 turns -0 into +0 and leaves every other value as it is: no "-0" in the text.
+    value += 0.0f;
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);

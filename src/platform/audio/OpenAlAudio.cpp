@@ -274,6 +274,8 @@ struct OpenAlAudio::State {
         if (channel == 0) {
             return nullptr;
         }
+        // Not const: the voice handed back is changed by the caller.
+        // cppcheck-suppress constVariable
         for (LoadedSample& sample : samples) {
             for (Voice& voice : sample.voices) {
                 if (voice.handle == channel) {
