@@ -30,17 +30,11 @@ int toggled(int flag) {
     return flag == 0 ? 1 : 0;
 }
 
-void fireInto(Program& program, Bullet& bullet, float now) {
-    const Camera& camera = currentCameraOf(program);
+// The bullet takes the camera's position, orientation and view axis; the muzzle flash is due and
+// the gunshot plays at the camera.
+void fireInto(Program& program, int slot, float now) {
     program.lastShotTime = now;
-    bullet.active = 1;
-    bullet.searching = 1;
-    bullet.direction = camera.zAxis();
-    bullet.orientation = camera.orientation;
-    bullet.position = camera.position;
-    bullet.startPosition = camera.position;
-    bullet.previousPosition = camera.position;
-    program.muzzleFlash.due = 1;
+    fireBullet(*program.bullets, slot, currentCameraOf(program));
     playChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL,
                 program.platform.messageBoxes());
 }
@@ -137,8 +131,8 @@ void fire(Program& program) {
             program.lastShotTime = program.startTick;
         }
         if (now - program.lastShotTime > SHOT_SPACING_MILLISECONDS &&
-            program.bullets[slot].active != 1) {
-            fireInto(program, program.bullets[slot], now);
+            program.bullets->bullets[slot].active != 1) {
+            fireInto(program, slot, now);
             return;
         }
     }

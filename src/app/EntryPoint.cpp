@@ -32,9 +32,7 @@ void showRunningWindow(Program& program) {
 void handOutFrameTime(Program& program, float seconds) {
     currentCameraOf(program).frameTime = seconds;
     program.lights[program.currentLight].frameTime = seconds;
-    for (int i = 0; i < BULLET_COUNT; ++i) {
-        program.bullets[i].frameTime = seconds;
-    }
+    setBulletFrameTime(*program.bullets, seconds);
 }
 
 } // namespace

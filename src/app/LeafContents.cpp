@@ -1,15 +1,16 @@
 #include "app/LeafContents.h"
 
 #include "app/Program.h"
+#include "effects/EffectDrawing.h"
 
 void ProgramLeafContents::drawDecal(const Decal& decal) {
-    pending::drawDecal(program, decal);
+    ::drawDecal(decal, program.textures.get());
 }
 
 void ProgramLeafContents::drawBullets(int leafId) {
-    pending::drawBullets(program, leafId);
+    drawBulletsInLeaf(*program.bullets, leafId);
 }
 
 void ProgramLeafContents::drawParticles(int leafId) {
-    pending::drawParticlesInLeaf(program, leafId);
+    drawParticlesInLeaf(program.particleManager, leafId);
 }

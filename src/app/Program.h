@@ -6,8 +6,9 @@
 
 #include "app/DebugConsole.h"
 #include "app/FrameTiming.h"
-#include "app/Pending.h"
 #include "app/StepTrace.h"
+#include "effects/Bullets.h"
+#include "effects/Particles.h"
 #include "lighting/Light.h"
 #include "lighting/Lightmap.h"
 #include "objects/Object.h"
@@ -29,14 +30,9 @@
 
 class Platform;
 
-inline constexpr int BULLET_COUNT = 50;
-
 // cameraMode values.
 inline constexpr int FREE_CAMERA = 0;
 inline constexpr int SPLINE_CAMERA = 2;
-
-using Bullet = pending::Bullet;
-using ParticleManager = pending::ParticleManager;
 
 struct Program {
     explicit Program(Platform& platform);
@@ -57,13 +53,12 @@ struct Program {
     std::unique_ptr<Camera[]> cameras;
     // The current camera as it was at the start of the frame.
     Camera previousCamera;
-    Decal muzzleFlash;
-    Decal impactFlash;
     std::unique_ptr<Light[]> lights;
     // The samples and sound channels, and the device the device dialog chose.
     SoundState sound;
-    // Released by releaseBullets at shutdown.
-    std::unique_ptr<Bullet[]> bullets;
+    // The bullet table with the muzzle and impact flash records; released by releaseBullets at
+    // shutdown.
+    std::unique_ptr<BulletState> bullets;
     std::unique_ptr<BspNode> root;
     PortalSet portals;
     // The static light table, with the bake's file counter.
@@ -107,6 +102,8 @@ struct Program {
     // This frame: the leaf holding the camera and the leaves the portal walk marked visible.
     int currentLeaf = 0;
     std::vector<int> visibleLeaves;
+    // The flashes this frame drew.
+    FlashesDrawn flashesDrawn;
 
     // Set once startUp has run, and once the shutdown sequence has.
     bool started = false;

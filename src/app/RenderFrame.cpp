@@ -39,6 +39,16 @@ void markVisibleLeavesAndNote(Program& program) {
     }
 }
 
+LevelTree levelOf(const Program& program) {
+    return {*program.root, program.tree};
+}
+
+void updateBulletsFromCamera(Program& program) {
+    const BulletFrame frame{levelOf(program), currentCameraOf(program), program.slowBullets != 0,
+                            program.burnDecals != 0};
+    updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
+}
+
 void drawLevelFromCamera(Program& program) {
     LevelView view;
     view.cameraPosition = currentCameraOf(program).position;
@@ -72,10 +82,11 @@ void renderFrame(Program& program) {
     STEP(program, updateListener(program.platform.audio(), camera, program.previousCamera));
     STEP(program, updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL,
                                 &camera.position, nullptr, nullptr));
-    STEP(program, pending::updateBullets(program));
-    STEP(program, pending::updateParticleLeaves(program));
+    STEP(program, updateBulletsFromCamera(program));
+    STEP(program, updateParticleLeaves(program.particleManager, levelOf(program)));
     STEP(program, drawLevelFromCamera(program));
-    STEP(program, pending::drawFlashes(program));
+    STEP(program,
+         program.flashesDrawn = drawFlashes(*program.bullets, camera, program.textures.get()));
     STEP(program, rideSplinesNow(program));
     STEP(program, drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
 }

@@ -37,7 +37,7 @@ void stopSound(Program& program) {
 }
 
 void releaseBulletTable(Program& program) {
-    pending::releaseBullets(program);
+    releaseBullets(*program.bullets);
     program.bullets.reset();
 }
 

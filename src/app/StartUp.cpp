@@ -1,6 +1,7 @@
 #include "app/GlSetup.h"
 #include "app/Lifecycle.h"
 #include "app/Program.h"
+#include "effects/ParticleTypes.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "splines/SplineFile.h"
@@ -53,11 +54,6 @@ void buildBspTree(Program& program) {
     program.bspBuilt = 1;
 }
 
-void setFlashSizes(Program& program) {
-    program.muzzleFlash.size = 3.0f;
-    program.impactFlash.size = 3.0f;
-}
-
 } // namespace
 
 bool startUp(Program& program) {
@@ -89,11 +85,14 @@ bool startUp(Program& program) {
     STEP(program,
          buildLightmaps(*program.root, *program.staticLights, program.startDirectory.c_str()));
     STEP(program, loadLightmaps(*program.root, messages));
-    STEP(program, pending::buildBulletMeshes(program));
-    STEP(program, setFlashSizes(program));
-    STEP(program, pending::createFountain(program, Vector(0.0f, -10.0f, -30.0f)));
-    STEP(program, pending::createBouncer(program, Vector(-10.0f, -10.0f, -30.0f)));
-    STEP(program, pending::createBouncer(program, Vector(10.0f, -10.0f, -30.0f)));
+    STEP(program, buildBulletMeshes(*program.bullets, program.textures.get()));
+    STEP(program, setFlashSizes(*program.bullets));
+    STEP(program, createFountain(program.particleManager, program.textures.get(),
+                                 Vector(0.0f, -10.0f, -30.0f)));
+    STEP(program, createBouncer(program.particleManager, program.textures.get(),
+                                Vector(-10.0f, -10.0f, -30.0f)));
+    STEP(program, createBouncer(program.particleManager, program.textures.get(),
+                                Vector(10.0f, -10.0f, -30.0f)));
     program.started = true;
     return texturesLoaded;
 }

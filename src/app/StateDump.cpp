@@ -1,9 +1,11 @@
 #include "app/StateDump.h"
 
 #include "app/Program.h"
+#include "effects/ParticleTypes.h"
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,22 @@ public:
             }
             first = false;
             number(value);
+        }
+        text += ']';
+        return *this;
+    }
+    template <typename Container> JsonLine& strings(const char* name, const Container& values) {
+        key(name);
+        text += '[';
+        bool first = true;
+        for (const std::string& value : values) {
+            if (!first) {
+                text += ',';
+            }
+            first = false;
+            text += '"';
+            text += value;
+            text += '"';
         }
         text += ']';
         return *this;
@@ -110,12 +128,40 @@ void dumpControls(JsonLine& line, const Program& program) {
 void dumpBullets(JsonLine& line, const Program& program) {
     int active = 0;
     if (program.bullets) {
-        for (int i = 0; i < BULLET_COUNT; ++i) {
-            active += program.bullets[i].active == 1 ? 1 : 0;
+        for (const Bullet& bullet : program.bullets->bullets) {
+            active += bullet.active == 1 ? 1 : 0;
         }
     }
     line.field("activeBullets", active);
-    line.field("muzzleFlashDue", program.muzzleFlash.due);
+    line.field("muzzleFlash", program.flashesDrawn.muzzle);
+    line.field("impactFlash", program.flashesDrawn.impact);
+}
+
+// Every system in key order: its kind and how many of its particles live.
+void dumpParticles(JsonLine& line, const Program& program) {
+    const ParticleManager& manager = program.particleManager;
+    std::vector<std::string> kinds;
+    std::vector<int> live;
+    for (int key = 1; key <= manager.systemCount; ++key) {
+        const ParticleSystem* system = findSystem(manager, key);
+        if (system != nullptr) {
+            kinds.emplace_back(particleSystemKind(*system));
+            live.push_back(system->liveCount());
+        }
+    }
+    line.field("particleSystems", manager.systemCount);
+    line.strings("particleKinds", kinds);
+    line.integers("liveParticles", live);
+}
+
+// The decal count of every leaf, leaf 1 first.
+void dumpDecals(JsonLine& line, const Program& program) {
+    std::vector<int> decals;
+    for (int id = 1; id <= program.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.tree, id);
+        decals.push_back(leaf != nullptr ? leaf->decalCount : 0);
+    }
+    line.integers("decals", decals);
 }
 
 } // namespace
@@ -128,5 +174,7 @@ std::string stateDump(int frame, const Program& program) {
     dumpTiming(line, program);
     dumpControls(line, program);
     dumpBullets(line, program);
+    dumpParticles(line, program);
+    dumpDecals(line, program);
     return line.finish();
 }

@@ -189,7 +189,7 @@ protected:
     int activeCount() const {
         int count = 0;
         for (int i = 0; i < BULLET_COUNT; ++i) {
-            count += program->bullets[i].active;
+            count += program->bullets->bullets[i].active;
         }
         return count;
     }
@@ -201,11 +201,11 @@ TEST_F(Firing, FirstShotWaitsMoreThan100MillisecondsFromStartUp) {
     EXPECT_EQ(activeCount(), 0) << "exactly 100 ms is not enough";
     at(1101);
     ASSERT_EQ(activeCount(), 1);
-    const Bullet& bullet = program->bullets[0];
+    const Bullet& bullet = program->bullets->bullets[0];
     EXPECT_EQ(bullet.active, 1);
     EXPECT_EQ(bullet.searching, 1);
     EXPECT_EQ(program->lastShotTime, 1101.0f);
-    EXPECT_EQ(program->muzzleFlash.due, 1);
+    EXPECT_EQ(program->bullets->muzzleFlash.due, 1);
     const Vector axis = camera().zAxis();
     EXPECT_EQ(bullet.direction.x, axis.x);
     EXPECT_EQ(bullet.direction.z, axis.z);
@@ -222,21 +222,21 @@ TEST_F(Firing, HeldFireShootsIntoTheLowestFreeSlotEvery100Milliseconds) {
     at(1150);
     EXPECT_EQ(activeCount(), 1);
     at(1202);
-    EXPECT_EQ(program->bullets[1].active, 1);
-    program->bullets[0].active = 0;
+    EXPECT_EQ(program->bullets->bullets[1].active, 1);
+    program->bullets->bullets[0].active = 0;
     at(1303);
-    EXPECT_EQ(program->bullets[0].active, 1) << "a freed slot is taken again first";
-    EXPECT_EQ(program->bullets[2].active, 0);
+    EXPECT_EQ(program->bullets->bullets[0].active, 1) << "a freed slot is taken again first";
+    EXPECT_EQ(program->bullets->bullets[2].active, 0);
 }
 
 TEST_F(Firing, NoShotWhileAllSlotsFly) {
     for (int i = 0; i < BULLET_COUNT; ++i) {
-        program->bullets[i].active = 1;
+        program->bullets->bullets[i].active = 1;
     }
-    program->muzzleFlash.due = 0;
+    program->bullets->muzzleFlash.due = 0;
     at(5000);
     EXPECT_EQ(program->lastShotTime, 1000.0f);
-    EXPECT_EQ(program->muzzleFlash.due, 0);
+    EXPECT_EQ(program->bullets->muzzleFlash.due, 0);
 }
 
 class Mouse : public ShellTest {

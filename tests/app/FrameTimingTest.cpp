@@ -36,6 +36,7 @@ TEST_F(FrameTime, HistoryFillsUpOverTheFirstTenFrames) {
     EXPECT_FLOAT_EQ(frame(20), 0.002f);
     EXPECT_FLOAT_EQ(frame(20), 0.004f);
     EXPECT_FLOAT_EQ(timing.frameSeconds, 0.004f);
+    EXPECT_EQ(timing.framesPerSecond, 250);
 }
 
 TEST_F(FrameTime, FirstCallStartsTheClockAndCountsTheFloor) {
@@ -53,9 +54,9 @@ TEST_F(FrameTime, FastFramesCountTheFloorAndTheReferenceRunsAhead) {
         EXPECT_FLOAT_EQ(timing.frameHistory[9], 0.008333333f);
     }
     EXPECT_FLOAT_EQ(timing.frameSeconds, 0.008333333f);
-    // A 120th of a second in single precision is a hair above 1/120, so the truncated rate
-    // reads 119: never more than 120.
-    EXPECT_EQ(timing.framesPerSecond, 119);
+    // The rate never exceeds 120, and reaches it although a 120th of a second is a hair longer
+    // in single precision.
+    EXPECT_EQ(timing.framesPerSecond, 120);
     EXPECT_NEAR(timing.lastTick, 1083.33333f, 1e-3f);
     EXPECT_EQ(clock.tickCount(), 1050u);
 

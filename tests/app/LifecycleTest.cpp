@@ -41,8 +41,8 @@ TEST_F(Order, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(program->tree.leafCount, 7);
     EXPECT_EQ(program->tree.nodeCount, 6);
     EXPECT_EQ(program->bspPolygons, nullptr) << "the BSP builder owns the copy now";
-    EXPECT_EQ(program->muzzleFlash.size, 3.0f);
-    EXPECT_EQ(program->impactFlash.size, 3.0f);
+    EXPECT_EQ(program->bullets->muzzleFlash.size, 3.0f);
+    EXPECT_EQ(program->bullets->impactFlash.size, 3.0f);
     // The level's polygons carry the texture names the table load created.
     EXPECT_NE(program->levelPolygons[0].texture, 0u);
     EXPECT_TRUE(std::filesystem::exists(directory.path() / "images" / "lm0.tga"));
@@ -254,7 +254,7 @@ TEST_F(Run, TheFrameTimeReachesTheCurrentCameraLightAndBulletsOnly) {
         if (pass == 12) {
             camera = program.cameras[0].frameTime;
             light = program.lights[0].frameTime;
-            bullet = program.bullets[BULLET_COUNT - 1].frameTime;
+            bullet = program.bullets->bullets[BULLET_COUNT - 1].frameTime;
             other = program.cameras[2].frameTime;
         }
     };

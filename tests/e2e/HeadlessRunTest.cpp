@@ -134,6 +134,31 @@ frame 32
     EXPECT_GT(std::filesystem::file_size(directory.path() / "frame30.png"), 1000u);
 }
 
+TEST_F(HeadlessRun, AShotFlashesHitsTheWallThrowsSparksAndLeavesADecal) {
+    std::string script = "window 320 240\nframe 2\n  key down F\nframe 7\n  key up F\n";
+    for (int frame = 7; frame <= 20; ++frame) {
+        script += "frame " + std::to_string(frame) + "\n  dump\n";
+    }
+    const Result result = runScript(script);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.dumps.size(), 14u);
+    // F has been held since frame 2; the first pass more than 100 ms after start-up (frame 6,
+    // at 120 ms) fires, and the next frame shows the muzzle flash once.
+    EXPECT_EQ(field(result.dumps[0], "muzzleFlash"), "true");
+    EXPECT_EQ(number(result.dumps[0], "activeBullets"), 1);
+    EXPECT_EQ(field(result.dumps[1], "muzzleFlash"), "false");
+    int impacts = 0;
+    for (const std::string& dump : result.dumps) {
+        impacts += field(dump, "impactFlash") == "true" ? 1 : 0;
+    }
+    EXPECT_EQ(impacts, 1);
+    // Room A's far wall, 60 units ahead, is in leaf 1.
+    const std::string& last = result.dumps.back();
+    EXPECT_EQ(number(last, "activeBullets"), 0);
+    EXPECT_EQ(numbers(last, "decals"), (std::vector<double>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(field(last, "particleKinds"), R"(["fountain","bounce","bounce","spark"])");
+}
+
 TEST_F(HeadlessRun, CancelledRunBuildsNothingAndWritesNoLogLine) {
     const Result result = runScript("startdlg cancel\nframe 1\n  dump\n");
     EXPECT_EQ(result.exitCode, 0);
