@@ -202,6 +202,9 @@ int freeBulletSlot(const BulletState& state) {
 }
 
 void fireBullet(BulletState& state, int slot, const Camera& camera) {
+    if (slot < 0 || slot >= BULLET_COUNT) {
+        return;
+    }
     Bullet& bullet = state.bullets[slot];
     bullet.active = 1;
     bullet.searching = 1;

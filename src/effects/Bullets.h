@@ -89,7 +89,7 @@ void setFlashSizes(BulletState& state);
 int freeBulletSlot(const BulletState& state);
 
 // Fires the bullet in the slot from the camera (its position, orientation and view axis) and
-// makes the muzzle flash due.
+// makes the muzzle flash due. A slot outside the table (freeBulletSlot's −1) fires nothing.
 void fireBullet(BulletState& state, int slot, const Camera& camera);
 
 // The frame time every bullet moves by.

@@ -157,8 +157,11 @@ TEST(BulletSlots, FiringCopiesTheCameraIntoTheLowestFreeSlot) {
         ASSERT_EQ(slot, i);
         fireBullet(state, slot, camera);
     }
-    // All fifty fly: none is free until one stops.
+    // All fifty fly: none is free until one stops, and firing into no slot does nothing.
     EXPECT_EQ(freeBulletSlot(state), -1);
+    state.muzzleFlash.due = 0;
+    fireBullet(state, freeBulletSlot(state), camera);
+    EXPECT_EQ(state.muzzleFlash.due, 0);
     state.bullets[17].active = 0;
     EXPECT_EQ(freeBulletSlot(state), 17);
 }
