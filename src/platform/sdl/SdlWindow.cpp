@@ -3,6 +3,8 @@
 #include "platform/sdl/KeyMap.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 SdlWindow::~SdlWindow() {
     if (context != nullptr) {
@@ -23,9 +25,29 @@ bool SdlWindow::videoReady() {
         video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
         if (video == 0) {
             std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        } else if (!onScreen()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            video = 0;
         }
     }
     return video == 1;
+}
+
+// Without a display SDL falls back on drivers that show nothing; the demo wants a screen, unless
+// the user picked such a driver on purpose (SDL_VIDEODRIVER).
+bool SdlWindow::onScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        return true;
+    }
+    if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        std::fprintf(stderr, "SDL: no display (only the %s video driver)\n", driver);
+        return false;
+    }
+    return true;
 }
 
 void SdlWindow::desktopRect(int& right, int& bottom) {

@@ -43,6 +43,7 @@ public:
 
 private:
     bool videoReady();
+    static bool onScreen();
     bool exists() const { return window != nullptr && !destroyed; }
     void translate(const SDL_Event& event);
     void post(unsigned message, unsigned long wParam, long lParam);

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The real program where there is no display at all: the failure it meets first is printed as
+# "caption: text" on standard error instead of a message box, and it ends with code 1 without
+# writing anything.
+#
+# usage: no_display.sh <sandrel>
+set -euo pipefail
+program=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/sandrel-nodisplay-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work" timeout 30 \
+    "$program" >out.txt 2>err.txt
+code=$?
+set -e
+
+if [[ $code != 1 ]]; then
+    echo "no_display: exit code $code, expected 1" >&2
+    cat err.txt >&2
+    exit 1
+fi
+if ! grep -qx 'Error: Failed To Register The Window Class.' err.txt; then
+    echo "no_display: the failure was not printed as caption: text" >&2
+    cat err.txt >&2
+    exit 1
+fi
+if [[ -e log.txt ]]; then
+    echo "no_display: a log line was written" >&2
+    exit 1
+fi
+echo "no_display: passed"

@@ -1,0 +1,153 @@
+#include "platform/headless/Script.h"
+#include "platform/VirtualKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+HeadlessScript parsed(const std::string& text) {
+    std::istringstream input(text);
+    HeadlessScript script;
+    std::string error;
+    EXPECT_TRUE(parseScript(input, script, error)) << error;
+    return script;
+}
+
+std::string problem(const std::string& text) {
+    std::istringstream input(text);
+    HeadlessScript script;
+    std::string error;
+    EXPECT_FALSE(parseScript(input, script, error)) << text;
+    return error;
+}
+
+TEST(Script, SettingsDialogsAndFrames) {
+    const HeadlessScript script = parsed(R"(# a comment
+window 800 600
+clock 16          # per frame
+frames 40
+fail context
+device 1 low
+startdlg ok /tmp/path with spaces.spn
+dialog OTHER doubleclick 7 2
+openfile /data/a.spn
+openfile cancel
+frame 3
+  key down 0x26
+  key up f
+  mouse 10 20
+  button right down
+  close
+frame 5
+  paint
+  dump
+  screenshot shot five.png
+)");
+    EXPECT_EQ(script.width, 800);
+    EXPECT_EQ(script.height, 600);
+    EXPECT_EQ(script.frameMilliseconds, 16);
+    EXPECT_FALSE(script.realClock);
+    EXPECT_TRUE(script.failures.context);
+    EXPECT_FALSE(script.failures.window);
+    EXPECT_EQ(script.lastFrame(), 40);
+
+    const auto& device = script.dialogs.at("DEVICE");
+    ASSERT_EQ(device.size(), 3u);
+    EXPECT_EQ(device[0].kind, DialogActionKind::Select);
+    EXPECT_EQ(device[0].control, 2001);
+    EXPECT_EQ(device[0].index, 1);
+    EXPECT_EQ(device[1].kind, DialogActionKind::Click);
+    EXPECT_EQ(device[1].control, 2002);
+    EXPECT_EQ(device[2].control, 1);
+
+    const auto& start = script.dialogs.at("STARTDLG");
+    ASSERT_EQ(start.size(), 2u);
+    EXPECT_EQ(start[0].kind, DialogActionKind::Type);
+    EXPECT_EQ(start[0].control, 102);
+    EXPECT_EQ(start[0].text, "/tmp/path with spaces.spn");
+    EXPECT_EQ(start[1].control, 1);
+    EXPECT_EQ(script.dialogs.at("OTHER")[0].kind, DialogActionKind::DoubleClick);
+
+    ASSERT_EQ(script.openFileAnswers.size(), 2u);
+    EXPECT_EQ(script.openFileAnswers[0], "/data/a.spn");
+    EXPECT_FALSE(script.openFileAnswers[1].has_value());
+
+    const FrameScript& three = script.frameScripts.at(3);
+    ASSERT_EQ(three.input.size(), 5u);
+    EXPECT_EQ(three.input[0].kind, InputKind::KeyDown);
+    EXPECT_EQ(three.input[0].first, VK_UP);
+    EXPECT_EQ(three.input[1].kind, InputKind::KeyUp);
+    EXPECT_EQ(three.input[1].first, 'F');
+    EXPECT_EQ(three.input[2].kind, InputKind::MouseMove);
+    EXPECT_EQ(three.input[2].second, 20);
+    EXPECT_EQ(three.input[3].kind, InputKind::ButtonDown);
+    EXPECT_EQ(three.input[3].first, 1);
+    EXPECT_EQ(three.input[4].kind, InputKind::Close);
+    EXPECT_FALSE(three.dump);
+    const FrameScript& five = script.frameScripts.at(5);
+    EXPECT_TRUE(five.dump);
+    EXPECT_EQ(five.screenshots, std::vector<std::string>{"shot five.png"});
+}
+
+TEST(Script, TheLastFrameIsTheLastNamedOrTheFrameCount) {
+    EXPECT_EQ(parsed("").lastFrame(), 0);
+    EXPECT_EQ(parsed("frame 12\nframe 4\n").lastFrame(), 12);
+    EXPECT_EQ(parsed("frames 3\nframe 9\n").lastFrame(), 9);
+    EXPECT_TRUE(parsed("clock real\n").realClock);
+    EXPECT_EQ(parsed("startdlg cancel\n").dialogs.at("STARTDLG")[0].control, 2);
+}
+
+TEST(Script, MistakesAreNamedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"window 0 10\n", "line 1: window needs"},
+        {"\n\nclock fast\n", "line 3: clock needs"},
+        {"fail everything\n", "line 1: fail needs"},
+        {"key down UP\n", "line 1: unknown command 'key'"},
+        {"frame 0\n", "line 1: frame needs"},
+        {"frame 2\n  key down NOSUCHKEY\n", "line 2: key needs"},
+        {"frame 2\n  mouse 10\n", "line 2: mouse needs"},
+        {"frame 2\n  button middle down\n", "line 2: button needs"},
+        {"frame 2\n  screenshot\n", "line 2: screenshot needs"},
+        {"device low\n", "line 1: device needs"},
+        {"dialog DEVICE press 1\n", "line 1: dialog actions"},
+        {"startdlg maybe\n", "line 1: startdlg needs"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(problem(c.text).rfind(c.error, 0), 0u) << problem(c.text);
+    }
+}
+
+TEST(Script, KeysByNumberLetterOrName) {
+    struct Case {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {
+        {"0x1B", VK_ESCAPE},
+        {"27", VK_ESCAPE},
+        {"ESCAPE", VK_ESCAPE},
+        {"vk_escape", VK_ESCAPE},
+        {"q", 'Q'},
+        {"7", '7'},
+        {"SPACE", VK_SPACE},
+        {"PageUp", VK_PRIOR},
+        {"NEXT", VK_NEXT},
+        {"NUMPAD5", VK_NUMPAD5},
+        {"VK_NUMPAD9", VK_NUMPAD9},
+        {"LEFT", VK_LEFT},
+        {"300", -1},
+        {"", -1},
+        {"NUMPADX", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseKey(c.name), c.code) << c.name;
+    }
+}
+
+} // namespace
