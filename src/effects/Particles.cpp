@@ -84,9 +84,9 @@ ParticleSystem& addSystem(ParticleManager& manager, std::unique_ptr<ParticleSyst
     system->createParticles();
     manager.systemCount += 1;
     system->key = manager.systemCount;
-    ParticleSystem& added = *system;
-    manager.systems.insert(system.release());
-    return added;
+    ParticleSystem* added = system.release();
+    manager.systems.insert(added);
+    return *added;
 }
 
 ParticleSystem* findSystem(const ParticleManager& manager, int key) {
