@@ -8,6 +8,7 @@
 #include "platform/Dialog.h"
 #include "platform/Platform.h"
 #include "resources/DeviceDialog.h"
+#include "resources/ProgramIcon.h"
 #include "resources/StartDialog.h"
 #include "sound/DeviceDialog.h"
 
@@ -44,7 +45,7 @@ int runProgram(Platform& platform, RunObserver* observer) {
     Window& window = platform.window();
 
     window.desktopRect(program.screenWidth, program.screenHeight);
-    if (!window.registerClass({WINDOW_CLASS_NAME, &procedure})) {
+    if (!window.registerClass({WINDOW_CLASS_NAME, &procedure, &programIcon()})) {
         showError(program, "Failed To Register The Window Class.");
         return 1;
     }

@@ -4,6 +4,7 @@
 // them from the queue and dispatches them one by one, while sendMessage delivers one at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Window messages (the values Win32 uses).
@@ -57,9 +58,18 @@ public:
     virtual long handleMessage(unsigned message, unsigned long wParam, long lParam) = 0;
 };
 
+// A picture for the window's icon: RGBA rows from the top, held by its owner.
+struct WindowIcon {
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* rgba = nullptr;
+};
+
 struct WindowClass {
     std::string name;
     WindowProcedure* procedure = nullptr;
+    // The icon of the class's windows, or none.
+    const WindowIcon* icon = nullptr;
 };
 
 // What the program asks of its rendering context; a backend gives at least this much.

@@ -164,12 +164,20 @@ TEST_F(Run, ConfirmedThenQuitEndsWithCodeZeroAndOneLogLine) {
         }
     };
     bool shown = false;
-    afterFrame = [this, &shown](int, Program& program) {
+    const WindowIcon* icon = nullptr;
+    std::string title;
+    afterFrame = [&](int, Program& program) {
         shown = platform->headlessWindow.isVisible() && !platform->headlessWindow.cursorVisible() &&
                 platform->headlessWindow.isFullScreen() && program.started;
+        icon = platform->headlessWindow.icon();
+        title = platform->headlessWindow.title();
     };
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(shown);
+    EXPECT_EQ(title, "OpenGL & Win32 Sandrel No.16");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 32);
+    EXPECT_EQ(icon->height, 32);
     EXPECT_EQ(frames, 5) << "no frame is rendered after the shutdown";
     EXPECT_EQ(directory.read("log.txt"), "an earlier run\n--- End of Program ---\n");
     ASSERT_EQ(dialogs.size(), 2u);

@@ -17,6 +17,7 @@ bool HeadlessWindow::registerClass(const WindowClass& windowClass) {
         return false;
     }
     procedure = windowClass.procedure;
+    classIcon = windowClass.icon;
     return true;
 }
 

@@ -62,6 +62,7 @@ public:
 
     // What the program did with the window, for the runner and for tests.
     const std::string& title() const { return windowTitle; }
+    const WindowIcon* icon() const { return classIcon; }
     bool exists() const { return created && !destroyed; }
     bool isVisible() const { return visible; }
     bool isFullScreen() const { return fullScreen; }
@@ -81,6 +82,7 @@ private:
     int bufferHeight;
     HeadlessFailures failures;
     WindowProcedure* procedure = nullptr;
+    const WindowIcon* classIcon = nullptr;
     std::string windowTitle;
     bool created = false;
     bool destroyed = false;

@@ -66,6 +66,7 @@ bool SdlWindow::registerClass(const WindowClass& windowClass) {
         return false;
     }
     procedure = windowClass.procedure;
+    icon = windowClass.icon;
     return true;
 }
 
@@ -84,6 +85,15 @@ bool SdlWindow::create(const std::string& title, int x, int y, int width, int he
     if (window == nullptr) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return false;
+    }
+    if (icon != nullptr && icon->rgba != nullptr) {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(icon->rgba), icon->width, icon->height, 32, icon->width * 4,
+            SDL_PIXELFORMAT_RGBA32);
+        if (picture != nullptr) {
+            SDL_SetWindowIcon(window, picture);
+            SDL_FreeSurface(picture);
+        }
     }
     sendMessage(WM_CREATE, 0, 0);
     int clientWidth = width;

@@ -52,6 +52,7 @@ private:
     // -1 until SDL's video has been started, then 0 or 1.
     int video = -1;
     WindowProcedure* procedure = nullptr;
+    const WindowIcon* icon = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     PixelFormat requested;
