@@ -14,6 +14,17 @@ Program::Program(Platform& platform)
       root(std::make_unique<BspNode>()), staticLights(std::make_unique<LightmapState>()),
       lightmapRecords(std::make_unique<Lightmap[]>(LEVEL_POLYGON_COUNT)) {}
 
+Program::~Program() {
+    if (bspBuilt != 0 && root) {
+        releaseLeafLightmaps(*root);
+        releaseTree(*root);
+    }
+    releasePortalVertices(portals);
+    if (bullets) {
+        releaseBullets(*bullets);
+    }
+}
+
 int screenCentreX(const Program& program) {
     return static_cast<int>(static_cast<float>(program.screenWidth) * 0.5f);
 }

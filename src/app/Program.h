@@ -36,6 +36,8 @@ inline constexpr int SPLINE_CAMERA = 2;
 
 struct Program {
     explicit Program(Platform& platform);
+    // Frees what the shutdown sequence would have, when it has not run (a test, an early end).
+    ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
