@@ -74,6 +74,10 @@ while kill -0 "$pid" 2>/dev/null; do
     elif w=$(visible '^(Error|Incorrect BASS.DLL)$') && [[ -n $w ]]; then
         boxes=$((boxes + 1))
         press "$w" Return
+    elif w=$(visible '^Open$') && [[ -n $w ]]; then
+        # A key meant for a window that had just closed reached the start dialog's field, whose
+        # Enter presses "...": the file dialog is not part of this run.
+        press "$w" Escape
     elif w=$(visible '^Particles Demo$') && [[ -n $w ]]; then
         start_dialog_seen=1
         if [[ $mode == confirm ]]; then press "$w" alt+o; else press "$w" Escape; fi

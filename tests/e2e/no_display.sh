@@ -10,8 +10,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sandrel-nodisplay-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# SDL is held to X11, so that on a machine with a graphics card the test cannot take over the
+# console's screen through the kernel's display driver.
 set +e
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work" timeout 30 \
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 XDG_RUNTIME_DIR="$work" timeout 30 \
     "$program" >out.txt 2>err.txt
 code=$?
 set -e
