@@ -117,6 +117,7 @@ struct Program {
 };
 
 // The camera looked through, moved by the controls and collided.
+// cppcheck-suppress constParameter ; the camera it hands out is changed through it
 inline Camera& currentCameraOf(Program& program) {
     return program.cameras[program.currentCamera];
 }

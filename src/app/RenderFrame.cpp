@@ -44,7 +44,8 @@ LevelTree levelOf(const Program& program) {
 }
 
 void updateBulletsFromCamera(Program& program) {
-    const BulletFrame frame{levelOf(program), currentCameraOf(program), program.slowBullets != 0,
+    const LevelTree level = levelOf(program);
+    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets != 0,
                             program.burnDecals != 0};
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }

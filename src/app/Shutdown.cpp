@@ -25,9 +25,9 @@ void deleteSplines(Program& program) {
 }
 
 // The leaves' lightmap records go first: the tree's release leaves them to the lighting code.
-void releaseTreeAndLightmaps(Program& program) {
-    releaseLeafLightmaps(*program.root);
-    releaseTree(*program.root);
+void releaseTreeAndLightmaps(BspNode& root) {
+    releaseLeafLightmaps(root);
+    releaseTree(root);
 }
 
 void stopSound(Program& program) {
@@ -52,7 +52,7 @@ void shutdown(Program& program) {
     STEP(program, releaseArrays(program));
     STEP(program, deleteSplines(program));
     if (program.bspBuilt != 0) {
-        STEP(program, releaseTreeAndLightmaps(program));
+        STEP(program, releaseTreeAndLightmaps(*program.root));
     }
     STEP(program, program.root.reset());
     STEP(program, releasePortalVertices(program.portals));

@@ -8,7 +8,7 @@ namespace {
 using Pixels = std::array<std::uint8_t, PROGRAM_ICON_SIZE * PROGRAM_ICON_SIZE * 4>;
 
 void put(Pixels& pixels, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::uint8_t* p = &pixels[static_cast<std::size_t>((y * PROGRAM_ICON_SIZE + x) * 4)];
+    std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * PROGRAM_ICON_SIZE + x) * 4];
     p[0] = r;
     p[1] = g;
     p[2] = b;

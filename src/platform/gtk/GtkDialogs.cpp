@@ -5,17 +5,18 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
 namespace {
 
 int across(int units) {
-    return static_cast<int>(units * DIALOG_UNIT_X + 0.5);
+    return static_cast<int>(std::lround(units * DIALOG_UNIT_X));
 }
 
 int down(int units) {
-    return static_cast<int>(units * DIALOG_UNIT_Y + 0.5);
+    return static_cast<int>(std::lround(units * DIALOG_UNIT_Y));
 }
 
 std::string withoutCarriageReturns(const std::string& text) {
@@ -42,6 +43,8 @@ class GtkDialogView : public DialogView {
 public:
     GtkDialogView(const DialogTemplate& dialog, DialogProcedure& procedure);
     ~GtkDialogView() override;
+    GtkDialogView(const GtkDialogView&) = delete;
+    GtkDialogView& operator=(const GtkDialogView&) = delete;
 
     void setText(int controlId, const std::string& text) override;
     std::string text(int controlId) const override;

@@ -157,12 +157,12 @@ bool ScriptedFileDialogs::openFile(const OpenFileRequest& request, std::string& 
     if (answers.empty()) {
         return false;
     }
-    const std::optional<std::string> answer = answers.front();
+    const std::optional<std::string> next = answers.front();
     answers.pop_front();
     // A choice that does not fit the caller's buffer fails the dialog.
-    if (!answer || static_cast<int>(answer->size()) >= request.maxPath) {
+    if (!next || static_cast<int>(next->size()) >= request.maxPath) {
         return false;
     }
-    path = *answer;
+    path = *next;
     return true;
 }
