@@ -2,6 +2,8 @@
 #include "app/StateDump.h"
 #include "platform/VirtualKeys.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -101,6 +103,20 @@ TEST_F(Order, ShutdownRunsItsStepsInOrderOnce) {
     shutdown(*program);
     EXPECT_TRUE(program->trace.steps.empty());
     EXPECT_EQ(lines(directory.read("log.txt")).size(), 1u);
+}
+
+TEST_F(Order, ASizeMessageWithHeightZeroSetsAViewportOfHeightOne) {
+    EXPECT_EQ(send(WM_SIZE, 0, makeLParam(300, 0)), 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 300);
+    EXPECT_EQ(viewport[3], 1);
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // Aspect 300 / 1: the horizontal scale is the vertical one divided by 300.
+    EXPECT_NEAR(projection[0] * 300.0f, projection[5], 1e-4f);
+    EXPECT_EQ(platform.headlessWindow.cursorX(), 320);
+    EXPECT_EQ(platform.headlessWindow.cursorY(), 240);
 }
 
 TEST_F(Order, PaintDrawsOnlyABuiltWorldThatIsStillThere) {
