@@ -13,6 +13,21 @@ namespace {
 
 const char* const READ_ERROR = "Error reading from the spline data file";
 
+#ifdef _WIN32
+// Windows' C runtime has the same per-call locales under other names.
+using locale_t = _locale_t;
+constexpr int LC_ALL_MASK = LC_ALL;
+locale_t newlocale(int category, const char* name, locale_t) {
+    return _create_locale(category, name);
+}
+void freelocale(locale_t locale) {
+    _free_locale(locale);
+}
+double strtod_l(const char* text, char** end, locale_t locale) {
+    return _strtod_l(text, end, locale);
+}
+#endif
+
 void showError(MessageBoxes& messages, const std::string& text) {
     messages.show(text, "Error", MessageIcon::Error);
 }

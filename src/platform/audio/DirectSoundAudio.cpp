@@ -307,7 +307,7 @@ struct DirectSoundAudio::State {
             return fail(AUDIO_ERROR_DRIVER);
         }
         // The priority level lets the primary buffer take the mixing rate asked for.
-        const HWND owner = window != nullptr ? window : GetDesktopWindow();
+        HWND owner = window != nullptr ? window : GetDesktopWindow();
         DSBUFFERDESC description{};
         description.dwSize = sizeof description;
         description.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
@@ -356,8 +356,8 @@ struct DirectSoundAudio::State {
         silence.frequency = 22050;
         silence.samples.assign(1024, 0);
         if (FAILED(createBuffer(silence, true, reverb.buffer)) ||
-            FAILED(reverb.buffer->QueryInterface(IID_IKsPropertySet,
-                                                 reverb.properties.outVoid()))) {
+            FAILED(
+                reverb.buffer->QueryInterface(IID_IKsPropertySet, reverb.properties.outVoid()))) {
             reverb = Reverb{};
             return;
         }
@@ -420,8 +420,8 @@ struct DirectSoundAudio::State {
         Voice voice;
         if (FAILED(device->DuplicateSoundBuffer(sample.voices.front().buffer.get(),
                                                 voice.buffer.out())) ||
-            FAILED(voice.buffer->QueryInterface(IID_IDirectSound3DBuffer,
-                                                voice.buffer3d.outVoid()))) {
+            FAILED(
+                voice.buffer->QueryInterface(IID_IDirectSound3DBuffer, voice.buffer3d.outVoid()))) {
             return false;
         }
         sample.voices.push_back(std::move(voice));
@@ -779,8 +779,8 @@ unsigned DirectSoundAudio::BASS_SampleLoad(bool fromMemory, const void* file, un
         return 0;
     }
     if (!fill(first.buffer.get(), sound.samples) ||
-        (positioned &&
-         FAILED(first.buffer->QueryInterface(IID_IDirectSound3DBuffer, first.buffer3d.outVoid())))) {
+        (positioned && FAILED(first.buffer->QueryInterface(IID_IDirectSound3DBuffer,
+                                                           first.buffer3d.outVoid())))) {
         s.fail(AUDIO_ERROR_MEMORY);
         return 0;
     }
