@@ -1,0 +1,351 @@
+// frame_bench: what one frame costs, stage by stage and as a whole.
+//
+// CPU stages (on the 1280 x 720 program, from every pose): findLeaf, updateFrustum,
+// markVisibleLeaves, the camera's collide-and-slide, the bullets (idle, and ten in flight), the
+// particle systems and rideSplines.
+//
+// Whole frames (every pose, 1280 x 720 and 1920 x 1080): the engine's frame, the replay of the
+// same frame from a display list and the fill limit, run in turn in every iteration so that the
+// three see the same machine; the counters give their medians and the two ratios. The same run
+// counts the heap allocations of the engine's frames.
+#include "AllocationCounter.h"
+#include "BenchProgram.h"
+#include "FrameLimits.h"
+#include "app/Lifecycle.h"
+#include "collision/Collision.h"
+#include "effects/Bullets.h"
+#include "render/Frustum.h"
+#include "render/Visibility.h"
+#include "splines/SplineCamera.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+
+constexpr Size SIZES[] = {{1280, 720}, {1920, 1080}};
+constexpr Size CPU_SIZE = SIZES[0];
+
+// Frames run at a pose before anything is measured, so the particle systems are in flight.
+constexpr int WARM_UP_FRAMES = 30;
+
+// One started program at a time; a benchmark for another size replaces it.
+BenchProgram& programAt(Size size) {
+    static std::unique_ptr<BenchProgram> current;
+    static Size currentSize{0, 0};
+    if (!current || currentSize.width != size.width || currentSize.height != size.height) {
+        current.reset();
+        current = std::make_unique<BenchProgram>(size.width, size.height);
+        currentSize = size;
+        if (!current->start()) {
+            std::fprintf(stderr, "frame_bench: start-up failed (textures missing?)\n");
+            std::exit(2);
+        }
+    }
+    return *current;
+}
+
+// The program at the pose, with the view loaded, the frustum, the camera's leaf and the visible
+// leaves of this frame worked out as renderFrame does before it draws.
+BenchProgram& preparedAt(const Pose& pose) {
+    BenchProgram& bench = programAt(CPU_SIZE);
+    bench.setPose(pose);
+    Program& program = *bench.program;
+    Camera& camera = bench.camera();
+    camera.applyView();
+    program.currentLeaf = findLeaf(camera.position, *program.root);
+    updateFrustum(program.frustum);
+    markVisibleLeaves(program.tree, program.currentLeaf, camera, program.frustum);
+    return bench;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void frameLimits(benchmark::State& state, Size size, const Pose& pose) {
+    BenchProgram& bench = programAt(size);
+    bench.setPose(pose);
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        bench.frame();
+    }
+    FrameCapture capture;
+    capture.capture(bench);
+    const FillFrame fill(bench);
+
+    std::vector<double> engine;
+    std::vector<double> replay;
+    std::vector<double> fillTimes;
+    long allocations = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        startCountingAllocations();
+        bench.frame();
+        allocations += stopCountingAllocations();
+        const double engineMs = millisecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        capture.replay();
+        const double replayMs = millisecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        fill.draw();
+        const double fillMs = millisecondsSince(start);
+        engine.push_back(engineMs);
+        replay.push_back(replayMs);
+        fillTimes.push_back(fillMs);
+        state.SetIterationTime(engineMs / 1000.0);
+    }
+    const int n = static_cast<int>(engine.size());
+    const double engineMedian = median(engine.data(), n);
+    const double replayMedian = median(replay.data(), n);
+    const double fillMedian = median(fillTimes.data(), n);
+    state.counters["engine_ms"] = engineMedian;
+    state.counters["replay_ms"] = replayMedian;
+    state.counters["fill_ms"] = fillMedian;
+    state.counters["engine/replay"] = replayMedian > 0.0 ? engineMedian / replayMedian : 0.0;
+    state.counters["engine/fill"] = fillMedian > 0.0 ? engineMedian / fillMedian : 0.0;
+    state.counters["allocs/frame"] = n > 0 ? double(allocations) / n : 0.0;
+    state.counters["leaves"] = static_cast<double>(bench.program->visibleLeaves.size());
+}
+
+// The engine's frame on the CPU only: renderFrame compiled into a display list that is never
+// called, so every command is taken but nothing is drawn.
+void frameSubmission(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = programAt(CPU_SIZE);
+    bench.setPose(pose);
+    const GLuint list = glGenLists(1);
+    for (auto _ : state) {
+        glNewList(list, GL_COMPILE);
+        renderFrame(*bench.program);
+        glEndList();
+    }
+    glDeleteLists(list, 1);
+    // Compiling leaves the visible flags the drawer would have cleared.
+    for (int id = 1; id <= bench.program->tree.leafCount; ++id) {
+        findLeafNode(bench.program->tree, id)->visible = 0;
+    }
+}
+
+void stageFindLeaf(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    const Vector position = bench.camera().position;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(findLeaf(position, *bench.program->root));
+    }
+}
+
+void stageUpdateFrustum(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    for (auto _ : state) {
+        updateFrustum(bench.program->frustum);
+        benchmark::ClobberMemory();
+    }
+}
+
+void stageMarkVisibleLeaves(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    Program& program = *bench.program;
+    for (auto _ : state) {
+        markVisibleLeaves(program.tree, program.currentLeaf, bench.camera(), program.frustum);
+        benchmark::ClobberMemory();
+    }
+    int visible = 0;
+    for (int id = 1; id <= program.tree.leafCount; ++id) {
+        BspNode* leaf = findLeafNode(program.tree, id);
+        visible += leaf->visible;
+        leaf->visible = 0;
+    }
+    state.counters["leaves"] = visible;
+}
+
+// One frame's step at the fastest walking speed (90 units per second) straight ahead.
+void stageCollision(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    const Camera& camera = bench.camera();
+    const Vector step = camera.zAxis() * (-90.0f * BENCH_FRAME_SECONDS);
+    for (auto _ : state) {
+        CollisionPacket packet;
+        packet.velocity = step;
+        packet.sourcePoint = camera.position;
+        Vector position = camera.position + step;
+        collideAndSlide(bench.program->levelPolygons.get(), LEVEL_POLYGON_COUNT, position, packet);
+        benchmark::DoNotOptimize(position);
+    }
+}
+
+void stageBulletsIdle(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    Program& program = *bench.program;
+    const LevelTree level{*program.root, program.tree};
+    const BulletFrame frame{level, bench.camera(), false, true};
+    for (auto _ : state) {
+        updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
+    }
+}
+
+// Ten slow bullets fanned across the view: each searches its target in its first update and
+// then flies; they are fired again (untimed) every few hundred frames, long before they land.
+void stageBulletsInFlight(benchmark::State& state, const Pose& pose) {
+    constexpr int BULLETS = 10;
+    constexpr int REFIRE_FRAMES = 200;
+    BenchProgram& bench = preparedAt(pose);
+    Program& program = *bench.program;
+    const LevelTree level{*program.root, program.tree};
+    const BulletFrame frame{level, bench.camera(), true, true};
+    int frames = 0;
+    for (auto _ : state) {
+        if (frames++ % REFIRE_FRAMES == 0) {
+            state.PauseTiming();
+            for (int i = 0; i < BULLETS; ++i) {
+                Camera shooter = bench.camera();
+                Quaternion turn;
+                turn.fromEuler(0.0f, (float(i) - 4.5f) * 0.05f, 0.0f);
+                shooter.orientation.preMultiply(turn);
+                fireBullet(*program.bullets, i, shooter);
+            }
+            setBulletFrameTime(*program.bullets, BENCH_FRAME_SECONDS);
+            state.ResumeTiming();
+        }
+        updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
+    }
+    for (Bullet& bullet : program.bullets->bullets) {
+        bullet.active = 0;
+    }
+}
+
+void stageParticles(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    Program& program = *bench.program;
+    const LevelTree level{*program.root, program.tree};
+    for (auto _ : state) {
+        updateParticleLeaves(program.particleManager, level);
+    }
+}
+
+// The spline camera over a whole run of the default tour, a 120th of a second per frame.
+void stageRideSplines(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    Program& program = *bench.program;
+    Camera camera = bench.camera();
+    float elapsed = 0.0f;
+    for (auto _ : state) {
+        rideSplines(program.splines, SPLINE_CAMERA, elapsed, program.lights[0].position, camera);
+        elapsed += 1000.0f * BENCH_FRAME_SECONDS;
+        benchmark::DoNotOptimize(camera.position);
+    }
+}
+
+// Heap allocations (operator new, every thread) of whole frames in three steady situations: the
+// free camera standing still, the spline camera riding the default tour, and a burst of fire
+// (a shot every twelfth frame, a tenth of a second at 120 frames per second) with its sparks,
+// decals and flashes. Reported per frame.
+void frameAllocations(benchmark::State& state, int situation) {
+    constexpr int SHOT_SPACING_FRAMES = 12;
+    constexpr int ALLOCATION_WARM_UP_FRAMES = 600;
+    BenchProgram& bench = programAt(CPU_SIZE);
+    Program& program = *bench.program;
+    bench.setPose(POSES[0]);
+    program.cameraMode = situation == 1 ? SPLINE_CAMERA : FREE_CAMERA;
+    long frames = 0;
+    const auto fireWhenDue = [&] {
+        if (situation == 2 && frames % SHOT_SPACING_FRAMES == 0) {
+            const int slot = freeBulletSlot(*program.bullets);
+            fireBullet(*program.bullets, slot, bench.camera());
+            setBulletFrameTime(*program.bullets, BENCH_FRAME_SECONDS);
+        }
+    };
+    // Long enough for every kind of impact to have happened once: the software rasteriser
+    // compiles a shader for each new combination of state the first time it meets it, and
+    // those allocations are the driver's, made once.
+    for (int i = 0; i < ALLOCATION_WARM_UP_FRAMES; ++i, ++frames) {
+        fireWhenDue();
+        bench.frame();
+    }
+    long allocations = 0;
+    for (auto _ : state) {
+        fireWhenDue();
+        startCountingAllocations();
+        bench.frame();
+        allocations += stopCountingAllocations();
+        ++frames;
+    }
+    program.cameraMode = FREE_CAMERA;
+    state.counters["shots"] = situation == 2 ? double(frames / SHOT_SPACING_FRAMES) : 0.0;
+    state.counters["allocs/frame"] = frames > 0 ? double(allocations) / double(frames) : 0.0;
+}
+
+using PoseStage = void (*)(benchmark::State&, const Pose&);
+
+struct NamedStage {
+    const char* name;
+    PoseStage run;
+};
+
+constexpr NamedStage CPU_STAGES[] = {
+    {"findLeaf", stageFindLeaf},
+    {"updateFrustum", stageUpdateFrustum},
+    {"markVisibleLeaves", stageMarkVisibleLeaves},
+    {"collision", stageCollision},
+    {"bullets-idle", stageBulletsIdle},
+    {"bullets-10-in-flight", stageBulletsInFlight},
+    {"particles", stageParticles},
+    {"rideSplines", stageRideSplines},
+    {"frame-submission", frameSubmission},
+};
+
+void registerBenchmarks() {
+    for (const NamedStage& stage : CPU_STAGES) {
+        for (const Pose& pose : POSES) {
+            const std::string name = std::string("Stage/") + stage.name + "/" + pose.name;
+            benchmark::RegisterBenchmark(name.c_str(), stage.run, pose)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    const char* situations[] = {"free-camera", "spline-camera", "burst-of-fire"};
+    for (int situation = 0; situation < 3; ++situation) {
+        const std::string name = std::string("Allocations/") + situations[situation];
+        benchmark::RegisterBenchmark(name.c_str(), frameAllocations, situation)
+            ->Iterations(600)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Size& size : SIZES) {
+        for (const Pose& pose : POSES) {
+            const std::string name = "Frame/" + std::to_string(size.width) + "x" +
+                                     std::to_string(size.height) + "/" + pose.name;
+            benchmark::RegisterBenchmark(name.c_str(), frameLimits, size, pose)
+                ->UseManualTime()
+                ->MinTime(1.0)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    // The rasteriser every figure depends on.
+    programAt(CPU_SIZE);
+    benchmark::AddCustomContext("GL_RENDERER",
+                                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    benchmark::AddCustomContext("GL_VERSION",
+                                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
