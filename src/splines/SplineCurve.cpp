@@ -71,7 +71,7 @@ Vector splinePosition(Spline& spline, float elapsed) {
     if (range > 0.0f && u >= range) {
         return spline.controlPoints[n];
     }
-    int knots[MAX_KNOTS];
+    int knots[MAX_KNOTS] = {};
     makeKnots(knots, n, t);
     return curvePoint(knots, n, t, u, spline.controlPoints.get());
 }

@@ -86,7 +86,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: splinepreview <spline file> <output folder> [frames]\n");
         return 2;
     }
-    const int frames = argc > 3 ? std::atoi(argv[3]) : 12;
+    int frames = 12;
+    if (argc > 3) {
+        char* end = nullptr;
+        const long asked = std::strtol(argv[3], &end, 10);
+        if (end == argv[3] || *end != '\0' || asked < 1 || asked > 1000) {
+            std::fprintf(stderr, "splinepreview: frames must be a number from 1 to 1000\n");
+            return 2;
+        }
+        frames = static_cast<int>(asked);
+    }
 
     StderrMessageBoxes messages;
     SplineState state;
