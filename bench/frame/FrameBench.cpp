@@ -83,6 +83,14 @@ void frameLimits(benchmark::State& state, Size size, const Pose& pose) {
     }
     FrameCapture capture;
     capture.capture(bench);
+    const std::vector<std::uint8_t> captured = bench.platform->headlessWindow.context().pixels();
+    capture.replay();
+    const std::vector<std::uint8_t>& replayed = bench.platform->headlessWindow.context().pixels();
+    long differing = 0;
+    for (std::size_t i = 0; i < captured.size(); ++i) {
+        differing += captured[i] != replayed[i];
+    }
+    state.counters["replay_diff_bytes"] = double(differing);
     const FillFrame fill(bench);
 
     std::vector<double> engine;

@@ -7,6 +7,8 @@
 // removeKey hands an item back to the caller, who then owns it.
 #pragma once
 
+#include <type_traits>
+
 template <typename T> class ListNode {
 public:
     ListNode() = default;
@@ -22,6 +24,10 @@ public:
     virtual void deleteChain() = 0;
     virtual T* find(int key) = 0;
     virtual void removeKey(int key) = 0;
+    // For walks along the chain: the node after this one (null after the tail), and the item
+    // this node holds (null for the head and the tail).
+    virtual ListNode* nextNode() const = 0;
+    virtual T* itemHeld() const = 0;
 };
 
 template <typename T> class TailNode;
@@ -70,6 +76,9 @@ public:
         delete this;
     }
 
+    ListNode<T>* nextNode() const override { return next; }
+    T* itemHeld() const override { return item; }
+
 private:
     T* item;
     ListNode<T>* next;
@@ -87,6 +96,8 @@ public:
     void deleteChain() override { delete this; }
     T* find(int) override { return nullptr; }
     void removeKey(int) override {}
+    ListNode<T>* nextNode() const override { return nullptr; }
+    T* itemHeld() const override { return nullptr; }
 };
 
 template <typename T> class HeadNode final : public ListNode<T> {
@@ -106,6 +117,8 @@ public:
     }
     T* find(int key) override { return next->find(key); }
     void removeKey(int key) override { next->removeKey(key); }
+    ListNode<T>* nextNode() const override { return next; }
+    T* itemHeld() const override { return nullptr; }
 
 private:
     // The chain frees itself node by node through deleteChain, which the list's destructor
@@ -128,6 +141,26 @@ public:
     // Unlinks the first item with that key and renumbers the items after it; the item itself goes
     // back to the caller, with its key decremented too.
     void removeKey(int key) { head->removeKey(key); }
+
+    // Visits every item once, in chain order, in one walk along the chain. While the keys are
+    // the positions 1 … count that the list's users keep, these are the items find(1) …
+    // find(count) would return, in that order, without a walk from the head for each key.
+    // visit(item) returns nothing, or a bool that is false to stop the walk there. It may remove
+    // the item it was given (removeKey with its key, which renumbers the items after it), but no
+    // other item.
+    template <typename Visit> void forEach(Visit&& visit) const {
+        ListNode<T>* node = head->nextNode();
+        while (T* item = node->itemHeld()) {
+            // Taken before the visit, which may delete this node.
+            ListNode<T>* next = node->nextNode();
+            if constexpr (std::is_void_v<decltype(visit(*item))>) {
+                visit(*item);
+            } else if (!visit(*item)) {
+                return;
+            }
+            node = next;
+        }
+    }
 
 private:
     HeadNode<T>* head;

@@ -67,20 +67,24 @@ void drawPortalOverlay(const BspNode& leaf, const LevelView& view) {
     glAlphaFunc(GL_GREATER, 0.0f);
     glColor4f(1.0f, 1.0f, 0.0f, 0.2f);
     if (leaf.id == view.currentLeaf) {
-        for (int key = 1; key <= leaf.portalCount; ++key) {
-            const Portal* portal = leaf.portals.find(key);
-            if (!portal || portal->vertexCount < 3) {
-                continue;
+        // Keys 1 … portalCount in chain order.
+        leaf.portals.forEach([&](const Portal& portal) {
+            if (portal.key > leaf.portalCount) {
+                return false;
+            }
+            if (portal.vertexCount < 3) {
+                return true;
             }
             glBegin(GL_POLYGON);
-            const Vector& normal = portal->vertices[0].normal;
+            const Vector& normal = portal.vertices[0].normal;
             glNormal3f(normal.x, normal.y, normal.z);
-            for (int i = 0; i < portal->vertexCount; ++i) {
-                const Vector& position = portal->vertices[i].position;
+            for (int i = 0; i < portal.vertexCount; ++i) {
+                const Vector& position = portal.vertices[i].position;
                 glVertex3f(position.x, position.y, position.z);
             }
             glEnd();
-        }
+            return true;
+        });
     }
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
@@ -89,24 +93,27 @@ void drawPortalOverlay(const BspNode& leaf, const LevelView& view) {
 }
 
 // Draws every decal once and ages it; one whose count runs out leaves the list. Removing a key
-// moves the later decals down by one, so the next one is then found at the same key.
+// moves the later decals down by one, so the next one then carries the same key. One walk along
+// the list visits the decals in the order of their keys 1 … decalCount; it ends where a key is
+// not the one expected, as a lookup by that key would find nothing.
 void drawDecals(BspNode& leaf, LeafContents& contents) {
     int key = 1;
-    while (key <= leaf.decalCount) {
-        Decal* decal = leaf.decals.find(key);
-        if (!decal) {
-            break;
+    leaf.decals.forEach([&](Decal& decal) {
+        if (key > leaf.decalCount || decal.key != key) {
+            return false;
         }
-        contents.drawDecal(*decal);
-        decal->framesLeft -= 1;
-        if (decal->framesLeft > 0) {
+        contents.drawDecal(decal);
+        decal.framesLeft -= 1;
+        if (decal.framesLeft > 0) {
             ++key;
-            continue;
+            return true;
         }
+        Decal* expired = &decal;
         leaf.decals.removeKey(key);
-        delete decal;
+        delete expired;
         leaf.decalCount -= 1;
-    }
+        return true;
+    });
 }
 
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {

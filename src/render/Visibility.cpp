@@ -205,6 +205,9 @@ void buildEdgePlanes(Vector eye, const Window& window, ClipPlanes& edges) {
     }
 }
 
+void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
+                  const ClipPlanes& view, int depth);
+
 // Marks the leaf and follows each of its portals that the view lets through.
 void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const ClipPlanes& view,
                int depth) {
@@ -213,29 +216,37 @@ void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const Cl
         return;
     }
     const ChainLink link{leaf.id, chain};
-    for (int key = 1; key <= leaf.portalCount; ++key) {
-        const Portal* portal = leaf.portals.find(key);
-        if (!portal || !portal->neighbourLeaf) {
-            continue;
+    // The portals of keys 1 … portalCount, in one walk along the list.
+    leaf.portals.forEach([&](const Portal& portal) {
+        if (portal.key > leaf.portalCount) {
+            return false;
         }
-        BspNode* next = findLeafNode(walk.tree, portal->neighbourLeaf->id);
-        // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
-        // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
-        if (!next || onChain(&link, next->id)) {
-            continue;
+        if (portal.neighbourLeaf) {
+            followPortal(walk, portal, link, view, depth);
         }
-        if (nearPortal(walk.eye, *portal)) {
-            enterLeaf(walk, *next, &link, view, depth + 1);
-            continue;
-        }
-        Window window;
-        if (!clipToView(*portal, view, window)) {
-            continue;
-        }
-        ClipPlanes edges;
-        buildEdgePlanes(walk.eye, window, edges);
-        enterLeaf(walk, *next, &link, edges, depth + 1);
+        return true;
+    });
+}
+
+void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
+                  const ClipPlanes& view, int depth) {
+    BspNode* next = findLeafNode(walk.tree, portal.neighbourLeaf->id);
+    // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
+    // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
+    if (!next || onChain(&link, next->id)) {
+        return;
     }
+    if (nearPortal(walk.eye, portal)) {
+        enterLeaf(walk, *next, &link, view, depth + 1);
+        return;
+    }
+    Window window;
+    if (!clipToView(portal, view, window)) {
+        return;
+    }
+    ClipPlanes edges;
+    buildEdgePlanes(walk.eye, window, edges);
+    enterLeaf(walk, *next, &link, edges, depth + 1);
 }
 
 } // namespace
