@@ -1,16 +1,5 @@
 #include "world/Classify.h"
 
-int classifyPoint(Vector point, Vector planePoint, Vector planeNormal) {
-    const float d = dotProduct(planePoint - point, planeNormal);
-    if (d < -PLANE_EPSILON) {
-        return Front;
-    }
-    if (d > PLANE_EPSILON) {
-        return Back;
-    }
-    return OnPlane;
-}
-
 Vector intersectPlane(Vector p, Vector q, Vector planePoint, Vector planeNormal) {
     // The parameter is held in double precision: rounded to float, a crossing near a corner
     // lands just off the neighbouring plane and a later cut keeps a near-duplicate vertex.

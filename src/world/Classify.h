@@ -20,7 +20,19 @@ inline constexpr int TwoFrontOneBack = 2;
 inline constexpr int OneFrontTwoBack = 3;
 inline constexpr int OneFrontOneBack = 4;
 
-int classifyPoint(Vector point, Vector planePoint, Vector planeNormal);
+// Front when the point lies more than PLANE_EPSILON on the side the normal points to (measured
+// as (planePoint − point) · planeNormal < −PLANE_EPSILON), Back when it lies that far on the
+// other side, OnPlane otherwise. Defined here: every inner loop of the engine calls it.
+inline int classifyPoint(Vector point, Vector planePoint, Vector planeNormal) {
+    const float d = dotProduct(planePoint - point, planeNormal);
+    if (d < -PLANE_EPSILON) {
+        return Front;
+    }
+    if (d > PLANE_EPSILON) {
+        return Back;
+    }
+    return OnPlane;
+}
 
 // Where the segment P→Q meets the splitter's plane (unclamped); P itself when parallel.
 Vector intersectPlane(Vector p, Vector q, Polygon splitter);

@@ -27,5 +27,9 @@ struct Polygon {
 
     // Writes the face normal into all three vertices; call after any position changes.
     void computeNormal();
-    Vector faceNormal() const;
+    Vector faceNormal() const {
+        const Vector a = vertices[1].position - vertices[0].position;
+        const Vector b = vertices[2].position - vertices[0].position;
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
 };
