@@ -30,6 +30,42 @@ public:
         text += value ? "true" : "false";
         return *this;
     }
+    JsonLine& point(const char* name, const Vector& p) { return floats(name, {p.x, p.y, p.z}); }
+    // The positions of the four corners of a decal, each as [x, y, z].
+    JsonLine& cornerPoints(const char* name, const Vertex (&corners)[4]) {
+        key(name);
+        text += '[';
+        for (int i = 0; i < 4; ++i) {
+            text += i == 0 ? "[" : ",[";
+            const Vector& p = corners[i].position;
+            number(p.x);
+            text += ',';
+            number(p.y);
+            text += ',';
+            number(p.z);
+            text += ']';
+        }
+        text += ']';
+        return *this;
+    }
+    // An array of objects, each written by the caller into the JsonLine it is handed.
+    template <typename Container, typename Write>
+    JsonLine& objects(const char* name, const Container& items, Write write) {
+        key(name);
+        text += '[';
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first) {
+                text += ',';
+            }
+            first = false;
+            JsonLine object;
+            write(object, item);
+            text += object.finish();
+        }
+        text += ']';
+        return *this;
+    }
     JsonLine& floats(const char* name, std::initializer_list<float> values) {
         key(name);
         text += '[';
@@ -137,6 +173,35 @@ void dumpBullets(JsonLine& line, const Program& program) {
     line.field("impactFlash", program.flashesDrawn.impact);
 }
 
+// Every flying bullet by slot: where it is and what it is aimed at.
+void dumpFlyingBullets(JsonLine& line, const Program& program) {
+    std::vector<int> slots;
+    if (program.bullets) {
+        for (int slot = 0; slot < BULLET_COUNT; ++slot) {
+            if (program.bullets->bullets[slot].active == 1) {
+                slots.push_back(slot);
+            }
+        }
+    }
+    line.objects("bullets", slots, [&program](JsonLine& object, int slot) {
+        const Bullet& bullet = program.bullets->bullets[slot];
+        object.field("slot", slot);
+        object.point("position", bullet.position);
+        object.field("searching", bullet.searching);
+        object.field("targetLeaf", bullet.targetLeaf);
+        object.field("targetPolygon", bullet.targetPolygon);
+    });
+}
+
+// The gunshot's sample and channel, and whether a shot has been played on it.
+void dumpSound(JsonLine& line, const Program& program) {
+    const SoundState& sound = program.sound;
+    const SoundChannel* gunshot = sound.soundChannels.find(GUNSHOT_CHANNEL);
+    line.field("sampleCount", sound.sampleCount);
+    line.field("channelCount", sound.channelCount);
+    line.field("gunshotPlayed", gunshot != nullptr && gunshot->channel != 0);
+}
+
 // Every system in key order: its kind and how many of its particles live.
 void dumpParticles(JsonLine& line, const Program& program) {
     const ParticleManager& manager = program.particleManager;
@@ -164,6 +229,33 @@ void dumpDecals(JsonLine& line, const Program& program) {
     line.integers("decals", decals);
 }
 
+// Every decal of every leaf, leaf 1 first and in key order within the leaf.
+void dumpDecalRecords(JsonLine& line, const Program& program) {
+    struct Placed {
+        int leaf;
+        const Decal* decal;
+    };
+    std::vector<Placed> placed;
+    for (int id = 1; id <= program.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.tree, id);
+        for (int key = 1; leaf != nullptr && key <= leaf->decalCount; ++key) {
+            if (const Decal* decal = leaf->decals.find(key)) {
+                placed.push_back({id, decal});
+            }
+        }
+    }
+    line.objects("decalRecords", placed, [](JsonLine& object, const Placed& item) {
+        const Decal& decal = *item.decal;
+        object.field("leaf", item.leaf);
+        object.field("key", decal.key);
+        object.field("kind", decal.kind);
+        object.field("size", decal.size);
+        object.field("framesLeft", decal.framesLeft);
+        object.point("position", decal.position);
+        object.cornerPoints("corners", decal.corners);
+    });
+}
+
 } // namespace
 
 std::string stateDump(int frame, const Program& program) {
@@ -174,7 +266,10 @@ std::string stateDump(int frame, const Program& program) {
     dumpTiming(line, program);
     dumpControls(line, program);
     dumpBullets(line, program);
+    dumpSound(line, program);
     dumpParticles(line, program);
     dumpDecals(line, program);
+    dumpFlyingBullets(line, program);
+    dumpDecalRecords(line, program);
     return line.finish();
 }

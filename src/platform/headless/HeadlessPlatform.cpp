@@ -5,8 +5,8 @@
 
 HeadlessPlatform::HeadlessPlatform(const HeadlessScript& script, std::FILE* messageOutput)
     : headlessWindow(script.width, script.height, script.failures), messages(messageOutput),
-      scriptedDialogs(headlessWindow), useRealClock(script.realClock),
-      frameMilliseconds(script.frameMilliseconds) {
+      scriptedDialogs(headlessWindow), output(loopbackAudio, script.outputDeviceFails),
+      useRealClock(script.realClock), frameMilliseconds(script.frameMilliseconds) {
     for (const auto& [name, actions] : script.dialogs) {
         scriptedDialogs.answer(name, actions);
     }

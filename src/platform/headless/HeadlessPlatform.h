@@ -1,7 +1,7 @@
 // The platform of the headless runner and of the tests that run the whole program: an OSMesa
 // window, a virtual (or the real) clock, dialogs and the open-file dialog answered by a script,
 // message boxes printed and recorded, a console that only counts, and sound mixed into memory by
-// OpenAL Soft's loopback device.
+// OpenAL Soft's loopback device (or, when the script makes it fail, no output device at all).
 #pragma once
 
 #include "platform/Platform.h"
@@ -9,6 +9,7 @@
 #include "platform/headless/HeadlessConsole.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/PrintingMessageBoxes.h"
+#include "platform/headless/RefusingAudio.h"
 #include "platform/headless/Script.h"
 #include "platform/headless/ScriptedDialogs.h"
 #include "platform/headless/VirtualClock.h"
@@ -27,7 +28,7 @@ public:
     ModalDialogs& dialogs() override { return scriptedDialogs; }
     FileDialogs& fileDialogs() override { return files; }
     Console& console() override { return headlessConsole; }
-    Audio& audio() override { return loopbackAudio; }
+    Audio& audio() override { return output; }
     std::string currentDirectory() override;
 
     // One frame's worth of virtual time; nothing with the real clock.
@@ -45,6 +46,8 @@ public:
     ScriptedFileDialogs files;
     HeadlessConsole headlessConsole;
     OpenAlAudio loopbackAudio{AudioOutput::Loopback};
+    // The loopback device, or none that opens when the script says so.
+    RefusingAudio output;
 
 private:
     bool useRealClock;

@@ -123,6 +123,10 @@ bool Parser::setting(const std::string& command, std::istringstream& words, std:
     }
     if (command == "fail") {
         words >> a;
+        if (a == "output-device") {
+            script.outputDeviceFails = true;
+            return true;
+        }
         HeadlessFailures& f = script.failures;
         bool* step = a == "window-class"       ? &f.windowClass
                      : a == "window"           ? &f.window
@@ -132,8 +136,8 @@ bool Parser::setting(const std::string& command, std::istringstream& words, std:
                      : a == "make-current"     ? &f.makeCurrent
                                                : nullptr;
         if (step == nullptr) {
-            problem = "fail needs window-class, window, pixel-format, set-pixel-format, context "
-                      "or make-current";
+            problem = "fail needs window-class, window, pixel-format, set-pixel-format, context, "
+                      "make-current or output-device";
             return false;
         }
         *step = true;

@@ -6,7 +6,8 @@
 //   clock 20 | clock real       milliseconds per frame on a virtual clock, or the real clock
 //   frames 300                  run at least this many frames
 //   fail <step>                 window-class, window, pixel-format, set-pixel-format, context,
-//                               make-current: that step of creating the window fails
+//                               make-current: that step of creating the window fails;
+//                               output-device: no output device opens
 //   startdlg ok [path]          confirm the start dialog, after typing path if one is given
 //   startdlg cancel             cancel it
 //   device <entry> [low]        pick an output-device entry, tick "low quality" if asked, OK
@@ -67,6 +68,8 @@ struct HeadlessScript {
     bool realClock = false;
     int frames = 0;
     HeadlessFailures failures;
+    // No output device opens: the device probe and the sound start-up find none.
+    bool outputDeviceFails = false;
     std::map<std::string, std::vector<DialogAction>> dialogs;
     std::vector<std::optional<std::string>> openFileAnswers;
     std::map<int, FrameScript> frameScripts;
