@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Makes the README's pictures of the demo with sandrel-headless, at 1280 x 720.
+
+    python3 docs/make-pictures.py [BUILD_DIR [PICTURE...]]
+
+BUILD_DIR (default: build) holds sandrel-headless and the run directory with the assets
+(cmake --build build --target sandrel-headless sandrel_assets sandrel_run_files gunshot_wav).
+The script writes the headless scripts into docs/scripts/ (they can be run by hand from a copy of
+the run directory), runs each in a fresh copy of the run directory, and writes into docs/:
+
+- room-a.png, corridor.png, room-d.png: three poses of the lit level;
+- shots.png: room A's far wall after a burst of shots, burn marks and bullet holes, the sparks,
+  and the muzzle flash of the last shot;
+- spline-ride.png: eight frames of the camera riding default.spn, one every 7.5 seconds of its
+  60-second loop, as one contact sheet (ImageMagick's montage).
+
+Every script runs on the virtual clock: 20 ms a frame, so the pictures come out the same on every
+machine (the particles alone move at random). Naming pictures (room-a, corridor, room-d, shots,
+spline-ride) makes only those.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+WIDTH, HEIGHT = 1280, 720
+CENTRE_X, CENTRE_Y = WIDTH // 2, HEIGHT // 2
+FRAME_MS = 20
+# From frame 12 on every frame lasts the full 20 ms (the frame time is the mean of the last ten).
+SETTLED = 12
+# Step size 90 (digit 9): 1.8 units a frame.
+UNITS_PER_FRAME = 90 * FRAME_MS / 1000
+# The mouse a pixels off the centre turns 10 a degrees a second: 0.2 a degrees a frame.
+DEGREES_PER_PIXEL_FRAME = 10 * FRAME_MS / 1000
+
+DOCS = os.path.dirname(os.path.abspath(__file__))
+REPOSITORY = os.path.dirname(DOCS)
+
+
+class Script:
+    """A headless script laid out along a route: each call takes the frames it needs."""
+
+    def __init__(self, title):
+        self.title = title
+        self.events = {}
+        self.frame = SETTLED
+        self.at(1, "key down 9")
+
+    def at(self, frame, line):
+        self.events.setdefault(frame, []).append(line)
+
+    def wait(self, frames):
+        self.frame += frames
+
+    def move(self, key, units):
+        """Holds a movement key for as many whole frames as the distance takes."""
+        frames = round(units / UNITS_PER_FRAME)
+        self.at(self.frame, f"key down {key}")
+        self.at(self.frame + frames, f"key up {key}")
+        self.frame += frames + 1
+
+    def turn(self, yaw=0.0, pitch=0.0, frames=1):
+        """Turns right by yaw and down by pitch degrees over the frames."""
+        dx = round(yaw / frames / DEGREES_PER_PIXEL_FRAME)
+        dy = round(pitch / frames / DEGREES_PER_PIXEL_FRAME)
+        for f in range(self.frame, self.frame + frames):
+            self.at(f, f"mouse {CENTRE_X + dx} {CENTRE_Y + dy}")
+        self.frame += frames + 1
+
+    def press(self, key):
+        self.at(self.frame, f"key down {key}")
+        self.at(self.frame + 1, f"key up {key}")
+        self.frame += 2
+
+    def screenshot(self, name, frame=None):
+        self.at(self.frame if frame is None else frame, f"screenshot {name}")
+
+    def text(self):
+        lines = [f"# {self.title}",
+                 "# Made by docs/make-pictures.py; run it from a copy of the run directory.",
+                 f"window {WIDTH} {HEIGHT}", f"clock {FRAME_MS}", "device 0", "startdlg ok"]
+        for frame in sorted(self.events):
+            lines.append(f"frame {frame}")
+            lines.extend(f"  {line}" for line in self.events[frame])
+        last = max(self.events)
+        lines += [f"frame {last + 1}", "  key down ESCAPE", ""]
+        return "\n".join(lines)
+
+
+def room_a():
+    """Room A from its south-west corner, looking north-east past the fountain and the two
+    bouncing fountains to the doorway into the corridor, under the pitched roof."""
+    s = Script("Room A from its south-west corner")
+    s.move("LEFT", 70)
+    s.move("UP", 50)
+    s.turn(yaw=112, frames=3)
+    s.turn(pitch=-4)
+    s.wait(30)
+    s.screenshot("room-a.png")
+    return s
+
+
+def corridor():
+    """The corridor under its roof from the doorway of room A, looking east, where the cyan
+    light at its far end lights the walls, the floor and the roof tiles."""
+    s = Script("The corridor from the doorway of room A")
+    s.move("RIGHT", 26)
+    s.move("DOWN", 30)
+    s.move("PRIOR", 6)
+    s.turn(yaw=68, frames=3)
+    s.turn(pitch=2)
+    s.wait(5)
+    s.screenshot("corridor.png")
+    return s
+
+
+def room_d():
+    """Room D from its south-east corner, by the end of the passage, looking north-west across
+    the floor under the white lamp in the middle of the room."""
+    s = Script("Room D from its south-east corner")
+    s.move("RIGHT", 110)
+    s.move("DOWN", 88)
+    s.move("RIGHT", 38)
+    s.turn(yaw=-129, frames=3)
+    s.turn(pitch=-3)
+    s.wait(5)
+    s.screenshot("room-d.png")
+    return s
+
+
+def shots():
+    """Room A's far wall, west of the fountains, after a burst of shots fired while the aim
+    wanders: burn marks, then (after T) bullet holes, the sparks, the impact flash of one shot and
+    the muzzle flash of the next."""
+    s = Script("A burst of shots at room A's far wall")
+    s.move("LEFT", 40)
+    s.move("UP", 28)
+    s.turn(yaw=-12, pitch=-5)
+    sweeps = [(6, 0), (6, 0), (6, 0), (6, 0), (0, 4), (-6, 0), (-6, 0), (-6, 0), (-6, 0), (0, 4),
+              (6, 0), (6, 0), (6, 0), (6, 0), (-12, -6)]
+    s.at(s.frame, "key down F")
+    for i, (yaw, pitch) in enumerate(sweeps):
+        if i == 5:
+            s.at(s.frame, "key down T")
+            s.at(s.frame + 1, "key up T")
+        s.wait(5)
+        s.turn(yaw=yaw, pitch=pitch)
+    # F is still held for six more frames (120 ms): one of them draws the last shot's muzzle
+    # flash; each gets a picture and a dump, and the one with the flash is kept.
+    last = s.frame + 6
+    s.at(last, "key up F")
+    for f in range(s.frame, last):
+        s.at(f, "dump")
+        s.at(f, f"screenshot shots-{f}.png")
+    frames = list(range(s.frame, last))
+    s.frame = last + 1
+    return s, frames
+
+
+def spline_ride(times):
+    """The spline camera (M) on default.spn: one picture at each of the given seconds after
+    start-up."""
+    s = Script("The spline ride over default.spn")
+    s.press("M")
+    for i, seconds in enumerate(times):
+        s.screenshot(f"ride-{i}.png", frame=round(seconds * 1000 / FRAME_MS))
+    s.frame = max(s.events) + 1
+    return s
+
+
+def run(build, script, name, work):
+    path = os.path.join(DOCS, "scripts", name + ".script")
+    with open(path, "w") as out:
+        out.write(script.text())
+    result = subprocess.run([os.path.join(build, "sandrel-headless"), path], cwd=work,
+                            capture_output=True, text=True)
+    if result.returncode != 0 or "message-box" in result.stdout:
+        sys.exit(f"{name}: exit code {result.returncode}\n{result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def compressed(source, target):
+    """The headless runner writes its pictures uncompressed; these go into the repository."""
+    subprocess.run(["convert", source, "-define", "png:compression-level=9", target], check=True)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                            os.path.join(REPOSITORY, "build"))
+    wanted = set(sys.argv[2:]) or {"room-a", "corridor", "room-d", "shots", "spline-ride"}
+    run_directory = os.path.join(build, "run")
+    os.makedirs(os.path.join(DOCS, "scripts"), exist_ok=True)
+    with tempfile.TemporaryDirectory() as temporary:
+        work = os.path.join(temporary, "run")
+        shutil.copytree(run_directory, work)
+
+        for name, make in (("room-a", room_a), ("corridor", corridor), ("room-d", room_d)):
+            if name in wanted:
+                run(build, make(), name, work)
+                compressed(os.path.join(work, name + ".png"), os.path.join(DOCS, name + ".png"))
+
+        if "shots" in wanted:
+            script, frames = shots()
+            output = run(build, script, "shots", work)
+            flashed = [frame for frame in frames
+                       if f'{{"frame":{frame},' in output and any(
+                           line.startswith(f'{{"frame":{frame},') and '"muzzleFlash":true' in line
+                           for line in output.splitlines())]
+            if not flashed:
+                sys.exit("shots: no muzzle flash in the last frames")
+            compressed(os.path.join(work, f"shots-{flashed[-1]}.png"),
+                       os.path.join(DOCS, "shots.png"))
+
+        if "spline-ride" in wanted:
+            # default.spn runs from 4 s after start-up for 60 s; one picture every 7.5 s of it.
+            times = [4 + 7.5 * i + 3 for i in range(8)]
+            run(build, spline_ride(times), "spline-ride", work)
+            tiles = []
+            for i, seconds in enumerate(times):
+                tiles += ["-label", f"{seconds - 4:.1f} s into the loop",
+                          os.path.join(work, f"ride-{i}.png")]
+            subprocess.run(["montage", "-font", "DejaVu-Sans", "-pointsize", "20",
+                            "-background", "#202020", "-fill", "#e0e0e0", *tiles,
+                            "-tile", "4x2", "-geometry", "640x360+6+6",
+                            "-depth", "8", "-define", "png:compression-level=9",
+                            os.path.join(DOCS, "spline-ride.png")], check=True)
+
+
+if __name__ == "__main__":
+    main()
