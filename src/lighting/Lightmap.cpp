@@ -109,37 +109,47 @@ void bakeImage(const Polygon& polygon, Lightmap& lightmap, const StaticLight* st
     const Vector alongU = onPlane({uMax, vMin}, n, d, axis, v0) - origin;
     const Vector alongV = onPlane({uMin, vMax}, n, d, axis, v0) - origin;
 
+    // Which side of the plane a light is on holds for every lumel, so the image is lit one light
+    // at a time; each lumel still adds up its lights in table order.
+    constexpr int LUMEL_COUNT = LIGHTMAP_SIZE * LIGHTMAP_SIZE;
+    Vector lumels[LUMEL_COUNT];
+    float red[LUMEL_COUNT] = {};
+    float green[LUMEL_COUNT] = {};
+    float blue[LUMEL_COUNT] = {};
     for (int j = 0; j < LIGHTMAP_SIZE; ++j) {
         for (int i = 0; i < LIGHTMAP_SIZE; ++i) {
-            const Vector lumel =
+            lumels[j * LIGHTMAP_SIZE + i] =
                 origin + alongU * (float(i) * LUMEL_STEP) + alongV * (float(j) * LUMEL_STEP);
-            float red = 0.0f, green = 0.0f, blue = 0.0f;
-            for (int l = 0; l < lightCount; ++l) {
-                const StaticLight& light = staticLights[l];
-                // Lights behind the polygon or in its plane give nothing.
-                if (classifyPoint(light.position, v0, n) != Front) {
-                    continue;
-                }
-                const Vector toLight = light.position - lumel;
-                float distance = magnitude(toLight);
-                if (distance == 0.0f) {
-                    distance = 1.0f;
-                }
-                if (distance >= light.radius) {
-                    continue;
-                }
-                const float cosine = dotProduct(n, toLight * (1.0f / distance));
-                const float s = cosine * light.brightness / distance;
-                red += s * light.red;
-                green += s * light.green;
-                blue += s * light.blue;
-            }
-            std::uint8_t* pixel = image + (j * LIGHTMAP_SIZE + i) * 4;
-            pixel[0] = channel(red);
-            pixel[1] = channel(green);
-            pixel[2] = channel(blue);
-            pixel[3] = 255;
         }
+    }
+    for (int l = 0; l < lightCount; ++l) {
+        const StaticLight& light = staticLights[l];
+        // Lights behind the polygon or in its plane give nothing.
+        if (classifyPoint(light.position, v0, n) != Front) {
+            continue;
+        }
+        for (int k = 0; k < LUMEL_COUNT; ++k) {
+            const Vector toLight = light.position - lumels[k];
+            float distance = magnitude(toLight);
+            if (distance == 0.0f) {
+                distance = 1.0f;
+            }
+            if (distance >= light.radius) {
+                continue;
+            }
+            const float cosine = dotProduct(n, toLight * (1.0f / distance));
+            const float s = cosine * light.brightness / distance;
+            red[k] += s * light.red;
+            green[k] += s * light.green;
+            blue[k] += s * light.blue;
+        }
+    }
+    for (int k = 0; k < LUMEL_COUNT; ++k) {
+        std::uint8_t* pixel = image + k * 4;
+        pixel[0] = channel(red[k]);
+        pixel[1] = channel(green[k]);
+        pixel[2] = channel(blue[k]);
+        pixel[3] = 255;
     }
 }
 
