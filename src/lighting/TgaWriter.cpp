@@ -1,7 +1,10 @@
 #include "lighting/TgaWriter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -28,7 +31,22 @@ bool writeTGA(const char* fileName, int width, int height, int bitsPerPixel, std
     putLittleEndian16(header + 14, height);
     header[16] = static_cast<std::uint8_t>(bitsPerPixel);
 
-    std::FILE* file = std::fopen(fileName, "wb");
+    // A file that is already there (the lightmaps of the last run) is written over in place and
+    // then cut to its new length, instead of being truncated first: some file systems (ext4
+    // among them) push a file truncated to nothing and written again out to the disk when it
+    // is closed, which would cost a disk write per lightmap on every run after the first. The
+    // file ends up holding the same bytes either way.
+    std::FILE* file = std::fopen(fileName, "r+b");
+    std::uintmax_t previousSize = 0;
+    if (file) {
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long end = std::ftell(file);
+            previousSize = end > 0 ? static_cast<std::uintmax_t>(end) : 0;
+        }
+        std::rewind(file);
+    } else {
+        file = std::fopen(fileName, "wb");
+    }
     if (!file) {
         return false;
     }
@@ -41,5 +59,11 @@ bool writeTGA(const char* fileName, int width, int height, int bitsPerPixel, std
     written = written && std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
     // A full disk may only show when the buffered bytes are flushed.
     written = std::fclose(file) == 0 && written;
+    const std::uintmax_t size = sizeof header + pixelBytes;
+    if (written && previousSize > size) {
+        std::error_code error;
+        std::filesystem::resize_file(fileName, size, error);
+        written = !error;
+    }
     return written;
 }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Creates (or truncates) the file and writes width × height pixels of bitsPerPixel bits from
+// Creates the file (or writes over the one that is there, which then holds exactly the new image)
+// and writes width × height pixels of bitsPerPixel bits from
 // pixels, first row at the bottom. For three or more bytes a pixel the first and third byte of
 // every pixel are swapped in the caller's buffer first (red-green-blue becomes the file's
 // blue-green-red), in place. False when the file cannot be created or written, or when the

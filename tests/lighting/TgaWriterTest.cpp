@@ -74,6 +74,29 @@ TEST(WriteTga, GreyImagesAreTypeThreeAndNotSwapped) {
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 18, file.end()), pixels);
 }
 
+// A second run writes its lightmaps over the first run's files: whatever was there before, the
+// file holds exactly the new image afterwards.
+TEST(WriteTga, AnExistingFileEndsUpHoldingOnlyTheNewImage) {
+    TempDirectory directory;
+    const std::string name = directory / "lm0.tga";
+    for (const std::size_t previousSize : {std::size_t(0), std::size_t(5), std::size_t(18 + 16),
+                                           std::size_t(18 + 2 * 2 * 4 + 100)}) {
+        std::FILE* previous = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(previous, nullptr);
+        const std::vector<std::uint8_t> junk(previousSize, 0xAB);
+        std::fwrite(junk.data(), 1, junk.size(), previous);
+        std::fclose(previous);
+
+        std::vector<std::uint8_t> pixels = gradient(2, 2, 4);
+        ASSERT_TRUE(writeTGA(name.c_str(), 2, 2, 32, pixels.data())) << previousSize;
+        const std::vector<std::uint8_t> file = readBytes(name);
+        ASSERT_EQ(file.size(), 18u + 2 * 2 * 4) << previousSize;
+        EXPECT_EQ(file[2], 2);
+        EXPECT_EQ(file[16], 32);
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), file.begin() + 18)) << previousSize;
+    }
+}
+
 TEST(WriteTga, FailuresAreReportedAndWriteNothing) {
     TempDirectory directory;
     std::vector<std::uint8_t> pixels = gradient(2, 2, 4);
