@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,13 @@ BenchProgram& preparedAt(const Pose& pose) {
     return bench;
 }
 
+// CPU time of the calling thread (the one that runs the engine and submits to GL), in ms.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -97,14 +105,20 @@ void frameLimits(benchmark::State& state, Size size, const Pose& pose) {
     std::vector<double> replay;
     std::vector<double> fillTimes;
     long allocations = 0;
+    std::vector<double> engineThread;
+    std::vector<double> replayThread;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double thread = threadMilliseconds();
         startCountingAllocations();
         bench.frame();
         allocations += stopCountingAllocations();
+        engineThread.push_back(threadMilliseconds() - thread);
         const double engineMs = millisecondsSince(start);
         start = std::chrono::steady_clock::now();
+        thread = threadMilliseconds();
         capture.replay();
+        replayThread.push_back(threadMilliseconds() - thread);
         const double replayMs = millisecondsSince(start);
         start = std::chrono::steady_clock::now();
         fill.draw();
@@ -124,6 +138,10 @@ void frameLimits(benchmark::State& state, Size size, const Pose& pose) {
     state.counters["engine/replay"] = replayMedian > 0.0 ? engineMedian / replayMedian : 0.0;
     state.counters["engine/fill"] = fillMedian > 0.0 ? engineMedian / fillMedian : 0.0;
     state.counters["allocs/frame"] = n > 0 ? double(allocations) / n : 0.0;
+    // The main thread's own work (engine, GL submission, the present's copy), without the
+    // rasteriser's threads.
+    state.counters["engine_thread_ms"] = median(engineThread.data(), n);
+    state.counters["replay_thread_ms"] = median(replayThread.data(), n);
     state.counters["leaves"] = static_cast<double>(bench.program->visibleLeaves.size());
 }
 
