@@ -259,6 +259,23 @@ void stageParticles(benchmark::State& state, const Pose& pose) {
     }
 }
 
+// What drawing the particles costs the main thread: drawParticlesInLeaf for every leaf, as the
+// level drawer calls it (each call walks every system's particles for those in that leaf), with
+// the GL commands taken but not waited for; the rasteriser's work is left out (glFinish outside
+// the timing).
+void stageParticleDrawing(benchmark::State& state, const Pose& pose) {
+    BenchProgram& bench = preparedAt(pose);
+    Program& program = *bench.program;
+    for (auto _ : state) {
+        for (int id = 1; id <= program.tree.leafCount; ++id) {
+            drawParticlesInLeaf(program.particleManager, id);
+        }
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+}
+
 // The spline camera over a whole run of the default tour, a 120th of a second per frame.
 void stageRideSplines(benchmark::State& state, const Pose& pose) {
     BenchProgram& bench = preparedAt(pose);
@@ -326,6 +343,7 @@ constexpr NamedStage CPU_STAGES[] = {
     {"bullets-idle", stageBulletsIdle},
     {"bullets-10-in-flight", stageBulletsInFlight},
     {"particles", stageParticles},
+    {"particle-drawing", stageParticleDrawing},
     {"rideSplines", stageRideSplines},
     {"frame-submission", frameSubmission},
 };
