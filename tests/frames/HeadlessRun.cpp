@@ -56,8 +56,10 @@ const Json& HeadlessResult::dump(int frame) const {
 
 HeadlessResult runHeadless(const ScriptText& script, const std::string& environment) {
     std::ofstream("run.script") << script.text();
-    const std::string command =
-        environment + " " + std::string(SANDREL_HEADLESS) + " run.script 2>stderr.txt";
+    // Mesa's rasteriser without threads of its own: the pictures are small, and the tests run
+    // side by side.
+    const std::string command = "LP_NUM_THREADS=0 " + environment + " " +
+                                std::string(SANDREL_HEADLESS) + " run.script 2>stderr.txt";
     HeadlessResult result;
     std::FILE* output = popen(command.c_str(), "r");
     if (output == nullptr) {

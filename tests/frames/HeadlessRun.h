@@ -81,6 +81,11 @@ protected:
     TemporaryDirectory directory;
 };
 
+// The last element of an array; a null value for an empty one.
+inline const Json& last(const Json& array) {
+    return array[static_cast<int>(array.size()) - 1];
+}
+
 // Vectors of the dumps.
 struct Vec3 {
     double x = 0, y = 0, z = 0;

@@ -83,7 +83,7 @@ void expectSquareOnTheNorthWall(const Json& decal, double size) {
 // hit point in the wall's plane in that leaf's list, and the impact flash in exactly that
 // frame. After T, the next shot leaves a 1 × 1 bullet hole.
 TEST_F(HeadlessFrames, AShotAtAWallAHundredUnitsAwayHitsItAfterAHundredOver1200Seconds) {
-    ScriptText script(160, 120, 10);
+    ScriptText script(64, 48, 10);
     const int pose = faceTheNorthWall(script, 10);
     const int shot = pose + 1;
     script.hold("F", shot, shot + 1);
@@ -122,8 +122,8 @@ TEST_F(HeadlessFrames, AShotAtAWallAHundredUnitsAwayHitsItAfterAHundredOver1200S
     EXPECT_EQ(impact["activeBullets"].integer(), 0);
     EXPECT_TRUE(impact["impactFlash"].boolean());
     EXPECT_EQ(impact["particleSystems"].integer(), systemsBefore + 1);
-    EXPECT_EQ(impact["particleKinds"].strings().back(), "spark");
-    EXPECT_GT(impact["liveParticles"].integers().back(), 0);
+    EXPECT_EQ(last(impact["particleKinds"]).string(), "spark");
+    EXPECT_GT(last(impact["liveParticles"]).integer(), 0);
     EXPECT_EQ(impact["decals"].integers(), (std::vector<int>{0, 0, 0, 0, 1, 0, 0}));
     ASSERT_EQ(impact["decalRecords"].size(), 1u);
     const Json& burn = impact["decalRecords"][0];
@@ -151,7 +151,7 @@ TEST_F(HeadlessFrames, AShotAtAWallAHundredUnitsAwayHitsItAfterAHundredOver1200S
 
 // S makes the next bullets fly at 10 units a second: 0.1 units in each 10 ms frame.
 TEST_F(HeadlessFrames, SlowBulletsCoverTenUnitsASecond) {
-    ScriptText script(160, 120, 10);
+    ScriptText script(64, 48, 10);
     const int pose = faceTheNorthWall(script, 10);
     script.hold("S", pose, pose + 1);
     const int shot = pose + 2;
@@ -174,7 +174,7 @@ TEST_F(HeadlessFrames, SlowBulletsCoverTenUnitsASecond) {
 // 50 shots every slot flies and F does nothing, until the first bullet reaches the wall and its
 // slot 0 takes the next shot at once.
 TEST_F(HeadlessFrames, HeldFireShootsEveryHundredMillisecondsIntoTheLowestFreeSlot) {
-    ScriptText script(160, 120, 20);
+    ScriptText script(64, 48, 20);
     const int pose = faceTheNorthWall(script, 20);
     script.hold("S", pose, pose + 1);
     const int firstPass = pose + 2;
@@ -237,7 +237,7 @@ TEST_F(HeadlessFrames, HeldFireShootsEveryHundredMillisecondsIntoTheLowestFreeSl
 // its muzzle flash. The first 100 impacts each add a spark system, a decal in room A's leaf and
 // the impact flash; from the 101st on the leaf is full and an impact gives sparks only.
 TEST_F(HeadlessFrames, TheHundredAndFirstImpactInAFullLeafGivesSparksOnly) {
-    ScriptText script(160, 120, 60);
+    ScriptText script(64, 48, 60);
     // From frame 12 on every frame lasts the full 60 ms.
     const int firstPass = 12;
     const int lastFrame = firstPass + 212;
@@ -272,7 +272,7 @@ TEST_F(HeadlessFrames, TheHundredAndFirstImpactInAFullLeafGivesSparksOnly) {
         EXPECT_EQ(decals, std::min(impacts, 100));
         EXPECT_EQ(state["impactFlash"].boolean(), impacts <= 100);
         EXPECT_EQ(static_cast<int>(state["decalRecords"].size()), std::min(impacts, 100));
-        EXPECT_EQ(state["particleKinds"].strings().back(), "spark");
+        EXPECT_EQ(last(state["particleKinds"]).string(), "spark");
     }
     EXPECT_GE(impacts, 103);
 }
@@ -289,7 +289,7 @@ TEST_F(HeadlessFrames, AShotWithNoTargetIsDroppedByTheRangeLimit) {
                                    "110\n0\n700\n110\n0\n700\n"
                                    "1\n0\n2\n1\n10\n0\n1000\n1\n1\n1\n"
                                    "110\n0\n500\n110\n0\n500\n");
-    ScriptText script(160, 120, 20);
+    ScriptText script(64, 48, 20);
     script.setting("startdlg ok outside.spn");
     script.hold("M", 11, 12);
     const int shot = 14;
@@ -327,7 +327,7 @@ TEST_F(HeadlessFrames, AShotWithNoTargetIsDroppedByTheRangeLimit) {
 // it is drawn in the frame it was laid in and 1999 more, and is gone from the leaf after the
 // 2000th. (F from frame 2: the first shot comes more than 100 ms after start-up, at frame 6.)
 TEST_F(HeadlessFrames, ADecalIsDrawnTwoThousandTimesAndThenRemoved) {
-    ScriptText script(160, 120, 20);
+    ScriptText script(64, 48, 20);
     script.hold("F", 2, 7);
     const int lastFrame = 2030;
     script.dumpEvery(2, 30);
@@ -346,7 +346,7 @@ TEST_F(HeadlessFrames, ADecalIsDrawnTwoThousandTimesAndThenRemoved) {
     ASSERT_GT(laid, 0);
     for (const Json& state : result.dumps) {
         const int frame = state["frame"].integer();
-        EXPECT_EQ(state["visibleLeaves"].integers()[0], ROOM_A) << frame;
+        EXPECT_EQ(state["visibleLeaves"][0].integer(), ROOM_A) << frame;
         const int draws = frame - laid + 1;
         if (draws < 1) {
             EXPECT_EQ(state["decalRecords"].size(), 0u) << frame;

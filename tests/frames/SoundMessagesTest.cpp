@@ -14,7 +14,7 @@ const std::string NO_DEVICE = "message-box: Error: Could not initialize output d
 
 // Fires for a second (F held, a shot every 120 ms), then dumps.
 ScriptText burstOfShots() {
-    ScriptText script(160, 120, 20);
+    ScriptText script(64, 48, 20);
     script.hold("F", 2, 52);
     script.dump(60);
     return script;

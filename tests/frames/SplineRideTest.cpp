@@ -71,7 +71,7 @@ constexpr int LAST_FRAME = 200;
 ScriptText rideScript(const TemporaryDirectory& directory,
                       const std::vector<SplineLines>& splines) {
     directory.write("ride.spn", splineFile(splines));
-    ScriptText script(160, 120, 20);
+    ScriptText script(64, 48, 20);
     script.setting("startdlg ok ride.spn");
     script.hold("M", MODE_KEY_FRAME, MODE_KEY_FRAME + 1);
     script.dumpEvery(MODE_KEY_FRAME, LAST_FRAME);
@@ -103,6 +103,7 @@ void expectRidingFromAToB(const HeadlessResult& result, std::vector<double>& alo
         previous = at.along;
         alongByFrame.push_back(at.along);
     }
+    ASSERT_FALSE(alongByFrame.empty());
     EXPECT_NEAR(alongByFrame.front(), 0.0, 1e-5);
     EXPECT_NEAR(alongByFrame.back(), 1.0, 1e-5);
     EXPECT_GE(moving, 95);
@@ -138,6 +139,7 @@ TEST_F(HeadlessFrames, WithTwoSplinesTheCameraRidesTheLastAndLooksAtTheFirst) {
         rideScript(directory, {{false, 2, 1000, 3000, {C, D}}, {false, 2, 1000, 3000, {A, B}}}));
     std::vector<double> along;
     expectRidingFromAToB(result, along);
+    ASSERT_EQ(along.size(), static_cast<std::size_t>(LAST_FRAME - MODE_KEY_FRAME));
     for (int frame = MODE_KEY_FRAME + 1; frame <= LAST_FRAME; ++frame) {
         const Json& state = result.dump(frame);
         const double s = along[static_cast<std::size_t>(frame - MODE_KEY_FRAME - 1)];
@@ -222,7 +224,7 @@ bool insideTheLevel(const Vec3& p, const char*& space) {
 // again): every position the camera takes lies inside the level, the path passes through all
 // four spaces, and the loop starts again where it began.
 TEST_F(HeadlessFrames, TheDefaultPathStaysInsideTheLevelForAWholeLoop) {
-    ScriptText script(160, 120, 50);
+    ScriptText script(64, 48, 50);
     script.hold("M", 2, 3);
     const int lastFrame = 1400;
     script.dumpEvery(3, lastFrame);
