@@ -130,22 +130,58 @@ TEST_F(HeadlessFrames, WithOneSplineTheCameraRidesItAndLooksAtTheLight) {
     }
 }
 
-// Two splines: the camera rides the last (spline 1) and looks at spline 0's point, here a
-// second segment from C to D over the same time window, so at the same share along it.
-TEST_F(HeadlessFrames, WithTwoSplinesTheCameraRidesTheLastAndLooksAtTheFirst) {
+// Two splines, and three: the camera rides the last and looks at spline 0's point, here a second
+// segment from C to D over the same time window, so at the same share along it; a spline in
+// between is evaluated and plays no part.
+TEST_F(HeadlessFrames, WithTwoOrMoreSplinesTheCameraRidesTheLastAndLooksAtTheFirst) {
     const Vec3 C{-60, 6, -50};
     const Vec3 D{10, -6, -55};
-    const HeadlessResult result = runHeadless(
-        rideScript(directory, {{false, 2, 1000, 3000, {C, D}}, {false, 2, 1000, 3000, {A, B}}}));
-    std::vector<double> along;
-    expectRidingFromAToB(result, along);
-    ASSERT_EQ(along.size(), static_cast<std::size_t>(LAST_FRAME - MODE_KEY_FRAME));
-    for (int frame = MODE_KEY_FRAME + 1; frame <= LAST_FRAME; ++frame) {
-        const Json& state = result.dump(frame);
-        const double s = along[static_cast<std::size_t>(frame - MODE_KEY_FRAME - 1)];
-        const Vec3 target = C + s * (D - C);
-        const Vec3 wanted = unit(target - vec3(state["position"]));
-        EXPECT_GT(dot(viewDirection(state["orientation"]), wanted), 1 - 1e-6) << frame;
+    for (const bool middle : {false, true}) {
+        SCOPED_TRACE(middle ? "three splines" : "two splines");
+        std::vector<SplineLines> splines = {{false, 2, 1000, 3000, {C, D}}};
+        if (middle) {
+            splines.push_back({true, 3, 500, 1500, {{50, 0, 0}, {60, 5, 10}, {70, 0, 0}}});
+        }
+        splines.push_back({false, 2, 1000, 3000, {A, B}});
+        const HeadlessResult result = runHeadless(rideScript(directory, splines));
+        std::vector<double> along;
+        expectRidingFromAToB(result, along);
+        ASSERT_EQ(along.size(), static_cast<std::size_t>(LAST_FRAME - MODE_KEY_FRAME));
+        for (int frame = MODE_KEY_FRAME + 1; frame <= LAST_FRAME; ++frame) {
+            const Json& state = result.dump(frame);
+            const double s = along[static_cast<std::size_t>(frame - MODE_KEY_FRAME - 1)];
+            const Vec3 target = C + s * (D - C);
+            const Vec3 wanted = unit(target - vec3(state["position"]));
+            EXPECT_GT(dot(viewDirection(state["orientation"]), wanted), 1 - 1e-6) << frame;
+        }
+    }
+}
+
+// A looping spline's window moves only while the spline mode is on. M off halfway through the
+// first run leaves the camera where it was; M on again long after the window has passed shows
+// the last point once (the window moves on to start now) and then rides from the first point
+// again, a hundredth of the way each frame.
+TEST_F(HeadlessFrames, SwitchingTheModeBackOnRestartsAPassedLoopAtOnce) {
+    directory.write("loop.spn", splineFile({{true, 2, 1000, 3000, {A, B}}}));
+    ScriptText script(64, 48, 20);
+    script.setting("startdlg ok loop.spn");
+    script.hold("M", 11, 12);
+    script.hold("M", 100, 101);
+    script.hold("M", 400, 401);
+    script.dumpEvery(99, 410);
+    const HeadlessResult result = runHeadless(script);
+    ASSERT_EQ(result.exitCode, 0);
+    const Vec3 halfway = vec3(result.dump(100)["position"]);
+    EXPECT_NEAR(onSegment(halfway, A, B).along, 0.5, 0.02);
+    for (int frame = 101; frame <= 400; ++frame) {
+        EXPECT_EQ(result.dump(frame)["cameraMode"].integer(), 0) << frame;
+        EXPECT_LT(length(vec3(result.dump(frame)["position"]) - halfway), 1e-4) << frame;
+    }
+    EXPECT_LT(length(vec3(result.dump(401)["position"]) - B), 1e-4);
+    for (int frame = 402; frame <= 410; ++frame) {
+        const OnSegment at = onSegment(vec3(result.dump(frame)["position"]), A, B);
+        EXPECT_LT(at.off, 1e-3) << frame;
+        EXPECT_NEAR(at.along, 0.01 * (frame - 401), 1e-4) << frame;
     }
 }
 
