@@ -138,7 +138,7 @@ void fire(Program& program) {
     }
 }
 
-void handleMouse(Program& program, unsigned message, unsigned long wParam, long lParam) {
+void handleMouse(Program& program, unsigned message, WParam wParam, LParam lParam) {
     // Once the arrays are released (a cancelled start, the shutdown) there is no camera to turn.
     if (!program.cameras) {
         return;

@@ -4,6 +4,8 @@
 // its frame time, and flags that other parts read.
 #pragma once
 
+#include "platform/Window.h"
+
 struct Program;
 
 // A held movement key requests stepSize units per second; a shot needs more than this many
@@ -21,4 +23,4 @@ void readControls(Program& program);
 void fire(Program& program);
 
 // WM_MOUSEMOVE and the four button messages.
-void handleMouse(Program& program, unsigned message, unsigned long wParam, long lParam);
+void handleMouse(Program& program, unsigned message, WParam wParam, LParam lParam);

@@ -8,7 +8,7 @@
 
 #include <GL/gl.h>
 
-long MainWindow::handleMessage(unsigned message, unsigned long wParam, long lParam) {
+LResult MainWindow::handleMessage(unsigned message, WParam wParam, LParam lParam) {
     Window& window = program.platform.window();
     switch (message) {
     case WM_CREATE:

@@ -17,7 +17,7 @@ class MainWindow : public WindowProcedure {
 public:
     explicit MainWindow(Program& program) : program(program) {}
 
-    long handleMessage(unsigned message, unsigned long wParam, long lParam) override;
+    LResult handleMessage(unsigned message, WParam wParam, LParam lParam) override;
 
 private:
     void createRenderingContext();

@@ -3,10 +3,16 @@
 #include "platform/FileDialog.h"
 #include "resources/StartDialog.h"
 
+#include <filesystem>
+
 bool StartDialog::handle(DialogView& view, unsigned message, unsigned long wParam) {
     if (message == DIALOG_INIT) {
         view.limitText(SPLINE_PATH_EDIT, SPLINE_PATH_LIMIT);
-        splinePath = startDirectory + "/" + DEFAULT_SPLINE_FILE;
+        // Joined as text, with the system's separator: a drive root that already ends in one
+        // gets a second, which Windows accepts.
+        splinePath = startDirectory +
+                     static_cast<char>(std::filesystem::path::preferred_separator) +
+                     DEFAULT_SPLINE_FILE;
         view.setText(SPLINE_PATH_EDIT, splinePath);
         return true;
     }

@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <string>
 
+// The two parameters of a message and a window procedure's result are as wide as a pointer, as
+// on 64-bit Windows, where the messages the program passes on to the system can carry one.
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+using LResult = std::intptr_t;
+
 // Window messages (the values Win32 uses).
 inline constexpr unsigned WM_CREATE = 0x0001;
 inline constexpr unsigned WM_DESTROY = 0x0002;
@@ -24,38 +30,41 @@ inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 inline constexpr unsigned WM_RBUTTONUP = 0x0205;
 
 // WM_SYSCOMMAND commands a backend sends before it lets the system act.
-inline constexpr unsigned long SC_SCREENSAVE = 0xF140;
-inline constexpr unsigned long SC_MONITORPOWER = 0xF170;
+inline constexpr WParam SC_SCREENSAVE = 0xF140;
+inline constexpr WParam SC_MONITORPOWER = 0xF170;
 
 // wParam of mouse messages: the buttons and modifier keys down once the event has happened.
-inline constexpr unsigned long MK_LBUTTON = 0x0001;
-inline constexpr unsigned long MK_RBUTTON = 0x0002;
-inline constexpr unsigned long MK_SHIFT = 0x0004;
-inline constexpr unsigned long MK_CONTROL = 0x0008;
-inline constexpr unsigned long MK_MBUTTON = 0x0010;
+inline constexpr WParam MK_LBUTTON = 0x0001;
+inline constexpr WParam MK_RBUTTON = 0x0002;
+inline constexpr WParam MK_SHIFT = 0x0004;
+inline constexpr WParam MK_CONTROL = 0x0008;
+inline constexpr WParam MK_MBUTTON = 0x0010;
 
 // lParam of WM_SIZE (width, height) and of mouse messages (x, y): low word, high word.
-inline constexpr long makeLParam(int low, int high) {
-    return static_cast<long>(((static_cast<unsigned long>(high) & 0xFFFFu) << 16) |
-                             (static_cast<unsigned long>(low) & 0xFFFFu));
+inline constexpr LParam makeLParam(int low, int high) {
+    return static_cast<LParam>(((static_cast<std::uintptr_t>(high) & 0xFFFFu) << 16) |
+                               (static_cast<std::uintptr_t>(low) & 0xFFFFu));
 }
-inline constexpr int lowWord(long value) {
-    return static_cast<int>(static_cast<unsigned long>(value) & 0xFFFFu);
+inline constexpr int lowWord(LParam value) {
+    return static_cast<int>(static_cast<std::uintptr_t>(value) & 0xFFFFu);
 }
-inline constexpr int highWord(long value) {
-    return static_cast<int>((static_cast<unsigned long>(value) >> 16) & 0xFFFFu);
+inline constexpr int highWord(LParam value) {
+    return static_cast<int>((static_cast<std::uintptr_t>(value) >> 16) & 0xFFFFu);
 }
 
 struct WindowMessage {
     unsigned message = 0;
-    unsigned long wParam = 0;
-    long lParam = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+    // The backend's own window the message is addressed to: a toolkit may have windows of its
+    // own on the program's thread. Null for the program's window.
+    void* target = nullptr;
 };
 
 class WindowProcedure {
 public:
     virtual ~WindowProcedure() = default;
-    virtual long handleMessage(unsigned message, unsigned long wParam, long lParam) = 0;
+    virtual LResult handleMessage(unsigned message, WParam wParam, LParam lParam) = 0;
 };
 
 // A picture for the window's icon: RGBA rows from the top, held by its owner.
@@ -118,12 +127,12 @@ public:
     virtual bool peekMessage() = 0;
     // Takes the next message; false for WM_QUIT, which comes only once the queue is empty.
     virtual bool getMessage(WindowMessage& message) = 0;
-    virtual long dispatchMessage(const WindowMessage& message) = 0;
-    virtual long sendMessage(unsigned message, unsigned long wParam, long lParam) = 0;
+    virtual LResult dispatchMessage(const WindowMessage& message) = 0;
+    virtual LResult sendMessage(unsigned message, WParam wParam, LParam lParam) = 0;
     virtual void postQuitMessage(int exitCode) = 0;
     virtual bool quitPosted() const = 0;
     // What the system does with a message the window procedure leaves alone.
-    virtual long defaultProcedure(unsigned message, unsigned long wParam, long lParam) = 0;
+    virtual LResult defaultProcedure(unsigned message, WParam wParam, LParam lParam) = 0;
 
     // Moves the cursor (screen coordinates); a change of position is reported as WM_MOUSEMOVE.
     virtual void setCursorPos(int x, int y) = 0;

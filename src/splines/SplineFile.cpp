@@ -2,31 +2,108 @@
 
 #include "platform/MessageBox.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <locale.h>
+#include <filesystem>
+#include <limits>
+#include <string_view>
 
 namespace {
 
 const char* const READ_ERROR = "Error reading from the spline data file";
 
-#ifdef _WIN32
-// Windows' C runtime has the same per-call locales under other names.
-using locale_t = _locale_t;
-constexpr int LC_ALL_MASK = LC_ALL;
-locale_t newlocale(int category, const char* name, locale_t) {
-    return _create_locale(category, name);
+// Numbers read as atof reads them in the C locale, by the engine's own code, so that every
+// platform, in every locale, reads a file alike: leading white space, a sign, then a decimal or
+// a hexadecimal ("0x") number with an optional point and exponent, or "inf", "infinity", "nan"
+// or "nan(…)" in any case. Whatever follows is ignored, and no number at all reads as 0. A value
+// too large for a double reads as an infinity, one too small as 0.
+
+// Past this, an exponent is as good as infinite.
+constexpr long long EXPONENT_LIMIT = 1LL << 40;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-void freelocale(locale_t locale) {
-    _free_locale(locale);
+
+bool isDigit(char c, bool hex) {
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
 }
-double strtod_l(const char* text, char** end, locale_t locale) {
-    return _strtod_l(text, end, locale);
+
+// For a number out of a double's range (its text without sign and "0x"), whether it was too large
+// rather than too small: the power of ten (of two for hexadecimal, whose digits are four each)
+// of its first significant digit, plus its exponent. Out of range, that is far from 0 either way.
+bool tooLarge(std::string_view number, bool hex) {
+    std::size_t i = 0;
+    long long integerDigits = 0;
+    long long leadingZeros = 0;
+    bool significant = false;
+    for (; i < number.size() && isDigit(number[i], hex); ++i) {
+        significant = significant || number[i] != '0';
+        integerDigits += significant ? 1 : 0;
+    }
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && isDigit(number[i], hex); ++i) {
+            significant = significant || number[i] != '0';
+            leadingZeros += significant ? 0 : 1;
+        }
+    }
+    // What is left is the exponent: its letter, a sign and digits.
+    long long exponent = 0;
+    std::size_t j = i + 1;
+    const bool negative = j < number.size() && number[j] == '-';
+    if (j < number.size() && (number[j] == '-' || number[j] == '+')) {
+        ++j;
+    }
+    for (; j < number.size() && isDigit(number[j], false); ++j) {
+        exponent = std::min(exponent * 10 + (number[j] - '0'), EXPONENT_LIMIT);
+    }
+    const long long order = integerDigits > 0 ? integerDigits - 1 : -(leadingZeros + 1);
+    return (hex ? order * 4 : order) + (negative ? -exponent : exponent) > 0;
 }
-#endif
+
+double readNumber(const char* text) {
+    const char* end = text + std::strlen(text);
+    const char* p = text;
+    while (p < end && isBlank(*p)) {
+        ++p;
+    }
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) {
+        ++p;
+    }
+    bool hex = false;
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        // "0x" without a hexadecimal digit after it is the number 0 and some text.
+        const bool digits =
+            isDigit(p[2], true) || (p[2] == '.' && end - p > 3 && isDigit(p[3], true));
+        if (!digits) {
+            return 0.0;
+        }
+        hex = true;
+        p += 2;
+    }
+    // from_chars takes a minus sign of its own, which after the one sign allowed is no number.
+    if (p == end || *p == '-' || *p == '+') {
+        return 0.0;
+    }
+    double value = 0.0;
+    const auto [last, error] =
+        std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
+    if (error == std::errc::invalid_argument) {
+        value = 0.0;
+    } else if (error == std::errc::result_out_of_range) {
+        value = tooLarge({p, static_cast<std::size_t>(last - p)}, hex)
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
+    }
+    return negative ? -value : value;
+}
 
 void showError(MessageBoxes& messages, const std::string& text) {
     messages.show(text, "Error", MessageIcon::Error);
@@ -45,7 +122,7 @@ enum class SplineFault {
 // reads nothing, so a spline can be read straight through and checked where it matters.
 class SplineReader {
 public:
-    SplineReader(std::FILE* file, locale_t numberLocale) : file(file), numberLocale(numberLocale) {}
+    explicit SplineReader(std::FILE* file) : file(file) {}
 
     // The next line, or the next 32 characters of a longer one; false at the end of the file.
     // A carriage return before a line feed belongs to the line end, as in text mode.
@@ -101,9 +178,7 @@ public:
         if (!next()) {
             return 0.0f;
         }
-        const double value = numberLocale != static_cast<locale_t>(0)
-                                 ? strtod_l(line, nullptr, numberLocale)
-                                 : std::strtod(line, nullptr);
+        const double value = readNumber(line);
         if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) {
             fault = SplineFault::BadNumber;
             return 0.0f;
@@ -123,7 +198,6 @@ public:
 
 private:
     std::FILE* file;
-    locale_t numberLocale;
     char line[SPLINE_LINE_LENGTH] = {};
 };
 
@@ -231,16 +305,17 @@ void loadSplines(SplineState& state, const std::string& splinePath, MessageBoxes
 }
 
 bool readSplineFile(SplineState& state, const std::string& path, MessageBoxes& messages) {
+    // A folder opens as a file on some systems and not on others; it does not open on any here.
+    std::error_code notChecked;
+    const bool folder = std::filesystem::is_directory(path, notChecked);
     // Binary mode: the reader itself treats CR LF as a line end, the same on every platform.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = folder ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         showError(messages, "Spline File didn't open");
         return false;
     }
-    const locale_t numberLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    SplineReader reader(file, numberLocale);
+    SplineReader reader(file);
     const bool whole = readSplines(state, reader, messages);
-    freelocale(numberLocale);
     if (std::fclose(file) != 0) {
         showError(messages, "File didn't close");
     }

@@ -242,7 +242,7 @@ TEST_F(SplineFileTest, MissingAndEmptyFilesChangeNothing) {
         const char* message;
     };
     const Case cases[] = {{(folder / "absent.spn").string(), "Spline File didn't open"},
-                          {folder.string(), READ_ERROR},
+                          {folder.string(), "Spline File didn't open"},
                           {writeText("empty.spn", ""), READ_ERROR}};
     for (const Case& c : cases) {
         messages.messages.clear();

@@ -1,4 +1,4 @@
-// The spline reader on Windows takes its numbers through the C runtime's own per-call locale: a
+// The spline reader takes its numbers with the engine's own parser, not the C runtime's: a
 // program whose locale writes one half as "0,5" still reads a file's "0.5" as one half.
 #include "splines/SplineFile.h"
 #include "splines/SplineFiles.h"

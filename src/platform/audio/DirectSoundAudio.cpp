@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -24,8 +23,6 @@ constexpr unsigned MAX_OUTPUT_FREQUENCY = 192000;
 constexpr unsigned MIN_PLAYBACK_FREQUENCY = 100;
 constexpr unsigned MAX_PLAYBACK_FREQUENCY = 192000;
 constexpr unsigned MAX_PLAYBACKS = 65535;
-// A sound file is read whole into memory; anything larger than this is not a sound effect.
-constexpr std::streamoff MAX_FILE_SIZE = 64 << 20;
 constexpr float MAX_FACTOR = 10.0f;
 constexpr float MIN_DECAY = 0.1f;
 constexpr float MAX_DECAY = 20.0f;
@@ -101,36 +98,6 @@ BOOL CALLBACK addDevice(GUID* guid, const char* description, const char*, void* 
     }
     devices.push_back(device);
     return TRUE;
-}
-
-bool readFile(const char* path, unsigned offset, unsigned length, std::vector<unsigned char>& bytes,
-              int& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = AUDIO_ERROR_FILE_OPEN;
-        return false;
-    }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || offset > size) {
-        error = AUDIO_ERROR_FILE_OPEN;
-        return false;
-    }
-    std::streamoff count = size - offset;
-    if (length != 0) {
-        count = std::min<std::streamoff>(count, length);
-    }
-    if (count > MAX_FILE_SIZE) {
-        error = AUDIO_ERROR_MEMORY;
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(count));
-    file.seekg(offset);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), count)) {
-        error = AUDIO_ERROR_FILE_OPEN;
-        return false;
-    }
-    return true;
 }
 
 // Into DirectSound's left-handed space.
@@ -744,30 +711,9 @@ unsigned DirectSoundAudio::BASS_SampleLoad(bool fromMemory, const void* file, un
         s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
         return 0;
     }
-    std::vector<unsigned char> fileBytes;
-    const unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    if (fromMemory) {
-        bytes = static_cast<const unsigned char*>(file) + offset;
-        size = length;
-    } else {
-        int error = AUDIO_OK;
-        if (!readFile(static_cast<const char*>(file), offset, length, fileBytes, error)) {
-            s.fail(error);
-            return 0;
-        }
-        bytes = fileBytes.data();
-        size = fileBytes.size();
-    }
     MonoSound sound;
-    switch (readWav(bytes, size, sound)) {
-    case WavResult::Ok:
-        break;
-    case WavResult::Malformed:
-        s.fail(AUDIO_ERROR_FILE_FORM);
-        return 0;
-    case WavResult::UnsupportedFormat:
-        s.fail(AUDIO_ERROR_FORMAT);
+    if (const int error = loadWav(fromMemory, file, offset, length, sound); error != AUDIO_OK) {
+        s.fail(error);
         return 0;
     }
     Voice first;

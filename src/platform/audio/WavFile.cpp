@@ -1,6 +1,10 @@
 #include "platform/audio/WavFile.h"
 
+#include "platform/audio/Audio.h"
+
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -15,6 +19,8 @@ constexpr std::size_t SUB_FORMAT_OFFSET = 24;
 // Rates outside this range are not sound a listener could be meant to hear.
 constexpr unsigned MIN_FREQUENCY = 1000;
 constexpr unsigned MAX_FREQUENCY = 192000;
+// A sound file is read whole into memory; anything larger than this is not a sound effect.
+constexpr std::streamoff MAX_FILE_SIZE = 64 << 20;
 
 std::uint16_t read16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -77,6 +83,33 @@ int sampleAt(const unsigned char* p, int bitsPerSample) {
     return static_cast<std::int16_t>(read16(p));
 }
 
+// Bytes offset … offset + length of a file (to its end for length 0); AUDIO_OK or the error.
+int readFile(const char* path, unsigned offset, unsigned length,
+             std::vector<unsigned char>& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return AUDIO_ERROR_FILE_OPEN;
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || offset > size) {
+        return AUDIO_ERROR_FILE_OPEN;
+    }
+    std::streamoff count = size - offset;
+    if (length != 0) {
+        count = std::min<std::streamoff>(count, length);
+    }
+    if (count > MAX_FILE_SIZE) {
+        return AUDIO_ERROR_MEMORY;
+    }
+    bytes.resize(static_cast<std::size_t>(count));
+    file.seekg(offset);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), count)) {
+        return AUDIO_ERROR_FILE_OPEN;
+    }
+    return AUDIO_OK;
+}
+
 } // namespace
 
 WavResult readWav(const unsigned char* bytes, std::size_t size, MonoSound& sound) {
@@ -135,4 +168,30 @@ WavResult readWav(const unsigned char* bytes, std::size_t size, MonoSound& sound
         sound.samples[i] = static_cast<std::int16_t>(value);
     }
     return WavResult::Ok;
+}
+
+int loadWav(bool fromMemory, const void* file, unsigned offset, unsigned length, MonoSound& sound) {
+    std::vector<unsigned char> fileBytes;
+    const unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    if (fromMemory) {
+        bytes = static_cast<const unsigned char*>(file) + offset;
+        size = length;
+    } else {
+        const int error = readFile(static_cast<const char*>(file), offset, length, fileBytes);
+        if (error != AUDIO_OK) {
+            return error;
+        }
+        bytes = fileBytes.data();
+        size = fileBytes.size();
+    }
+    switch (readWav(bytes, size, sound)) {
+    case WavResult::Ok:
+        break;
+    case WavResult::Malformed:
+        return AUDIO_ERROR_FILE_FORM;
+    case WavResult::UnsupportedFormat:
+        return AUDIO_ERROR_FORMAT;
+    }
+    return AUDIO_OK;
 }

@@ -105,17 +105,17 @@ bool HeadlessWindow::getMessage(WindowMessage& message) {
     message = WindowMessage{};
     if (quit) {
         message.message = WM_QUIT;
-        message.wParam = static_cast<unsigned long>(quitExitCode);
+        message.wParam = static_cast<WParam>(quitExitCode);
         return false;
     }
     return true;
 }
 
-long HeadlessWindow::dispatchMessage(const WindowMessage& message) {
+LResult HeadlessWindow::dispatchMessage(const WindowMessage& message) {
     return sendMessage(message.message, message.wParam, message.lParam);
 }
 
-long HeadlessWindow::sendMessage(unsigned message, unsigned long wParam, long lParam) {
+LResult HeadlessWindow::sendMessage(unsigned message, WParam wParam, LParam lParam) {
     if (!exists() || procedure == nullptr) {
         return 0;
     }
@@ -127,7 +127,7 @@ void HeadlessWindow::postQuitMessage(int exitCode) {
     quitExitCode = exitCode;
 }
 
-long HeadlessWindow::defaultProcedure(unsigned message, unsigned long, long) {
+LResult HeadlessWindow::defaultProcedure(unsigned message, WParam, LParam) {
     if (message == WM_CLOSE) {
         destroy();
     }
@@ -146,7 +146,7 @@ void HeadlessWindow::setCursorPos(int x, int y) {
     }
 }
 
-void HeadlessWindow::postMessage(unsigned message, unsigned long wParam, long lParam) {
+void HeadlessWindow::postMessage(unsigned message, WParam wParam, LParam lParam) {
     if (exists()) {
         queue.push_back({message, wParam, lParam});
     }
@@ -155,13 +155,13 @@ void HeadlessWindow::postMessage(unsigned message, unsigned long wParam, long lP
 void HeadlessWindow::keyDown(int key) {
     shiftDown = shiftDown || key == VK_SHIFT;
     controlDown = controlDown || key == VK_CONTROL;
-    postMessage(WM_KEYDOWN, static_cast<unsigned long>(key), 0);
+    postMessage(WM_KEYDOWN, static_cast<WParam>(key), 0);
 }
 
 void HeadlessWindow::keyUp(int key) {
     shiftDown = shiftDown && key != VK_SHIFT;
     controlDown = controlDown && key != VK_CONTROL;
-    postMessage(WM_KEYUP, static_cast<unsigned long>(key), 0);
+    postMessage(WM_KEYUP, static_cast<WParam>(key), 0);
 }
 
 void HeadlessWindow::moveMouse(int x, int y) {
@@ -182,7 +182,7 @@ void HeadlessWindow::pressButton(MouseButton button, bool down) {
     postMessage(message, mouseKeyState(), makeLParam(cursor[0], cursor[1]));
 }
 
-unsigned long HeadlessWindow::mouseKeyState() const {
+WParam HeadlessWindow::mouseKeyState() const {
     return (leftDown ? MK_LBUTTON : 0) | (rightDown ? MK_RBUTTON : 0) | (shiftDown ? MK_SHIFT : 0) |
            (controlDown ? MK_CONTROL : 0);
 }

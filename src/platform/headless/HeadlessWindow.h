@@ -45,16 +45,16 @@ public:
     void swapBuffers() override;
     bool peekMessage() override;
     bool getMessage(WindowMessage& message) override;
-    long dispatchMessage(const WindowMessage& message) override;
-    long sendMessage(unsigned message, unsigned long wParam, long lParam) override;
+    LResult dispatchMessage(const WindowMessage& message) override;
+    LResult sendMessage(unsigned message, WParam wParam, LParam lParam) override;
     void postQuitMessage(int exitCode) override;
     bool quitPosted() const override { return quit; }
-    long defaultProcedure(unsigned message, unsigned long wParam, long lParam) override;
+    LResult defaultProcedure(unsigned message, WParam wParam, LParam lParam) override;
     void setCursorPos(int x, int y) override;
     void showCursor(bool visible) override { cursorShown = visible; }
 
     // Input, queued as the messages a desktop window would receive for it.
-    void postMessage(unsigned message, unsigned long wParam = 0, long lParam = 0);
+    void postMessage(unsigned message, WParam wParam = 0, LParam lParam = 0);
     void keyDown(int key);
     void keyUp(int key);
     void moveMouse(int x, int y);
@@ -76,7 +76,7 @@ public:
 
 private:
     // MK_ bits for a mouse message: the buttons and the modifier keys down.
-    unsigned long mouseKeyState() const;
+    WParam mouseKeyState() const;
 
     int bufferWidth;
     int bufferHeight;

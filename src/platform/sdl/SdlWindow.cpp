@@ -226,17 +226,17 @@ bool SdlWindow::getMessage(WindowMessage& message) {
     message = WindowMessage{};
     if (quit) {
         message.message = WM_QUIT;
-        message.wParam = static_cast<unsigned long>(quitExitCode);
+        message.wParam = static_cast<WParam>(quitExitCode);
         return false;
     }
     return true;
 }
 
-long SdlWindow::dispatchMessage(const WindowMessage& message) {
+LResult SdlWindow::dispatchMessage(const WindowMessage& message) {
     return sendMessage(message.message, message.wParam, message.lParam);
 }
 
-long SdlWindow::sendMessage(unsigned message, unsigned long wParam, long lParam) {
+LResult SdlWindow::sendMessage(unsigned message, WParam wParam, LParam lParam) {
     if (window == nullptr || destroyed || procedure == nullptr) {
         return 0;
     }
@@ -248,7 +248,7 @@ void SdlWindow::postQuitMessage(int exitCode) {
     quitExitCode = exitCode;
 }
 
-long SdlWindow::defaultProcedure(unsigned message, unsigned long wParam, long) {
+LResult SdlWindow::defaultProcedure(unsigned message, WParam wParam, LParam) {
     if (message == WM_CLOSE) {
         destroy();
     } else if (message == WM_SYSCOMMAND && (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER)) {
@@ -269,13 +269,13 @@ void SdlWindow::showCursor(bool shown) {
     }
 }
 
-void SdlWindow::post(unsigned message, unsigned long wParam, long lParam) {
+void SdlWindow::post(unsigned message, WParam wParam, LParam lParam) {
     if (exists()) {
         queue.push_back({message, wParam, lParam});
     }
 }
 
-unsigned long SdlWindow::mouseKeyState() const {
+WParam SdlWindow::mouseKeyState() const {
     const SDL_Keymod modifiers = SDL_GetModState();
     return (leftDown ? MK_LBUTTON : 0) | (rightDown ? MK_RBUTTON : 0) |
            ((modifiers & KMOD_SHIFT) != 0 ? MK_SHIFT : 0) |
@@ -300,8 +300,7 @@ void SdlWindow::translate(const SDL_Event& event) {
     case SDL_KEYUP: {
         const int key = virtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
         if (key >= 0) {
-            post(event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<unsigned long>(key),
-                 0);
+            post(event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(key), 0);
         }
         break;
     }

@@ -33,11 +33,11 @@ public:
     void swapBuffers() override;
     bool peekMessage() override;
     bool getMessage(WindowMessage& message) override;
-    long dispatchMessage(const WindowMessage& message) override;
-    long sendMessage(unsigned message, unsigned long wParam, long lParam) override;
+    LResult dispatchMessage(const WindowMessage& message) override;
+    LResult sendMessage(unsigned message, WParam wParam, LParam lParam) override;
     void postQuitMessage(int exitCode) override;
     bool quitPosted() const override { return quit; }
-    long defaultProcedure(unsigned message, unsigned long wParam, long lParam) override;
+    LResult defaultProcedure(unsigned message, WParam wParam, LParam lParam) override;
     void setCursorPos(int x, int y) override;
     void showCursor(bool visible) override;
 
@@ -46,8 +46,8 @@ private:
     static bool onScreen();
     bool exists() const { return window != nullptr && !destroyed; }
     void translate(const SDL_Event& event);
-    void post(unsigned message, unsigned long wParam, long lParam);
-    unsigned long mouseKeyState() const;
+    void post(unsigned message, WParam wParam, LParam lParam);
+    WParam mouseKeyState() const;
 
     // -1 until SDL's video has been started, then 0 or 1.
     int video = -1;
