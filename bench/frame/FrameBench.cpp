@@ -324,8 +324,12 @@ void frameAllocations(benchmark::State& state, int situation) {
         ++frames;
     }
     program.cameraMode = FREE_CAMERA;
-    state.counters["shots"] = situation == 2 ? double(frames / SHOT_SPACING_FRAMES) : 0.0;
-    state.counters["allocs/frame"] = frames > 0 ? double(allocations) / double(frames) : 0.0;
+    // Counted over the measured frames only, not the warm-up.
+    const long counted = frames - ALLOCATION_WARM_UP_FRAMES;
+    const long shots = situation == 2 ? counted / SHOT_SPACING_FRAMES : 0;
+    state.counters["shots"] = double(shots);
+    state.counters["allocs/frame"] = counted > 0 ? double(allocations) / double(counted) : 0.0;
+    state.counters["allocs/shot"] = shots > 0 ? double(allocations) / double(shots) : 0.0;
 }
 
 using PoseStage = void (*)(benchmark::State&, const Pose&);
