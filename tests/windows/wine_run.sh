@@ -10,7 +10,7 @@
 #   picture.png, when given, keeps the photograph of the running program.
 set -euo pipefail
 
-wine_run=$1
+wine_run=$(realpath "$1")
 package=$2
 mode=$3
 picture=${4:-}
