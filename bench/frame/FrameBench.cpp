@@ -104,39 +104,70 @@ void frameLimits(benchmark::State& state, Size size, const Pose& pose) {
     std::vector<double> engine;
     std::vector<double> replay;
     std::vector<double> fillTimes;
-    long allocations = 0;
     std::vector<double> engineThread;
     std::vector<double> replayThread;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        double thread = threadMilliseconds();
+    std::vector<double> replayRatios;
+    std::vector<double> fillRatios;
+    long allocations = 0;
+    double engineMs = 0.0;
+    double replayMs = 0.0;
+    double fillMs = 0.0;
+    const auto runEngine = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const double thread = threadMilliseconds();
         startCountingAllocations();
         bench.frame();
         allocations += stopCountingAllocations();
         engineThread.push_back(threadMilliseconds() - thread);
-        const double engineMs = millisecondsSince(start);
-        start = std::chrono::steady_clock::now();
-        thread = threadMilliseconds();
+        engineMs = millisecondsSince(start);
+    };
+    const auto runReplay = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const double thread = threadMilliseconds();
         capture.replay();
         replayThread.push_back(threadMilliseconds() - thread);
-        const double replayMs = millisecondsSince(start);
-        start = std::chrono::steady_clock::now();
+        replayMs = millisecondsSince(start);
+    };
+    const auto runFill = [&] {
+        const auto start = std::chrono::steady_clock::now();
         fill.draw();
-        const double fillMs = millisecondsSince(start);
+        fillMs = millisecondsSince(start);
+    };
+    // The three take turns going first, so that none of them always follows the same one.
+    int turn = 0;
+    for (auto _ : state) {
+        switch (turn++ % 3) {
+        case 0:
+            runEngine();
+            runReplay();
+            runFill();
+            break;
+        case 1:
+            runReplay();
+            runFill();
+            runEngine();
+            break;
+        default:
+            runFill();
+            runEngine();
+            runReplay();
+            break;
+        }
         engine.push_back(engineMs);
         replay.push_back(replayMs);
         fillTimes.push_back(fillMs);
+        // Ratios of runs a few milliseconds apart see the same load on a shared machine.
+        replayRatios.push_back(engineMs / replayMs);
+        fillRatios.push_back(engineMs / fillMs);
         state.SetIterationTime(engineMs / 1000.0);
     }
     const int n = static_cast<int>(engine.size());
-    const double engineMedian = median(engine.data(), n);
-    const double replayMedian = median(replay.data(), n);
-    const double fillMedian = median(fillTimes.data(), n);
-    state.counters["engine_ms"] = engineMedian;
-    state.counters["replay_ms"] = replayMedian;
-    state.counters["fill_ms"] = fillMedian;
-    state.counters["engine/replay"] = replayMedian > 0.0 ? engineMedian / replayMedian : 0.0;
-    state.counters["engine/fill"] = fillMedian > 0.0 ? engineMedian / fillMedian : 0.0;
+    state.counters["engine_ms"] = median(engine.data(), n);
+    state.counters["replay_ms"] = median(replay.data(), n);
+    state.counters["fill_ms"] = median(fillTimes.data(), n);
+    // The medians of the iterations' own ratios.
+    state.counters["engine/replay"] = median(replayRatios.data(), n);
+    state.counters["engine/fill"] = median(fillRatios.data(), n);
     state.counters["allocs/frame"] = n > 0 ? double(allocations) / n : 0.0;
     // The main thread's own work (engine, GL submission, the present's copy), without the
     // rasteriser's threads.
