@@ -84,7 +84,9 @@ TEST(WriteTga, AnExistingFileEndsUpHoldingOnlyTheNewImage) {
         std::FILE* previous = std::fopen(name.c_str(), "wb");
         ASSERT_NE(previous, nullptr);
         const std::vector<std::uint8_t> junk(previousSize, 0xAB);
-        std::fwrite(junk.data(), 1, junk.size(), previous);
+        if (!junk.empty()) {
+            std::fwrite(junk.data(), 1, junk.size(), previous);
+        }
         std::fclose(previous);
 
         std::vector<std::uint8_t> pixels = gradient(2, 2, 4);
