@@ -34,9 +34,9 @@ memcheck)
     command -v valgrind >/dev/null || fail "valgrind is not installed (scripts/install-deps)"
     # Under valgrind every thread runs in turn, so llvmpipe's rasteriser threads only add
     # switches: LP_NUM_THREADS=0 draws on the program's own thread.
-    checker=(env LP_NUM_THREADS=0 valgrind --tool=memcheck --error-exitcode=$checker_error
-        --leak-check=full --show-leak-kinds=definite,indirect
-        --errors-for-leak-kinds=definite,indirect --num-callers=30
+    checker=(env LP_NUM_THREADS=0 valgrind --tool=memcheck --error-exitcode="$checker_error"
+        --leak-check=full "--show-leak-kinds=definite,indirect"
+        "--errors-for-leak-kinds=definite,indirect" --num-callers=30
         --log-file="$work/checker.log")
     if [[ -n $suppressions ]]; then
         checker+=(--suppressions="$suppressions")
