@@ -1,5 +1,7 @@
 #include "app/GlSetup.h"
 
+#include "render/Frustum.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 

@@ -14,6 +14,13 @@ struct FrustumPlane {
 };
 
 // Plane order in Frustum::planes.
+// The perspective projection the engine draws with: vertical field of view in degrees and the
+// near and far clipping distances. The frustum is read back from it, and the portal walk's far
+// plane is its far distance.
+inline constexpr double FIELD_OF_VIEW = 45.0;
+inline constexpr double NEAR_DISTANCE = 0.8;
+inline constexpr double FAR_DISTANCE = 500.0;
+
 inline constexpr int FRUSTUM_RIGHT = 0;
 inline constexpr int FRUSTUM_LEFT = 1;
 inline constexpr int FRUSTUM_BOTTOM = 2;

@@ -291,7 +291,8 @@ void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camer
         return;
     }
     const Vector eye = camera.position;
-    const Vector farPoint = eye - camera.zAxis() * FAR_DISTANCE;
+    // The walk's far plane lies the projection's far distance ahead of the camera.
+    const Vector farPoint = eye - camera.zAxis() * static_cast<float>(FAR_DISTANCE);
 
     // The four side planes pass through the eye and the far plane through the far point; the
     // near plane is left out, so a portal just in front of the camera is never lost to it.

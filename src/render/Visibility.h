@@ -11,9 +11,6 @@
 struct Frustum;
 struct Object;
 
-// The walk's far plane lies this far ahead of the camera: the projection's far distance.
-inline constexpr float FAR_DISTANCE = 500.0f;
-
 // A portal whose polygon comes closer to the camera than this is gone through without
 // narrowing the view: the pyramid from a camera on or next to a portal's plane through that
 // portal degenerates, and narrowing by it would drop leaves the camera really sees. The camera

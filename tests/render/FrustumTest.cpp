@@ -11,7 +11,7 @@ class FrustumTest : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        setProjection(256, 256);
+        resizeView(256, 256);
     }
 
     Frustum frustumFor(const Camera& camera) {
@@ -115,7 +115,7 @@ TEST_F(FrustumTest, BoxesOutsideOnePlaneAreRejected) {
 TEST_F(FrustumTest, AWiderWindowWidensOnlyTheSidePlanes) {
     const Camera camera = cameraAt({0, 0, 0}, 0);
     const Frustum square = frustumFor(camera);
-    setProjection(512, 256);
+    resizeView(512, 256);
     const Frustum wide = frustumFor(camera);
 
     // 40 units right at 60 ahead: outside a square window's 22.5°, inside the wide one's 39.6°.

@@ -72,8 +72,8 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         ASSERT_TRUE(gl.create(WIDTH, HEIGHT));
-        setupProgramGl();
-        setProjection(WIDTH, HEIGHT);
+        setupGL();
+        resizeView(WIDTH, HEIGHT);
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_DITHER);

@@ -74,8 +74,8 @@ class LevelDrawing : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        setupProgramGl();
-        setProjection(256, 256);
+        setupGL();
+        resizeView(256, 256);
         setupMaterial();
         initLights(lights, LIGHT_COUNT);
         glEnable(GL_TEXTURE_2D);
@@ -252,8 +252,8 @@ class LeafPasses : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        setupProgramGl();
-        setProjection(256, 256);
+        setupGL();
+        resizeView(256, 256);
         setupMaterial();
         initLights(lights, LIGHT_COUNT);
         glEnable(GL_TEXTURE_2D);

@@ -1,7 +1,9 @@
-// What the drawing tests share: the program's fixed GL state and projection, cameras placed by
-// position and heading, and the built-in level built the way start-up builds it.
+// What the drawing tests share: cameras placed by position and heading, and the built-in level
+// built the way start-up builds it. The fixed GL state and projection are the program's own
+// setupGL and resizeView.
 #pragma once
 
+#include "app/GlSetup.h"
 #include "objects/Object.h"
 #include "world/BuiltInLevel.h"
 #include "world/World.h"
@@ -10,28 +12,6 @@
 #include <GL/glu.h>
 
 #include <set>
-
-// The fixed state start-up sets before anything is drawn.
-inline void setupProgramGl() {
-    glCullFace(GL_BACK);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_CULL_FACE);
-}
-
-// The program's viewport and projection for a window of width × height.
-inline void setProjection(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, double(width) / double(height), 0.8, 500.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
 
 // A camera at position turned by yaw about the vertical (0: looking along −z, 90: along +x) and
 // then by pitch (positive: up).

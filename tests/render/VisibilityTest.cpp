@@ -154,7 +154,7 @@ class HandLevel : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        setProjection(256, 256);
+        resizeView(256, 256);
         camera = cameraAt({0, 0, 0}, 0);
         camera.applyView();
         updateFrustum(frustum);
@@ -295,8 +295,8 @@ class LevelVisibility : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        setupProgramGl();
-        setProjection(256, 256);
+        setupGL();
+        resizeView(256, 256);
     }
 
     std::set<int> visibleFrom(const Camera& camera) {
