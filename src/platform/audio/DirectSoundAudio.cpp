@@ -1,5 +1,6 @@
 #include "platform/audio/DirectSoundAudio.h"
 
+#include "platform/audio/AudioCore.h"
 #include "platform/audio/WavFile.h"
 
 #ifndef NOMINMAX
@@ -18,15 +19,6 @@
 
 namespace {
 
-constexpr unsigned MIN_OUTPUT_FREQUENCY = 8000;
-constexpr unsigned MAX_OUTPUT_FREQUENCY = 192000;
-constexpr unsigned MIN_PLAYBACK_FREQUENCY = 100;
-constexpr unsigned MAX_PLAYBACK_FREQUENCY = 192000;
-constexpr unsigned MAX_PLAYBACKS = 65535;
-constexpr float MAX_FACTOR = 10.0f;
-constexpr float MIN_DECAY = 0.1f;
-constexpr float MAX_DECAY = 20.0f;
-constexpr float MAX_DAMPING = 2.0f;
 constexpr int ENVIRONMENT_COUNT = 26;
 // DirectSound volumes are attenuations in hundredths of a decibel.
 constexpr double HUNDREDTHS_PER_DECADE = 2000.0;
@@ -189,13 +181,9 @@ struct Reverb {
     EaxReverb settings;
 };
 
-float distanceBetween(const Vector& a, const Vector& b) {
-    return magnitude(a - b);
-}
-
 } // namespace
 
-struct DirectSoundAudio::State {
+struct DirectSoundAudio::State : AudioCore {
     HWND window = nullptr;
     bool devicesListed = false;
     std::vector<OutputDevice> devices;
@@ -205,22 +193,9 @@ struct DirectSoundAudio::State {
     ComRef<IDirectSound3DListener> listener3d;
     bool threeD = false;
     bool started = false;
-    int error = AUDIO_OK;
-    unsigned nextHandle = 1;
-    unsigned long long plays = 0;
     std::vector<LoadedSample> samples;
     Listener listener;
     Reverb reverb;
-
-    bool ok() {
-        error = AUDIO_OK;
-        return true;
-    }
-
-    bool fail(int code) {
-        error = code;
-        return false;
-    }
 
     bool ready() { return device || fail(AUDIO_ERROR_INIT); }
 
@@ -232,29 +207,6 @@ struct DirectSoundAudio::State {
         if (FAILED(DirectSoundEnumerateA(addDevice, &devices))) {
             devices.clear();
         }
-    }
-
-    LoadedSample* findSample(unsigned handle) {
-        for (LoadedSample& sample : samples) {
-            if (sample.handle == handle) {
-                return &sample;
-            }
-        }
-        return nullptr;
-    }
-
-    Voice* findVoice(unsigned channel) {
-        if (channel == 0) {
-            return nullptr;
-        }
-        for (LoadedSample& sample : samples) {
-            for (Voice& voice : sample.voices) {
-                if (voice.handle == channel) {
-                    return &voice;
-                }
-            }
-        }
-        return nullptr;
     }
 
     static bool sounding(const Voice& voice) {
@@ -406,22 +358,7 @@ struct DirectSoundAudio::State {
         if (sample.voices.size() < static_cast<std::size_t>(sample.info.maxPlaybacks)) {
             return addVoice(sample) ? &sample.voices.back() : nullptr;
         }
-        const unsigned mode = sample.info.flags & AUDIO_SAMPLE_OVER_MASK;
-        if (mode == 0) {
-            return nullptr;
-        }
-        Voice* chosen = &sample.voices.front();
-        for (Voice& voice : sample.voices) {
-            if (mode == AUDIO_SAMPLE_OVER_DISTANCE) {
-                if (distanceBetween(voice.position, listener.position) >
-                    distanceBetween(chosen->position, listener.position)) {
-                    chosen = &voice;
-                }
-            } else if (voice.started < chosen->started) {
-                chosen = &voice;
-            }
-        }
-        return chosen;
+        return voiceToTakeOver(sample.voices, sample.info.flags, listener.position);
     }
 
     // Starts a voice's buffer from where it is; a buffer whose memory the system took back is
@@ -466,24 +403,16 @@ void DirectSoundAudio::setWindow(void* window) {
 
 bool DirectSoundAudio::BASS_GetDeviceDescription(int device, std::string& description) {
     state->listDevices();
-    if (device < 0 || static_cast<std::size_t>(device) >= state->devices.size()) {
-        return state->fail(AUDIO_ERROR_DEVICE);
-    }
-    description = state->devices[static_cast<std::size_t>(device)].description;
-    return state->ok();
+    return describeDevice(*state, state->devices, device, description);
 }
 
 bool DirectSoundAudio::BASS_Init(int device, unsigned frequency, unsigned flags) {
     State& s = *state;
-    if (s.device) {
-        return s.fail(AUDIO_ERROR_ALREADY);
-    }
     s.listDevices();
-    if (device < 0 || static_cast<std::size_t>(device) >= s.devices.size()) {
-        return s.fail(AUDIO_ERROR_DEVICE);
-    }
-    if (frequency < MIN_OUTPUT_FREQUENCY || frequency > MAX_OUTPUT_FREQUENCY) {
-        return s.fail(AUDIO_ERROR_FREQUENCY);
+    if (const int error =
+            initError(static_cast<bool>(s.device), device, s.devices.size(), frequency);
+        error != AUDIO_OK) {
+        return s.fail(error);
     }
     if (!s.open(device, frequency)) {
         return false;
@@ -568,18 +497,8 @@ bool DirectSoundAudio::BASS_GetEAXParameters(int* environment, float* mix, float
         return s.fail(AUDIO_ERROR_NO_EAX);
     }
     const EaxReverb settings = s.readReverb();
-    if (environment != nullptr) {
-        *environment = static_cast<int>(settings.environment);
-    }
-    if (mix != nullptr) {
-        *mix = settings.mix;
-    }
-    if (decay != nullptr) {
-        *decay = settings.decay;
-    }
-    if (damping != nullptr) {
-        *damping = settings.damping;
-    }
+    reportReverb(static_cast<int>(settings.environment), settings.mix, settings.decay,
+                 settings.damping, environment, mix, decay, damping);
     return s.ok();
 }
 
@@ -592,8 +511,7 @@ bool DirectSoundAudio::BASS_SetEAXParameters(int environment, float mix, float d
     if (!s.reverb.available) {
         return s.fail(AUDIO_ERROR_NO_EAX);
     }
-    if (environment >= ENVIRONMENT_COUNT || mix > 1.0f || decay > MAX_DECAY ||
-        (decay >= 0.0f && decay < MIN_DECAY) || damping > MAX_DAMPING) {
+    if (!validReverb(environment, ENVIRONMENT_COUNT, mix, decay, damping)) {
         return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
     }
     EaxReverb settings = s.readReverb();
@@ -630,7 +548,7 @@ bool DirectSoundAudio::BASS_Set3DFactors(float distance, float rolloff, float do
     if (!s.threeD) {
         return s.fail(AUDIO_ERROR_NO_3D);
     }
-    if (distance == 0.0f || rolloff > MAX_FACTOR || doppler > MAX_FACTOR) {
+    if (!validFactors(distance, rolloff, doppler)) {
         return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
     }
     if (distance > 0.0f) {
@@ -701,16 +619,12 @@ unsigned DirectSoundAudio::BASS_SampleLoad(bool fromMemory, const void* file, un
     if (!s.ready()) {
         return 0;
     }
+    if (const int error = sampleLoadError(s.threeD, fromMemory, file, length, maxPlaybacks, flags);
+        error != AUDIO_OK) {
+        s.fail(error);
+        return 0;
+    }
     const bool positioned = (flags & AUDIO_SAMPLE_3D) != 0;
-    if (positioned && !s.threeD) {
-        s.fail(AUDIO_ERROR_NO_3D);
-        return 0;
-    }
-    if (file == nullptr || maxPlaybacks < 1 || maxPlaybacks > MAX_PLAYBACKS ||
-        (fromMemory && length == 0)) {
-        s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-        return 0;
-    }
     MonoSound sound;
     if (const int error = loadWav(fromMemory, file, offset, length, sound); error != AUDIO_OK) {
         s.fail(error);
@@ -745,40 +659,12 @@ unsigned DirectSoundAudio::BASS_SampleLoad(bool fromMemory, const void* file, un
 
 bool DirectSoundAudio::BASS_SampleGetInfo(unsigned sample, SampleInfo& info) {
     State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    const LoadedSample* loaded = s.findSample(sample);
-    if (loaded == nullptr) {
-        return s.fail(AUDIO_ERROR_HANDLE);
-    }
-    info = loaded->info;
-    return s.ok();
+    return s.ready() && getSampleInfo(s, s.samples, sample, info);
 }
 
 bool DirectSoundAudio::BASS_SampleSetInfo(unsigned sample, const SampleInfo& info) {
     State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    LoadedSample* loaded = s.findSample(sample);
-    if (loaded == nullptr) {
-        return s.fail(AUDIO_ERROR_HANDLE);
-    }
-    if (info.volume < 0 || info.volume > 100 || !(info.minDistance > 0.0f) ||
-        !(info.maxDistance >= info.minDistance) || info.frequency < MIN_PLAYBACK_FREQUENCY ||
-        info.frequency > MAX_PLAYBACK_FREQUENCY) {
-        return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-    }
-    // The settings are the defaults of later plays; the playbacks already running keep theirs.
-    const unsigned changeable = AUDIO_SAMPLE_LOOP | AUDIO_SAMPLE_OVER_MASK;
-    SampleInfo& kept = loaded->info;
-    kept.frequency = info.frequency;
-    kept.volume = info.volume;
-    kept.flags = (kept.flags & ~changeable) | (info.flags & changeable);
-    kept.minDistance = info.minDistance;
-    kept.maxDistance = info.maxDistance;
-    return s.ok();
+    return s.ready() && setSampleInfo(s, s.samples, sample, info);
 }
 
 unsigned DirectSoundAudio::BASS_SamplePlay3D(unsigned sample, const Vector* position, const Vector*,
@@ -787,13 +673,8 @@ unsigned DirectSoundAudio::BASS_SamplePlay3D(unsigned sample, const Vector* posi
     if (!s.ready()) {
         return 0;
     }
-    LoadedSample* loaded = s.findSample(sample);
+    LoadedSample* loaded = sampleToPlay(s, s.samples, sample, s.threeD);
     if (loaded == nullptr) {
-        s.fail(AUDIO_ERROR_HANDLE);
-        return 0;
-    }
-    if (!s.threeD || (loaded->info.flags & AUDIO_SAMPLE_3D) == 0) {
-        s.fail(AUDIO_ERROR_NO_3D);
         return 0;
     }
     Voice* voice = s.voiceFor(*loaded);
@@ -819,10 +700,7 @@ unsigned DirectSoundAudio::BASS_SamplePlay3D(unsigned sample, const Vector* posi
         s.fail(AUDIO_ERROR_UNKNOWN);
         return 0;
     }
-    voice->handle = s.nextHandle++;
-    voice->started = ++s.plays;
-    s.ok();
-    return voice->handle;
+    return s.played(*voice);
 }
 
 int DirectSoundAudio::BASS_ChannelIsActive(unsigned channel) {
@@ -830,33 +708,13 @@ int DirectSoundAudio::BASS_ChannelIsActive(unsigned channel) {
     if (!s.ready()) {
         return AUDIO_CHANNEL_STOPPED;
     }
-    const Voice* voice = s.findVoice(channel);
-    if (voice == nullptr) {
-        s.fail(AUDIO_ERROR_HANDLE);
-        return AUDIO_CHANNEL_STOPPED;
-    }
-    s.ok();
-    return State::playing(*voice) ? AUDIO_CHANNEL_PLAYING : AUDIO_CHANNEL_STOPPED;
+    return channelActivity(s, s.samples, channel, State::playing);
 }
 
 bool DirectSoundAudio::BASS_ChannelSet3DPosition(unsigned channel, const Vector* position,
                                                  const Vector*, const Vector* velocity) {
     State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    Voice* voice = s.findVoice(channel);
-    if (voice == nullptr) {
-        return s.fail(AUDIO_ERROR_HANDLE);
-    }
-    if (position != nullptr) {
-        voice->position = *position;
-    }
-    if (velocity != nullptr) {
-        voice->velocity = *velocity;
-    }
-    voice->changed = true;
-    return s.ok();
+    return s.ready() && setChannelPosition(s, s.samples, channel, position, velocity);
 }
 
 int DirectSoundAudio::BASS_ErrorGetCode() {

@@ -1,5 +1,6 @@
 #include "platform/audio/OpenAlAudio.h"
 
+#include "platform/audio/AudioCore.h"
 #include "platform/audio/WavFile.h"
 
 #include <AL/al.h>
@@ -16,16 +17,7 @@ namespace {
 
 constexpr char LOOPBACK_DESCRIPTION[] = "Loopback";
 constexpr char DEFAULT_DESCRIPTION[] = "Default output";
-constexpr unsigned MIN_OUTPUT_FREQUENCY = 8000;
-constexpr unsigned MAX_OUTPUT_FREQUENCY = 192000;
-constexpr unsigned MIN_PLAYBACK_FREQUENCY = 100;
-constexpr unsigned MAX_PLAYBACK_FREQUENCY = 192000;
-constexpr unsigned MAX_PLAYBACKS = 65535;
 constexpr float SPEED_OF_SOUND = 343.3f;
-constexpr float MAX_FACTOR = 10.0f;
-constexpr float MIN_DECAY = 0.1f;
-constexpr float MAX_DECAY = 20.0f;
-constexpr float MAX_DAMPING = 2.0f;
 // The reverb's high-frequency ratio cannot go below this; smaller dampings are raised to it.
 constexpr float MIN_DECAY_HF_RATIO = 0.1f;
 
@@ -48,6 +40,8 @@ const EFXEAXREVERBPROPERTIES ENVIRONMENTS[] = {
 constexpr int ENVIRONMENT_COUNT = sizeof(ENVIRONMENTS) / sizeof(ENVIRONMENTS[0]);
 
 struct OutputDevice {
+    // Read by describeDevice, which cppcheck does not follow into.
+    // cppcheck-suppress unusedStructMember
     std::string description;
     // Opened by name; the default device is opened as OpenAL's default.
     std::string name;
@@ -85,10 +79,6 @@ std::vector<OutputDevice> listOutputDevices() {
         devices.push_back({name, name});
     }
     return devices;
-}
-
-float distanceBetween(const Vector& a, const Vector& b) {
-    return magnitude(a - b);
 }
 
 template <typename F> F procedure(const char* name) {
@@ -167,7 +157,7 @@ struct Factors {
 
 } // namespace
 
-struct OpenAlAudio::State {
+struct OpenAlAudio::State : AudioCore {
     AudioOutput output;
     bool devicesListed = false;
     std::vector<OutputDevice> devices;
@@ -176,9 +166,6 @@ struct OpenAlAudio::State {
     ALCcontext* context = nullptr;
     bool threeD = false;
     bool started = false;
-    int error = AUDIO_OK;
-    unsigned nextHandle = 1;
-    unsigned long long plays = 0;
     std::vector<LoadedSample> samples;
     Listener listener;
     Factors factors;
@@ -194,16 +181,6 @@ struct OpenAlAudio::State {
     LPALPROCESSUPDATESSOFT processUpdates = nullptr;
 
     explicit State(AudioOutput output) : output(output) {}
-
-    bool ok() {
-        error = AUDIO_OK;
-        return true;
-    }
-
-    bool fail(int code) {
-        error = code;
-        return false;
-    }
 
     // True when a device is open, with its context made current for the calls that follow.
     bool ready() {
@@ -226,31 +203,6 @@ struct OpenAlAudio::State {
         } else {
             devices = listOutputDevices();
         }
-    }
-
-    LoadedSample* findSample(unsigned handle) {
-        for (LoadedSample& sample : samples) {
-            if (sample.handle == handle) {
-                return &sample;
-            }
-        }
-        return nullptr;
-    }
-
-    Voice* findVoice(unsigned channel) {
-        if (channel == 0) {
-            return nullptr;
-        }
-        // Not const: the voice handed back is changed by the caller.
-        // cppcheck-suppress constVariable
-        for (LoadedSample& sample : samples) {
-            for (Voice& voice : sample.voices) {
-                if (voice.handle == channel) {
-                    return &voice;
-                }
-            }
-        }
-        return nullptr;
     }
 
     static bool playing(const Voice& voice) {
@@ -427,22 +379,7 @@ struct OpenAlAudio::State {
             sample.voices.push_back(voice);
             return &sample.voices.back();
         }
-        const unsigned mode = sample.info.flags & AUDIO_SAMPLE_OVER_MASK;
-        if (mode == 0 || sample.voices.empty()) {
-            return nullptr;
-        }
-        Voice* chosen = &sample.voices.front();
-        for (Voice& voice : sample.voices) {
-            if (mode == AUDIO_SAMPLE_OVER_DISTANCE) {
-                if (distanceBetween(voice.position, listener.position) >
-                    distanceBetween(chosen->position, listener.position)) {
-                    chosen = &voice;
-                }
-            } else if (voice.started < chosen->started) {
-                chosen = &voice;
-            }
-        }
-        return chosen;
+        return voiceToTakeOver(sample.voices, sample.info.flags, listener.position);
     }
 
     void release() {
@@ -487,24 +424,15 @@ OpenAlAudio::~OpenAlAudio() {
 
 bool OpenAlAudio::BASS_GetDeviceDescription(int device, std::string& description) {
     state->listDevices();
-    if (device < 0 || static_cast<std::size_t>(device) >= state->devices.size()) {
-        return state->fail(AUDIO_ERROR_DEVICE);
-    }
-    description = state->devices[static_cast<std::size_t>(device)].description;
-    return state->ok();
+    return describeDevice(*state, state->devices, device, description);
 }
 
 bool OpenAlAudio::BASS_Init(int device, unsigned frequency, unsigned flags) {
     State& s = *state;
-    if (s.device != nullptr) {
-        return s.fail(AUDIO_ERROR_ALREADY);
-    }
     s.listDevices();
-    if (device < 0 || static_cast<std::size_t>(device) >= s.devices.size()) {
-        return s.fail(AUDIO_ERROR_DEVICE);
-    }
-    if (frequency < MIN_OUTPUT_FREQUENCY || frequency > MAX_OUTPUT_FREQUENCY) {
-        return s.fail(AUDIO_ERROR_FREQUENCY);
+    if (const int error = initError(s.device != nullptr, device, s.devices.size(), frequency);
+        error != AUDIO_OK) {
+        return s.fail(error);
     }
     if (!s.openDevice(device, frequency) || !s.createContext(frequency)) {
         return false;
@@ -568,18 +496,8 @@ bool OpenAlAudio::BASS_GetEAXParameters(int* environment, float* mix, float* dec
     if (!s.reverb.available) {
         return s.fail(AUDIO_ERROR_NO_EAX);
     }
-    if (environment != nullptr) {
-        *environment = s.reverb.environment;
-    }
-    if (mix != nullptr) {
-        *mix = s.reverb.mix;
-    }
-    if (decay != nullptr) {
-        *decay = s.reverb.decay;
-    }
-    if (damping != nullptr) {
-        *damping = s.reverb.damping;
-    }
+    reportReverb(s.reverb.environment, s.reverb.mix, s.reverb.decay, s.reverb.damping, environment,
+                 mix, decay, damping);
     return s.ok();
 }
 
@@ -591,8 +509,7 @@ bool OpenAlAudio::BASS_SetEAXParameters(int environment, float mix, float decay,
     if (!s.reverb.available) {
         return s.fail(AUDIO_ERROR_NO_EAX);
     }
-    if (environment >= ENVIRONMENT_COUNT || mix > 1.0f || decay > MAX_DECAY ||
-        (decay >= 0.0f && decay < MIN_DECAY) || damping > MAX_DAMPING) {
+    if (!validReverb(environment, ENVIRONMENT_COUNT, mix, decay, damping)) {
         return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
     }
     // A new environment brings its own decay and damping unless they are given too.
@@ -622,7 +539,7 @@ bool OpenAlAudio::BASS_Set3DFactors(float distance, float rolloff, float doppler
     if (!s.threeD) {
         return s.fail(AUDIO_ERROR_NO_3D);
     }
-    if (distance == 0.0f || rolloff > MAX_FACTOR || doppler > MAX_FACTOR) {
+    if (!validFactors(distance, rolloff, doppler)) {
         return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
     }
     if (distance > 0.0f) {
@@ -698,13 +615,9 @@ unsigned OpenAlAudio::BASS_SampleLoad(bool fromMemory, const void* file, unsigne
     if (!s.ready()) {
         return 0;
     }
-    if ((flags & AUDIO_SAMPLE_3D) != 0 && !s.threeD) {
-        s.fail(AUDIO_ERROR_NO_3D);
-        return 0;
-    }
-    if (file == nullptr || maxPlaybacks < 1 || maxPlaybacks > MAX_PLAYBACKS ||
-        (fromMemory && length == 0)) {
-        s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
+    if (const int error = sampleLoadError(s.threeD, fromMemory, file, length, maxPlaybacks, flags);
+        error != AUDIO_OK) {
+        s.fail(error);
         return 0;
     }
     MonoSound sound;
@@ -736,40 +649,12 @@ unsigned OpenAlAudio::BASS_SampleLoad(bool fromMemory, const void* file, unsigne
 
 bool OpenAlAudio::BASS_SampleGetInfo(unsigned sample, SampleInfo& info) {
     State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    const LoadedSample* loaded = s.findSample(sample);
-    if (loaded == nullptr) {
-        return s.fail(AUDIO_ERROR_HANDLE);
-    }
-    info = loaded->info;
-    return s.ok();
+    return s.ready() && getSampleInfo(s, s.samples, sample, info);
 }
 
 bool OpenAlAudio::BASS_SampleSetInfo(unsigned sample, const SampleInfo& info) {
     State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    LoadedSample* loaded = s.findSample(sample);
-    if (loaded == nullptr) {
-        return s.fail(AUDIO_ERROR_HANDLE);
-    }
-    if (info.volume < 0 || info.volume > 100 || !(info.minDistance > 0.0f) ||
-        !(info.maxDistance >= info.minDistance) || info.frequency < MIN_PLAYBACK_FREQUENCY ||
-        info.frequency > MAX_PLAYBACK_FREQUENCY) {
-        return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-    }
-    // The settings are the defaults of later plays; the playbacks already running keep theirs.
-    const unsigned changeable = AUDIO_SAMPLE_LOOP | AUDIO_SAMPLE_OVER_MASK;
-    SampleInfo& kept = loaded->info;
-    kept.frequency = info.frequency;
-    kept.volume = info.volume;
-    kept.flags = (kept.flags & ~changeable) | (info.flags & changeable);
-    kept.minDistance = info.minDistance;
-    kept.maxDistance = info.maxDistance;
-    return s.ok();
+    return s.ready() && setSampleInfo(s, s.samples, sample, info);
 }
 
 unsigned OpenAlAudio::BASS_SamplePlay3D(unsigned sample, const Vector* position, const Vector*,
@@ -778,13 +663,8 @@ unsigned OpenAlAudio::BASS_SamplePlay3D(unsigned sample, const Vector* position,
     if (!s.ready()) {
         return 0;
     }
-    LoadedSample* loaded = s.findSample(sample);
+    LoadedSample* loaded = sampleToPlay(s, s.samples, sample, s.threeD);
     if (loaded == nullptr) {
-        s.fail(AUDIO_ERROR_HANDLE);
-        return 0;
-    }
-    if (!s.threeD || (loaded->info.flags & AUDIO_SAMPLE_3D) == 0) {
-        s.fail(AUDIO_ERROR_NO_3D);
         return 0;
     }
     Voice* voice = s.voiceFor(*loaded);
@@ -812,10 +692,7 @@ unsigned OpenAlAudio::BASS_SamplePlay3D(unsigned sample, const Vector* position,
         s.fail(AUDIO_ERROR_UNKNOWN);
         return 0;
     }
-    voice->handle = s.nextHandle++;
-    voice->started = ++s.plays;
-    s.ok();
-    return voice->handle;
+    return s.played(*voice);
 }
 
 int OpenAlAudio::BASS_ChannelIsActive(unsigned channel) {
@@ -823,33 +700,13 @@ int OpenAlAudio::BASS_ChannelIsActive(unsigned channel) {
     if (!s.ready()) {
         return AUDIO_CHANNEL_STOPPED;
     }
-    const Voice* voice = s.findVoice(channel);
-    if (voice == nullptr) {
-        s.fail(AUDIO_ERROR_HANDLE);
-        return AUDIO_CHANNEL_STOPPED;
-    }
-    s.ok();
-    return State::playing(*voice) ? AUDIO_CHANNEL_PLAYING : AUDIO_CHANNEL_STOPPED;
+    return channelActivity(s, s.samples, channel, State::playing);
 }
 
 bool OpenAlAudio::BASS_ChannelSet3DPosition(unsigned channel, const Vector* position, const Vector*,
                                             const Vector* velocity) {
     State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    Voice* voice = s.findVoice(channel);
-    if (voice == nullptr) {
-        return s.fail(AUDIO_ERROR_HANDLE);
-    }
-    if (position != nullptr) {
-        voice->position = *position;
-    }
-    if (velocity != nullptr) {
-        voice->velocity = *velocity;
-    }
-    voice->changed = true;
-    return s.ok();
+    return s.ready() && setChannelPosition(s, s.samples, channel, position, velocity);
 }
 
 int OpenAlAudio::BASS_ErrorGetCode() {
