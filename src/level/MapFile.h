@@ -1,0 +1,71 @@
+// The Quake .map source format as written by level editors: a list of entities, each a set of
+// "key" "value" pairs, some holding brushes, each brush a list of plane faces. Reading checks the
+// syntax and each face on its own; building solids from the faces is the compiler's job.
+#pragma once
+
+#include "math/Vector3d.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Where something starts in the file: line and column from 1.
+struct MapLocation {
+    int line = 0;
+    int column = 0;
+};
+
+struct MapFace {
+    // The three points as written; the plane's normal is (p2 − p0) × (p1 − p0), the usual
+    // orientation of the format (pointing out of the brush).
+    Vector3d points[3];
+    std::string texture;
+    // Texture axes and offsets. The standard syntax gives only offsets; the reader leaves the axes
+    // zero and valveAxes false, and the compiler derives them from the plane. Valve 220 gives them.
+    bool valveAxes = false;
+    Vector3d uAxis;
+    Vector3d vAxis;
+    double uOffset = 0.0;
+    double vOffset = 0.0;
+    double rotation = 0.0;
+    double uScale = 1.0;
+    double vScale = 1.0;
+    MapLocation location;
+};
+
+struct MapBrush {
+    std::vector<MapFace> faces;
+    MapLocation location;
+};
+
+struct MapEntity {
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<MapBrush> brushes;
+    MapLocation location;
+
+    // The value of the first pair with this key, or nullptr.
+    const std::string* value(std::string_view key) const;
+    // "classname", or "" when it has none.
+    std::string_view className() const;
+};
+
+struct MapFile {
+    // As the messages name it.
+    std::string name;
+    std::vector<MapEntity> entities;
+};
+
+// One message of the reader or the compiler: "<file>:<line>:<column>: <text>".
+struct MapMessage {
+    bool error = false;
+    std::string text;
+};
+
+// Reads the file. False with an error message when the file cannot be opened or its syntax is
+// broken (nothing usable is left then); a brush or face that is malformed on its own is dropped
+// with a warning and the rest of the level stands.
+bool readMapFile(const std::string& path, MapFile& map, std::vector<MapMessage>& messages);
+// The same on text already in memory; name is used in the messages.
+bool parseMap(std::string_view text, const std::string& name, MapFile& map,
+              std::vector<MapMessage>& messages);
