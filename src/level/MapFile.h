@@ -10,7 +10,12 @@
 #include <utility>
 #include <vector>
 
-// Where something starts in the file: line and column from 1.
+// Every number of a face that is read lies within ±MAP_NUMBER_LIMIT: a brush with a number beyond
+// it is dropped. Levels span a few ten thousand units; the bound keeps every product the compiler
+// forms of two coordinates far from overflow.
+constexpr double MAP_NUMBER_LIMIT = 1.0e6;
+
+// Where something starts in the file: line and column (in bytes) from 1.
 struct MapLocation {
     int line = 0;
     int column = 0;
@@ -29,6 +34,7 @@ struct MapFace {
     double uOffset = 0.0;
     double vOffset = 0.0;
     double rotation = 0.0;
+    // A scale written as 0 reads as 1, as editors and compilers have always taken it.
     double uScale = 1.0;
     double vScale = 1.0;
     MapLocation location;
@@ -62,10 +68,16 @@ struct MapMessage {
     std::string text;
 };
 
-// Reads the file. False with an error message when the file cannot be opened or its syntax is
-// broken (nothing usable is left then); a brush or face that is malformed on its own is dropped
-// with a warning and the rest of the level stands.
+// Reads the file into map, replacing what it held, and appends the reader's messages. False with an
+// error message when the file cannot be opened or its syntax is broken (nothing usable is left
+// then); a brush or face that is malformed on its own is dropped with a warning and the rest of the
+// level stands.
 bool readMapFile(const std::string& path, MapFile& map, std::vector<MapMessage>& messages);
 // The same on text already in memory; name is used in the messages.
 bool parseMap(std::string_view text, const std::string& name, MapFile& map,
               std::vector<MapMessage>& messages);
+
+// The map as text in the format it was read from: Valve 220 faces for those that carry texture
+// axes, standard ones for the rest, numbers written so that they read back exactly. Reading the
+// text gives the same map again (locations aside).
+std::string writeMap(const MapFile& map);

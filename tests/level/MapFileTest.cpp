@@ -1,0 +1,694 @@
+#include "level/MapFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Read {
+    bool ok = false;
+    MapFile map;
+    std::vector<MapMessage> messages;
+};
+
+Read parse(std::string_view text) {
+    Read read;
+    read.ok = parseMap(text, "test.map", read.map, read.messages);
+    return read;
+}
+
+std::vector<std::string> texts(const std::vector<MapMessage>& messages) {
+    std::vector<std::string> out;
+    for (const MapMessage& message : messages) {
+        out.push_back(message.text);
+    }
+    return out;
+}
+
+// One face line per side of the axis-aligned box from (x0 y0 z0) to (x1 y1 z1), the points in
+// the order editors write them, so that each face's normal points out of the box. Valve 220
+// faces carry the axes the standard syntax would derive for the same plane.
+std::string box(int x0, int y0, int z0, int x1, int y1, int z1, const std::string& texture,
+                bool valve) {
+    struct Side {
+        int p[3][3];
+        const char* axes;
+    };
+    const Side sides[] = {
+        {{{x0, y0, z0}, {x0, y0 + 1, z0}, {x0, y0, z0 + 1}}, "[ 0 1 0 0 ] [ 0 0 -1 0 ]"},
+        {{{x0, y0, z0}, {x0, y0, z0 + 1}, {x0 + 1, y0, z0}}, "[ 1 0 0 0 ] [ 0 0 -1 0 ]"},
+        {{{x0, y0, z0}, {x0 + 1, y0, z0}, {x0, y0 + 1, z0}}, "[ 1 0 0 0 ] [ 0 -1 0 0 ]"},
+        {{{x1, y1, z1}, {x1, y1 + 1, z1}, {x1 + 1, y1, z1}}, "[ 1 0 0 0 ] [ 0 -1 0 0 ]"},
+        {{{x1, y1, z1}, {x1 + 1, y1, z1}, {x1, y1, z1 + 1}}, "[ 1 0 0 0 ] [ 0 0 -1 0 ]"},
+        {{{x1, y1, z1}, {x1, y1, z1 + 1}, {x1, y1 + 1, z1}}, "[ 0 1 0 0 ] [ 0 0 -1 0 ]"},
+    };
+    std::string text = "{\n";
+    for (const Side& side : sides) {
+        for (const auto& p : side.p) {
+            text += "( " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                    std::to_string(p[2]) + " ) ";
+        }
+        text += texture + (valve ? " " + std::string(side.axes) + " 0 1 1\n" : " 0 0 0 1 1\n");
+    }
+    return text + "}\n";
+}
+
+// A room 256 x 256 x 128 inside six 16-unit slabs, with a light and a player start.
+std::string room(bool valve) {
+    std::string text = "{\n\"classname\" \"worldspawn\"\n";
+    if (valve) {
+        text += "\"mapversion\" \"220\"\n";
+    }
+    text += box(-144, -144, -16, 144, 144, 0, "floor", valve) +
+            box(-144, -144, 128, 144, 144, 144, "sky1", valve) +
+            box(-144, -144, 0, -128, 144, 128, "wall", valve) +
+            box(128, -144, 0, 144, 144, 128, "wall", valve) +
+            box(-128, -144, 0, 128, -128, 128, "wall", valve) +
+            box(-128, 128, 0, 128, 144, 128, "wall", valve);
+    return text + "}\n"
+                  "{\n\"classname\" \"light\"\n\"origin\" \"0 0 96\"\n\"light\" \"300\"\n}\n"
+                  "{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 24\"\n}\n";
+}
+
+void expectPoint(const Vector3d& p, double x, double y, double z) {
+    EXPECT_EQ(p.x, x);
+    EXPECT_EQ(p.y, y);
+    EXPECT_EQ(p.z, z);
+}
+
+TEST(MapFileTest, ReadsEntitiesKeysBrushesAndFaces) {
+    const Read read = parse("{\n"
+                            "\"classname\" \"worldspawn\"\n"
+                            "\"message\" \"The Gate of  Stone\"\n"
+                            "\"wad\" \"\"\n"
+                            "{\n"
+                            "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) rock 16 -8 45 0.5 2\n"
+                            "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) rock 0 0 0 1 1\n"
+                            "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) rock 0 0 0 1 1\n"
+                            "  ( 64 64 64 ) ( 64 65 64 ) ( 65 64 64 ) *water1 0 0 0 1 1\n"
+                            "}\n"
+                            "}\n"
+                            "{\n"
+                            "\"classname\" \"func_door\"\n"
+                            "\"classname\" \"second\"\n"
+                            "}\n");
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.messages.empty());
+    EXPECT_EQ(read.map.name, "test.map");
+    ASSERT_EQ(read.map.entities.size(), 2u);
+
+    const MapEntity& world = read.map.entities[0];
+    ASSERT_EQ(world.keys.size(), 3u);
+    EXPECT_EQ(world.className(), "worldspawn");
+    ASSERT_NE(world.value("message"), nullptr);
+    EXPECT_EQ(*world.value("message"), "The Gate of  Stone");
+    ASSERT_NE(world.value("wad"), nullptr);
+    EXPECT_EQ(*world.value("wad"), "");
+    EXPECT_EQ(world.value("origin"), nullptr);
+    EXPECT_EQ(world.location.line, 1);
+    EXPECT_EQ(world.location.column, 1);
+
+    ASSERT_EQ(world.brushes.size(), 1u);
+    const MapBrush& brush = world.brushes[0];
+    EXPECT_EQ(brush.location.line, 5);
+    ASSERT_EQ(brush.faces.size(), 4u);
+    const MapFace& first = brush.faces[0];
+    expectPoint(first.points[0], 0, 0, 0);
+    expectPoint(first.points[1], 0, 1, 0);
+    expectPoint(first.points[2], 0, 0, 1);
+    EXPECT_EQ(first.texture, "rock");
+    EXPECT_FALSE(first.valveAxes);
+    EXPECT_EQ(first.uAxis, Vector3d());
+    EXPECT_EQ(first.vAxis, Vector3d());
+    EXPECT_EQ(first.uOffset, 16.0);
+    EXPECT_EQ(first.vOffset, -8.0);
+    EXPECT_EQ(first.rotation, 45.0);
+    EXPECT_EQ(first.uScale, 0.5);
+    EXPECT_EQ(first.vScale, 2.0);
+    EXPECT_EQ(first.location.line, 6);
+    EXPECT_EQ(first.location.column, 1);
+    EXPECT_EQ(brush.faces[3].texture, "*water1");
+    EXPECT_EQ(brush.faces[3].location.line, 9);
+    EXPECT_EQ(brush.faces[3].location.column, 3);
+
+    // The first of two pairs with the same key is the entity's value.
+    const MapEntity& door = read.map.entities[1];
+    EXPECT_EQ(door.className(), "func_door");
+    EXPECT_TRUE(door.brushes.empty());
+    EXPECT_EQ(door.location.line, 12);
+}
+
+TEST(MapFileTest, AnEntityWithoutClassnameHasAnEmptyOne) {
+    const Read read = parse("{ \"origin\" \"1 2 3\" }");
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.map.entities.size(), 1u);
+    EXPECT_EQ(read.map.entities[0].className(), "");
+}
+
+TEST(MapFileTest, AnEmptyFileHoldsNoEntity) {
+    for (const char* text : {"", "  \n\t\r\n", "// nothing but a comment"}) {
+        const Read read = parse(text);
+        EXPECT_TRUE(read.ok) << text;
+        EXPECT_TRUE(read.messages.empty()) << text;
+        EXPECT_TRUE(read.map.entities.empty()) << text;
+    }
+}
+
+TEST(MapFileTest, StandardAndValveSyntaxGiveTheSameRoom) {
+    const Read standard = parse(room(false));
+    const Read valve = parse(room(true));
+    ASSERT_TRUE(standard.ok && valve.ok);
+    EXPECT_TRUE(standard.messages.empty());
+    EXPECT_TRUE(valve.messages.empty());
+    ASSERT_EQ(standard.map.entities.size(), 3u);
+    ASSERT_EQ(valve.map.entities.size(), 3u);
+    const std::vector<MapBrush>& a = standard.map.entities[0].brushes;
+    const std::vector<MapBrush>& b = valve.map.entities[0].brushes;
+    ASSERT_EQ(a.size(), 6u);
+    ASSERT_EQ(b.size(), 6u);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].faces.size(), 6u);
+        ASSERT_EQ(b[i].faces.size(), 6u);
+        for (std::size_t j = 0; j < a[i].faces.size(); ++j) {
+            const MapFace& s = a[i].faces[j];
+            const MapFace& v = b[i].faces[j];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(s.points[k], v.points[k]) << "brush " << i << " face " << j;
+            }
+            EXPECT_EQ(s.texture, v.texture);
+            EXPECT_FALSE(s.valveAxes);
+            EXPECT_TRUE(v.valveAxes);
+            EXPECT_EQ(s.uOffset, v.uOffset);
+            EXPECT_EQ(s.vOffset, v.vOffset);
+            EXPECT_EQ(s.rotation, v.rotation);
+            EXPECT_EQ(s.uScale, v.uScale);
+            EXPECT_EQ(s.vScale, v.vScale);
+        }
+    }
+    // The floor's top face: the axes of the horizontal planes.
+    EXPECT_EQ(b[0].faces[3].uAxis, Vector3d(1, 0, 0));
+    EXPECT_EQ(b[0].faces[3].vAxis, Vector3d(0, -1, 0));
+}
+
+TEST(MapFileTest, ValveFacesCarryAxesOffsetsAndScales) {
+    // A standard face in a Valve map is read as standard: the syntax is told per face.
+    const Read read = parse("{ \"mapversion\" \"220\" {\n"
+                            "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) metal [ 0.6 0.8 0 12.5 ] "
+                            "[ 0 0 -1 -3 ] 90 0.25 4\n"
+                            "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) metal 7 9 0 1 1\n"
+                            "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) metal [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n"
+                            "( 64 64 64 ) ( 64 65 64 ) ( 65 64 64 ) metal "
+                            "[1 0 0 0] [0 -1 0 0] 0 1 1\n"
+                            "} }");
+    ASSERT_TRUE(read.ok) << (read.messages.empty() ? "" : read.messages[0].text);
+    const std::vector<MapFace>& faces = read.map.entities[0].brushes[0].faces;
+    ASSERT_EQ(faces.size(), 4u);
+    EXPECT_TRUE(faces[0].valveAxes);
+    EXPECT_EQ(faces[0].uAxis, Vector3d(0.6, 0.8, 0));
+    EXPECT_EQ(faces[0].uOffset, 12.5);
+    EXPECT_EQ(faces[0].vAxis, Vector3d(0, 0, -1));
+    EXPECT_EQ(faces[0].vOffset, -3.0);
+    EXPECT_EQ(faces[0].rotation, 90.0);
+    EXPECT_EQ(faces[0].uScale, 0.25);
+    EXPECT_EQ(faces[0].vScale, 4.0);
+    EXPECT_FALSE(faces[1].valveAxes);
+    EXPECT_EQ(faces[1].uOffset, 7.0);
+    EXPECT_EQ(faces[1].vOffset, 9.0);
+    EXPECT_TRUE(faces[2].valveAxes);
+    EXPECT_TRUE(faces[3].valveAxes);
+    EXPECT_EQ(faces[3].vAxis, Vector3d(0, -1, 0));
+}
+
+// A brush of four faces, the first one given, one per line.
+std::string brush(const std::string& firstFace) {
+    return "{\n" + firstFace +
+           "\n( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) base 0 0 0 1 1\n"
+           "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base 0 0 0 1 1\n"
+           "( 64 64 64 ) ( 64 65 64 ) ( 65 64 64 ) base 0 0 0 1 1\n}";
+}
+
+// A map of one entity holding that brush alone.
+std::string brushWithFace(const std::string& firstFace) {
+    return "{ " + brush(firstFace) + " }";
+}
+
+TEST(MapFileTest, ReadsWhatEditorsWrite) {
+    struct Case {
+        const char* what;
+        std::string face;
+        std::string texture;
+        Vector3d point;
+        double uScale;
+    };
+    const Case cases[] = {
+        {"plain", "( -16 2 3 ) ( -16 3 3 ) ( -16 2 4 ) a 0 0 0 1 1", "a", {-16, 2, 3}, 1},
+        {"exponent and leading dot",
+         "( 1.5e3 .5 -2.22045e-16 ) ( 1.5e3 1.5 0 ) ( 1.5e3 .5 1 ) a 0 0 0 1 1",
+         "a",
+         {1500, 0.5, -2.22045e-16},
+         1},
+        {"plus sign, trailing dot, capital exponent",
+         "( +2 3. 1E2 ) ( 2 4 100 ) ( 2 3 101 ) a 0 0 0 +1 1",
+         "a",
+         {2, 3, 100},
+         1},
+        {"no spaces inside the parentheses",
+         "(0 0 0) (0 1 0) (0 0 1) a 0 0 0 1 1",
+         "a",
+         {0, 0, 0},
+         1},
+        {"liquid", "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) *water1 0 0 0 1 1", "*water1", {0, 0, 0}, 1},
+        {"animated", "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) +0button 0 0 0 1 1", "+0button", {0, 0, 0}, 1},
+        {"fence", "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) {fence 0 0 0 1 1", "{fence", {0, 0, 0}, 1},
+        {"path and odd bytes",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) e1u1/b_rock#1\xe9 0 0 0 1 1",
+         "e1u1/b_rock#1\xe9",
+         {0, 0, 0},
+         1},
+        {"Quake 2 surface flags",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 0 0 0",
+         "a",
+         {0, 0, 0},
+         1},
+        {"Quake 2 surface flags after Valve axes",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 2 1 1 8 -0.5",
+         "a",
+         {0, 0, 0},
+         2},
+        {"a scale of 0 reads as 1", "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 0 0", "a", {0, 0, 0}, 1},
+        {"face split over lines",
+         "( 0 0 0 )\n( 0 1 0 )\n( 0 0 1 )\na\n0 0 0 3 1",
+         "a",
+         {0, 0, 0},
+         3},
+        {"comment after the face",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 // x ( ] {",
+         "a",
+         {0, 0, 0},
+         1},
+    };
+    for (const Case& c : cases) {
+        const Read read = parse(brushWithFace(c.face));
+        ASSERT_TRUE(read.ok) << c.what << ": " << texts(read.messages)[0];
+        EXPECT_TRUE(read.messages.empty()) << c.what;
+        const MapFace& face = read.map.entities[0].brushes[0].faces[0];
+        EXPECT_EQ(face.texture, c.texture) << c.what;
+        EXPECT_EQ(face.points[0], c.point) << c.what;
+        EXPECT_EQ(face.uScale, c.uScale) << c.what;
+        EXPECT_EQ(face.vScale, 1.0) << c.what;
+    }
+}
+
+// Rewrites a map's line ends and spacing without changing what it says.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
+
+TEST(MapFileTest, CommentsLineEndsAndSpacingChangeNothing) {
+    const std::string plain = room(true);
+    std::string commented = "// Game: Quake\n// Format: Valve\n";
+    for (const char c : plain) {
+        commented += c == '\n' ? std::string(" // note {\n\t") : std::string(1, c);
+    }
+    std::string noFinalNewline = plain;
+    noFinalNewline.pop_back();
+    const std::string variants[] = {withCrLf(plain), commented, withCrLf(commented), noFinalNewline,
+                                    plain + "// last line without a newline"};
+
+    const Read expected = parse(plain);
+    ASSERT_TRUE(expected.ok);
+    for (const std::string& variant : variants) {
+        const Read read = parse(variant);
+        ASSERT_TRUE(read.ok) << variant;
+        EXPECT_TRUE(read.messages.empty());
+        EXPECT_EQ(writeMap(read.map), writeMap(expected.map)) << variant;
+    }
+}
+
+TEST(MapFileTest, LinesAndColumnsCountBytesFromOne) {
+    const Read read = parse("// header\r\n{\r\n\t\"classname\" \"worldspawn\"\r\n  \t{\r\n"
+                            "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\r\n"
+                            "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) a 0 0 0 1 1\r\n"
+                            "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\r\n}\r\n }\r\n"
+                            "\r\n   { {\r\n( 0 0 0 ) ( 0 1 0 ) ( 0 1 0 ) a 0 0 0 1 1");
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(texts(read.messages),
+              (std::vector<std::string>{
+                  "test.map:4:4: brush has fewer than four faces; the brush is skipped",
+                  "test.map:11:6: unclosed brace"}));
+}
+
+struct MalformedCase {
+    const char* what;
+    std::string text;
+    std::string message;
+};
+
+TEST(MapFileTest, SyntaxErrorsEndTheReadWithTheirPlace) {
+    const std::string face = "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a";
+    const MalformedCase cases[] = {
+        {"unclosed entity", "{\n\"classname\" \"worldspawn\"\n", "1:1: unclosed brace"},
+        {"unclosed brush", "{\n{\n" + face + " 0 0 0 1 1\n", "2:1: unclosed brace"},
+        {"unclosed quote", "{\n\"classname\" \"worldspawn\n}\n", "2:13: unclosed quote"},
+        {"unclosed quote at the end", "{ \"classname", "1:3: unclosed quote"},
+        {"key without value", "{ \"classname\" }", "1:15: expected a quoted value"},
+        {"key at the end", "{ \"classname\"", "1:14: expected a quoted value"},
+        {"stray word at the top", "worldspawn { }", "1:1: expected '{' to start an entity"},
+        {"stray closing brace", "{ }\n}", "2:1: expected '{' to start an entity"},
+        {"unquoted key", "{ classname \"worldspawn\" }", "1:3: expected a quoted key, '{' or '}'"},
+        {"nested braces", "{ { { } } }", "1:5: expected '(' or '}'"},
+        {"Quake 3 brush", "{ { brushDef { } } }",
+         "1:5: Quake 3 brushDef and patchDef are not supported"},
+        {"missing opening parenthesis", "{ { ( 0 0 0 ) 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:15: expected '('"},
+        {"missing closing parenthesis", "{ { ( 0 0 0 ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:13: expected ')'"},
+        {"four coordinates", "{ { ( 0 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:13: expected ')'"},
+        {"two coordinates", "{ { ( 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:11: expected a number"},
+        {"word for a number", "{ { ( 0 zero 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: expected a number"},
+        {"number with a tail", "{ { ( 0 1x 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: expected a number"},
+        {"hexadecimal", "{ { ( 0 0x10 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: expected a number"},
+        {"lone sign", "{ { ( 0 - 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: expected a number"},
+        {"two signs", "{ { ( 0 +-1 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: expected a number"},
+        {"not a number", "{ { ( 0 nan 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: expected a finite number"},
+        {"infinity", "{ { ( 0 -inf 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: expected a finite number"},
+        {"overflow", "{ { ( 0 1e999 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
+         "1:9: number out of range"},
+        {"digits beyond any double", "{ { ( 0 " + std::string(400, '9') + " 0 ) } }",
+         "1:9: number out of range"},
+        {"missing texture", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) 0 0 0 1 1 } }",
+         "1:45: expected a number"},
+        {"texture missing before the brace", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) } }",
+         "1:35: expected a texture name"},
+        {"texture missing at the end", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 )",
+         "1:34: expected a texture name"},
+        {"texture missing before Valve axes", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) [ 0 1 0 0 ] } }",
+         "1:35: expected a texture name"},
+        {"too few numbers", "{ { " + face + " 0 0 0 1 } }", "1:45: expected a number"},
+        {"one extra number", "{ { " + face + " 0 0 0 1 1 7 } }",
+         "1:47: a face takes none or three extra numbers"},
+        {"two extra numbers", "{ { " + face + " 0 0 0 1 1 7 8\n} }",
+         "1:47: a face takes none or three extra numbers"},
+        {"four extra numbers", "{ { " + face + " 0 0 0 1 1 7 8 9 10 } }",
+         "1:53: expected '(' or '}'"},
+        {"word after the face", "{ { " + face + " 0 0 0 1 1 x } }", "1:47: expected '(' or '}'"},
+        {"Valve axis without its bracket", "{ { " + face + " [ 0 1 0 0 [ 0 0 -1 0 ] 0 1 1 } }",
+         "1:47: expected ']'"},
+        {"Valve axis short of a number", "{ { " + face + " [ 0 1 0 ] [ 0 0 -1 0 ] 0 1 1 } }",
+         "1:45: expected a number"},
+        {"second Valve axis missing", "{ { " + face + " [ 0 1 0 0 ] 0 0 -1 0 0 1 1 } }",
+         "1:49: expected '['"},
+        {"face cut short at the end", "{ { " + face + " [ 0 1", "1:42: expected a number"},
+    };
+    for (const MalformedCase& c : cases) {
+        const Read read = parse(c.text);
+        EXPECT_FALSE(read.ok) << c.what;
+        EXPECT_EQ(texts(read.messages), std::vector<std::string>{"test.map:" + c.message})
+            << c.what;
+        ASSERT_EQ(read.messages.size(), 1u) << c.what;
+        EXPECT_TRUE(read.messages[0].error) << c.what;
+        EXPECT_TRUE(read.map.entities.empty()) << c.what;
+    }
+}
+
+TEST(MapFileTest, ABrushWrongOnItsOwnIsSkippedAndTheRestStands) {
+    const std::string good = box(0, 0, 0, 64, 64, 64, "good", false);
+    const MalformedCase cases[] = {
+        {"three faces",
+         "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) a 0 0 0 1 "
+         "1\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\n}\n",
+         "2:1: brush has fewer than four faces; the brush is skipped"},
+        {"no face", "{\n}\n", "2:1: brush has fewer than four faces; the brush is skipped"},
+        {"collinear points", brush("( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) a 0 0 0 1 1"),
+         "3:1: face points are collinear; the brush is skipped"},
+        {"two points the same", brush("( 0 0 0 ) ( 0 0 0 ) ( 0 0 1 ) a 0 0 0 1 1"),
+         "3:1: face points are collinear; the brush is skipped"},
+        {"all points the same", brush("( 5 5 5 ) ( 5 5 5 ) ( 5 5 5 ) a 0 0 0 1 1"),
+         "3:1: face points are collinear; the brush is skipped"},
+        {"nearly collinear",
+         brush("( 0 0 0 ) ( 100000 100000 0 ) ( 200000 200000.0000000001 0 ) a 0 0 0 1 1"),
+         "3:1: face points are collinear; the brush is skipped"},
+        {"coordinate beyond the limit", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1000001 ) a 0 0 0 1 1"),
+         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+        {"huge whole number",
+         brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 0 0 -999999999999999"),
+         "3:47: number outside -1000000 ... 1000000; the brush is skipped"},
+        {"huge scale", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1e300 1"),
+         "3:39: number outside -1000000 ... 1000000; the brush is skipped"},
+    };
+    for (const MalformedCase& c : cases) {
+        // The brush between two good ones in the world, and an entity after it.
+        const Read read = parse("{\n" + c.text + good + "}\n{ \"classname\" \"light\" }\n");
+        EXPECT_TRUE(read.ok) << c.what;
+        EXPECT_EQ(texts(read.messages), std::vector<std::string>{"test.map:" + c.message})
+            << c.what;
+        ASSERT_EQ(read.messages.size(), 1u) << c.what;
+        EXPECT_FALSE(read.messages[0].error) << c.what;
+        ASSERT_EQ(read.map.entities.size(), 2u) << c.what;
+        ASSERT_EQ(read.map.entities[0].brushes.size(), 1u) << c.what;
+        EXPECT_EQ(read.map.entities[0].brushes[0].faces[0].texture, "good") << c.what;
+    }
+}
+
+TEST(MapFileTest, AFaceOnThePlaneOfAnotherIsSkipped) {
+    // The box's top again, through other points and with another texture, then its bottom.
+    std::string text = box(0, 0, 0, 64, 64, 64, "good", false);
+    text.insert(text.size() - 2, "( 10 10 64 ) ( 10 30 64 ) ( 20 10 64 ) twin 0 0 0 1 1\n"
+                                 "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) twin 0 0 0 1 1\n");
+    const Read read = parse("{\n" + text + "}");
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(texts(read.messages),
+              (std::vector<std::string>{
+                  "test.map:9:1: face on the plane of another; the face is skipped",
+                  "test.map:10:1: face on the plane of another; the face is skipped"}));
+    ASSERT_EQ(read.map.entities[0].brushes.size(), 1u);
+    const std::vector<MapFace>& faces = read.map.entities[0].brushes[0].faces;
+    ASSERT_EQ(faces.size(), 6u);
+    for (const MapFace& face : faces) {
+        EXPECT_EQ(face.texture, "good");
+    }
+
+    // A face of the opposite direction on the same plane is no twin: that brush has no volume,
+    // which is for the compiler to find.
+    std::string flat = box(0, 0, 0, 64, 64, 64, "good", false);
+    flat.insert(flat.size() - 2, "( 0 0 64 ) ( 1 0 64 ) ( 0 1 64 ) flip 0 0 0 1 1\n");
+    const Read flipped = parse("{\n" + flat + "}");
+    EXPECT_TRUE(flipped.ok && flipped.messages.empty());
+    EXPECT_EQ(flipped.map.entities[0].brushes[0].faces.size(), 7u);
+}
+
+TEST(MapFileTest, ATwinFaceCanLeaveTooFewFaces) {
+    const Read read = parse(brushWithFace("( 64 64 64 ) ( 64 65 64 ) ( 65 64 64 ) a 0 0 0 1 1") +
+                            "\n{ \"a\" \"b\" }");
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(texts(read.messages),
+              (std::vector<std::string>{
+                  "test.map:5:1: face on the plane of another; the face is skipped",
+                  "test.map:1:3: brush has fewer than four faces; the brush is skipped"}));
+    EXPECT_TRUE(read.map.entities[0].brushes.empty());
+    EXPECT_EQ(read.map.entities.size(), 2u);
+}
+
+TEST(MapFileTest, WarningsComeBeforeTheErrorThatEndsTheRead) {
+    const Read read = parse("{\n{\n}\n{\n}\n\"a\"");
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(texts(read.messages),
+              (std::vector<std::string>{
+                  "test.map:2:1: brush has fewer than four faces; the brush is skipped",
+                  "test.map:4:1: brush has fewer than four faces; the brush is skipped",
+                  "test.map:6:4: expected a quoted value"}));
+    EXPECT_FALSE(read.messages[1].error);
+    EXPECT_TRUE(read.messages[2].error);
+    EXPECT_TRUE(read.map.entities.empty());
+}
+
+TEST(MapFileTest, BigAndDeepInputsEndWithoutCrashOrHang) {
+    // A million opening braces: the reader nests no deeper than a face.
+    const Read deep = parse(std::string(1000000, '{'));
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(texts(deep.messages), std::vector<std::string>{"test.map:1:3: expected '(' or '}'"});
+
+    // One brush of 60,000 faces through the z axis, each plane twice: the twin check is no
+    // pairwise comparison.
+    std::string cone = "{ {\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base 0 0 0 1 1\n";
+    const int sides = 60000;
+    for (int i = 0; i < sides; ++i) {
+        const int k = i % (sides / 2);
+        const std::string x = "100000";
+        const std::string y = std::to_string(k * 10);
+        cone += "( 0 0 100 ) ( " + x + " " + y + " 0 ) ( " + x + " " + y + " 1 ) a 0 0 0 1 1\n";
+    }
+    const Read wide = parse(cone + "} }");
+    ASSERT_TRUE(wide.ok);
+    EXPECT_EQ(wide.messages.size(), std::size_t(sides / 2));
+    EXPECT_EQ(wide.map.entities[0].brushes[0].faces.size(), std::size_t(sides / 2 + 1));
+
+    // Megabytes of entities.
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "{ \"classname\" \"info_null\" \"origin\" \"" + std::to_string(i) + " 0 0\" }\n";
+    }
+    const Read read = parse(many + room(true));
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.map.entities.size(), 20003u);
+}
+
+TEST(MapFileTest, WrittenMapsReadBackTheSame) {
+    const std::string quirks =
+        brushWithFace("( 1.5e3 .5 -2.22045e-16 ) ( 1.5e3 1.5 0 ) ( 1.5e3 .5 1 ) {fence "
+                      "[ 0.1 0.2 0.3 1e-7 ] [ 0 0 -1 -3 ] 33.3 0 0.125 1 2 3") +
+        "{ \"k\" \"\" \"\" \"v a l u e\" }";
+    for (const std::string& text : {room(false), room(true), quirks}) {
+        const Read read = parse(text);
+        ASSERT_TRUE(read.ok);
+        const std::string written = writeMap(read.map);
+        const Read again = parse(written);
+        ASSERT_TRUE(again.ok);
+        EXPECT_TRUE(again.messages.empty());
+        EXPECT_EQ(writeMap(again.map), written);
+    }
+    const Read read = parse(quirks);
+    const Read again = parse(writeMap(read.map));
+    const MapFace& face = again.map.entities[0].brushes[0].faces[0];
+    EXPECT_EQ(face.points[0], Vector3d(1500, 0.5, -2.22045e-16));
+    EXPECT_EQ(face.texture, "{fence");
+    EXPECT_TRUE(face.valveAxes);
+    EXPECT_EQ(face.uAxis, Vector3d(0.1, 0.2, 0.3));
+    EXPECT_EQ(face.uOffset, 1e-7);
+    EXPECT_EQ(face.rotation, 33.3);
+    EXPECT_EQ(face.uScale, 1.0);
+    EXPECT_EQ(face.vScale, 0.125);
+    EXPECT_EQ(again.map.entities[1].keys,
+              (std::vector<std::pair<std::string, std::string>>{{"k", ""}, {"", "v a l u e"}}));
+}
+
+class MapFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / (std::string("sandrel-maps-") + info->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    fs::path folder;
+};
+
+TEST_F(MapFileOnDisk, ReadsTheFileAsItsTextAndNamesItInMessages) {
+    const std::string text = room(true) + "{ { } }";
+    const std::string path = write("room.map", text);
+    Read fromFile;
+    fromFile.ok = readMapFile(path, fromFile.map, fromFile.messages);
+    Read fromText;
+    fromText.ok = parseMap(text, path, fromText.map, fromText.messages);
+    ASSERT_TRUE(fromFile.ok);
+    EXPECT_EQ(fromFile.map.name, path);
+    EXPECT_EQ(writeMap(fromFile.map), writeMap(fromText.map));
+    EXPECT_EQ(texts(fromFile.messages),
+              std::vector<std::string>{path +
+                                       ":62:3: brush has fewer than four faces; the brush is "
+                                       "skipped"});
+    EXPECT_EQ(texts(fromFile.messages), texts(fromText.messages));
+}
+
+TEST_F(MapFileOnDisk, AFileThatCannotBeOpenedSaysWhy) {
+    const std::string missing = (folder / "missing.map").string();
+    const std::string directory = (folder / "levels.map").string();
+    fs::create_directories(directory);
+
+    // What the map held before is gone either way; messages are added to those already there.
+    MapFile map = parse(room(false)).map;
+    std::vector<MapMessage> messages = {{false, "earlier"}};
+    EXPECT_FALSE(readMapFile(missing, map, messages));
+    EXPECT_TRUE(map.entities.empty());
+    EXPECT_FALSE(readMapFile(directory, map, messages));
+    EXPECT_TRUE(map.entities.empty());
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[1].error && messages[2].error);
+    EXPECT_EQ(messages[1].text, missing + ": cannot open the file (No such file or directory)");
+    EXPECT_EQ(messages[2].text, directory + ": is a directory, not a map file");
+}
+
+// The levels of ../shared/levels with the figures of the README beside them. The README counts
+// as world brushes those of worldspawn, func_group, func_detail, func_detail_wall and
+// func_detail_illusionary; every other entity's brushes as entity brushes.
+struct SharedLevel {
+    const char* file;
+    std::size_t entities;
+    std::size_t worldBrushes;
+    std::size_t entityBrushes;
+    std::size_t faces;
+    bool valve;
+};
+
+bool countedAsWorld(std::string_view className) {
+    return className == "worldspawn" || className == "func_group" || className == "func_detail" ||
+           className == "func_detail_wall" || className == "func_detail_illusionary";
+}
+
+TEST(MapFileTest, ReadsTheSharedLevels) {
+    const SharedLevel levels[] = {
+        {"qbspfeatures.map", 29, 59, 12, 426, true},
+        {"light_general.map", 134, 198, 59, 1568, false},
+        {"retrojam1_ericw.map", 351, 853, 38, 5075, false},
+        {"e3m4.map", 1301, 2946, 495, 22180, true},
+    };
+    const fs::path folder = SANDREL_SHARED_LEVELS;
+    if (!fs::is_directory(folder)) {
+        GTEST_SKIP() << "no shared levels in " << folder;
+    }
+    for (const SharedLevel& level : levels) {
+        Read read;
+        read.ok = readMapFile((folder / level.file).string(), read.map, read.messages);
+        ASSERT_TRUE(read.ok) << level.file << ": " << texts(read.messages)[0];
+        EXPECT_TRUE(read.messages.empty()) << level.file;
+        EXPECT_EQ(read.map.entities.size(), level.entities) << level.file;
+        EXPECT_EQ(read.map.entities[0].className(), "worldspawn") << level.file;
+        std::size_t worldBrushes = 0;
+        std::size_t entityBrushes = 0;
+        std::size_t faces = 0;
+        std::size_t valveFaces = 0;
+        for (const MapEntity& entity : read.map.entities) {
+            (countedAsWorld(entity.className()) ? worldBrushes : entityBrushes) +=
+                entity.brushes.size();
+            for (const MapBrush& brush : entity.brushes) {
+                faces += brush.faces.size();
+                for (const MapFace& face : brush.faces) {
+                    valveFaces += face.valveAxes ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(worldBrushes, level.worldBrushes) << level.file;
+        EXPECT_EQ(entityBrushes, level.entityBrushes) << level.file;
+        EXPECT_EQ(faces, level.faces) << level.file;
+        EXPECT_EQ(valveFaces, level.valve ? faces : 0) << level.file;
+    }
+}
+
+} // namespace
