@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <tuple>
@@ -511,6 +514,41 @@ bool parseMap(std::string_view text, const std::string& name, MapFile& map,
         return false;
     }
     return true;
+}
+
+MapBrush boxBrush(const Vector3d& mins, const Vector3d& maxs, const std::string& texture,
+                  bool valveAxes) {
+    struct Side {
+        Vector3d points[3];
+        Vector3d uAxis;
+        Vector3d vAxis;
+    };
+    const Vector3d& a = mins;
+    const Vector3d& b = maxs;
+    const Vector3d x(1, 0, 0);
+    const Vector3d y(0, 1, 0);
+    const Vector3d z(0, 0, 1);
+    // Written out rather than negated, which would write "-0" for the zeros.
+    const Vector3d minusY(0, -1, 0);
+    const Vector3d minusZ(0, 0, -1);
+    // -x, -y, -z through mins, then +z, +y, +x through maxs.
+    const Side sides[] = {
+        {{a, a + y, a + z}, y, minusZ}, {{a, a + z, a + x}, x, minusZ},
+        {{a, a + x, a + y}, x, minusY}, {{b, b + y, b + x}, x, minusY},
+        {{b, b + x, b + z}, x, minusZ}, {{b, b + z, b + y}, y, minusZ},
+    };
+    MapBrush brush;
+    for (const Side& side : sides) {
+        MapFace& face = brush.faces.emplace_back();
+        std::copy(std::begin(side.points), std::end(side.points), face.points);
+        face.texture = texture;
+        if (valveAxes) {
+            face.valveAxes = true;
+            face.uAxis = side.uAxis;
+            face.vAxis = side.vAxis;
+        }
+    }
+    return brush;
 }
 
 std::string writeMap(const MapFile& map) {

@@ -40,6 +40,8 @@ struct MapFace {
     MapLocation location;
 };
 
+// A brush the reader kept has at least four faces, each through three points that are not
+// collinear, and no two faces on the same plane facing the same way.
 struct MapBrush {
     std::vector<MapFace> faces;
     MapLocation location;
@@ -81,3 +83,9 @@ bool parseMap(std::string_view text, const std::string& name, MapFile& map,
 // axes, standard ones for the rest, numbers written so that they read back exactly. Reading the
 // text gives the same map again (locations aside).
 std::string writeMap(const MapFile& map);
+
+// The brush of the axis-aligned box from mins to maxs: six faces with their points in the order
+// editors write them. With valveAxes its faces carry the texture axes the standard syntax derives
+// for their planes, so that both give the same texturing.
+MapBrush boxBrush(const Vector3d& mins, const Vector3d& maxs, const std::string& texture,
+                  bool valveAxes);

@@ -31,32 +31,15 @@ std::vector<std::string> texts(const std::vector<MapMessage>& messages) {
     return out;
 }
 
-// One face line per side of the axis-aligned box from (x0 y0 z0) to (x1 y1 z1), the points in
-// the order editors write them, so that each face's normal points out of the box. Valve 220
-// faces carry the axes the standard syntax would derive for the same plane.
+// The text of the box brush from (x0 y0 z0) to (x1 y1 z1): "{", its six face lines, "}".
 std::string box(int x0, int y0, int z0, int x1, int y1, int z1, const std::string& texture,
                 bool valve) {
-    struct Side {
-        int p[3][3];
-        const char* axes;
-    };
-    const Side sides[] = {
-        {{{x0, y0, z0}, {x0, y0 + 1, z0}, {x0, y0, z0 + 1}}, "[ 0 1 0 0 ] [ 0 0 -1 0 ]"},
-        {{{x0, y0, z0}, {x0, y0, z0 + 1}, {x0 + 1, y0, z0}}, "[ 1 0 0 0 ] [ 0 0 -1 0 ]"},
-        {{{x0, y0, z0}, {x0 + 1, y0, z0}, {x0, y0 + 1, z0}}, "[ 1 0 0 0 ] [ 0 -1 0 0 ]"},
-        {{{x1, y1, z1}, {x1, y1 + 1, z1}, {x1 + 1, y1, z1}}, "[ 1 0 0 0 ] [ 0 -1 0 0 ]"},
-        {{{x1, y1, z1}, {x1 + 1, y1, z1}, {x1, y1, z1 + 1}}, "[ 1 0 0 0 ] [ 0 0 -1 0 ]"},
-        {{{x1, y1, z1}, {x1, y1, z1 + 1}, {x1, y1 + 1, z1}}, "[ 0 1 0 0 ] [ 0 0 -1 0 ]"},
-    };
-    std::string text = "{\n";
-    for (const Side& side : sides) {
-        for (const auto& p : side.p) {
-            text += "( " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
-                    std::to_string(p[2]) + " ) ";
-        }
-        text += texture + (valve ? " " + std::string(side.axes) + " 0 1 1\n" : " 0 0 0 1 1\n");
-    }
-    return text + "}\n";
+    MapFile map;
+    map.entities.emplace_back().brushes.push_back(
+        boxBrush(Vector3d(x0, y0, z0), Vector3d(x1, y1, z1), texture, valve));
+    const std::string text = writeMap(map);
+    // Without the entity's own "{\n" and "}\n".
+    return text.substr(2, text.size() - 4);
 }
 
 // A room 256 x 256 x 128 inside six 16-unit slabs, with a light and a player start.
