@@ -19,6 +19,8 @@ void feedFont(const std::uint8_t* bytes, std::size_t size);
 void feedSpline(const std::uint8_t* bytes, std::size_t size);
 // readWav and the audio layer's sample load from a file: "gunshot.wav".
 void feedWav(const std::uint8_t* bytes, std::size_t size);
+// parseMap and readMapFile, the level reader, then writeMap and a second read of what it wrote.
+void feedMap(const std::uint8_t* bytes, std::size_t size);
 
 struct FeedTarget {
     // The fuzz target is fuzz_<name>; its inputs live in fuzz/corpus/<name>/ and

@@ -5,10 +5,8 @@
 namespace {
 
 const FeedTarget FEED_TARGETS[] = {
-    {"tga", feedTga},
-    {"font", feedFont},
-    {"spline", feedSpline},
-    {"wav", feedWav},
+    {"tga", feedTga}, {"font", feedFont}, {"spline", feedSpline},
+    {"wav", feedWav}, {"map", feedMap},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 // smallest image of the texture table, "roman.glf" with its texture cut down, the spline file
 // as it ships, the first milliseconds of the gunshot through the WAV encoder that writes
 // "gunshot.wav". Every run writes the same bytes.
+#include "level/MapFile.h"
 #include "lighting/TgaWriter.h"
 #include "makesound/Gunshot.h"
 #include "render/Font.h"
@@ -123,16 +124,92 @@ bool writeWavSeeds(const fs::path& directory, const fs::path&) {
            writeBytes(directory / "gunshot-attack-22050.wav", {low.begin(), low.end()});
 }
 
+bool writeText(const fs::path& path, const std::string& text) {
+    return writeBytes(path, {text.begin(), text.end()});
+}
+
+MapEntity entity(std::vector<std::pair<std::string, std::string>> keys) {
+    MapEntity made;
+    made.keys = std::move(keys);
+    return made;
+}
+
+// A room 64 units high and wide inside 8-unit slabs, with a light and a player start.
+MapFile room(bool valve) {
+    MapFile map;
+    MapEntity& world = map.entities.emplace_back(entity({{"classname", "worldspawn"}}));
+    if (valve) {
+        world.keys.emplace_back("mapversion", "220");
+    }
+    const struct {
+        Vector3d mins;
+        Vector3d maxs;
+        const char* texture;
+    } slabs[] = {
+        {{-40, -40, -8}, {40, 40, 0}, "floor"},  {{-40, -40, 64}, {40, 40, 72}, "sky1"},
+        {{-40, -40, 0}, {-32, 40, 64}, "wall"},  {{32, -40, 0}, {40, 40, 64}, "wall"},
+        {{-32, -40, 0}, {32, -32, 64}, "+0btn"}, {{-32, 32, 0}, {32, 40, 64}, "{fence"},
+    };
+    for (const auto& slab : slabs) {
+        world.brushes.push_back(boxBrush(slab.mins, slab.maxs, slab.texture, valve));
+    }
+    map.entities.push_back(
+        entity({{"classname", "light"}, {"origin", "0 0 48"}, {"light", "200"}}));
+    map.entities.push_back(entity({{"classname", "info_player_start"}, {"origin", "0 0 24"}}));
+    return map;
+}
+
+// Every occurrence of from in text replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// What editors and old files bring: comments, CR LF, tabs, numbers in every form, Quake 2
+// surface flags, liquids, empty and spaced values, brushes and a face the reader drops, no final
+// newline.
+std::string editorQuirks() {
+    MapFile map;
+    MapEntity& world = map.entities.emplace_back(
+        entity({{"classname", "worldspawn"}, {"wad", ""}, {"message", "The  Quirks"}}));
+    world.brushes.push_back(boxBrush({-16, -16, 0}, {16, 16, 32}, "*water1", false));
+    // A face twice over, and a face whose points lie on one line.
+    MapBrush& twin = world.brushes.emplace_back(boxBrush({16, 0, 0}, {32, 8, 8}, "twin", false));
+    twin.faces.push_back(twin.faces[2]);
+    MapBrush& flat = world.brushes.emplace_back(boxBrush({-32, 0, 0}, {-16, 8, 8}, "line", false));
+    flat.faces[4].points[2] = flat.faces[4].points[0] * 2.0 - flat.faces[4].points[1];
+    MapEntity& door = map.entities.emplace_back(entity({{"classname", "func_door"}}));
+    door.brushes.push_back(boxBrush({0, 0, 0}, {8, 8, 8}, "+0button", true));
+    door.brushes.push_back(boxBrush({0, 0, 0}, {8, 8, 8}, "clip", false));
+    door.brushes.back().faces.resize(3);
+    std::string text = "// Game: Quake\n// Format: Standard\n" + writeMap(map);
+    text = replaced(text, "*water1 0 0 0 1 1", "*water1 0 0 0 1 1 0 0 0");
+    text = replaced(text, "( -16 -16 0 )", "( -16 -16 .0e1 )");
+    text = replaced(text, "( 16 16 32 )", "(16 16 3.2e1)");
+    text = replaced(text, "( 0 0 0 )", "(\t+0 -0 0. )");
+    text = replaced(text, "] 0 1 1", "] 15 0.5 -2.22045e-16 // scaled");
+    text = replaced(text, "\n", "\r\n");
+    text.resize(text.size() - 2);
+    return text;
+}
+
+bool writeMapSeeds(const fs::path& directory, const fs::path&) {
+    return writeText(directory / "room.map", writeMap(room(false))) &&
+           writeText(directory / "room-valve.map", writeMap(room(true))) &&
+           writeText(directory / "editor-quirks.map", editorQuirks());
+}
+
 struct SeedSet {
     const char* target;
     bool (*write)(const fs::path& directory, const fs::path& runDirectory);
 };
 
 const SeedSet SEED_SETS[] = {
-    {"tga", writeTgaSeeds},
-    {"font", writeFontSeeds},
-    {"spline", writeSplineSeeds},
-    {"wav", writeWavSeeds},
+    {"tga", writeTgaSeeds}, {"font", writeFontSeeds}, {"spline", writeSplineSeeds},
+    {"wav", writeWavSeeds}, {"map", writeMapSeeds},
 };
 
 } // namespace

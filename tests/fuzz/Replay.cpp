@@ -3,8 +3,8 @@
 //
 //     fuzz_replay <target> <directory or file>...
 //
-// target is tga, font, spline or wav. Every regular file of each directory is fed in name order;
-// a directory that does not exist holds nothing (a target may have no regression yet). Fails
+// target is tga, font, spline, wav or map. Every regular file of each directory is fed in name
+// order; a directory that does not exist holds nothing (a target may have no regression yet). Fails
 // when a feed aborts or crashes, and when no input was found at all.
 #include "Feed.h"
 
