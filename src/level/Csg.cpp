@@ -1,0 +1,95 @@
+#include "level/Csg.h"
+
+#include "level/Parallel.h"
+
+namespace {
+
+bool clips(const LevelBrush& cutter, const LevelBrush& brush) {
+    if (cutter.group != brush.group) {
+        return false;
+    }
+    // Liquids are seen through: they cut only each other.
+    return cutter.role != BrushRole::Liquid || brush.role == BrushRole::Liquid;
+}
+
+// Cuts the piece by the cutter brush: the parts outside it go to kept, the part inside is
+// dropped. plane is the piece's plane; earlier tells whether its brush comes before the cutter.
+void cutByBrush(Winding piece, int plane, bool earlier, const LevelBrush& cutter,
+                const PlaneTable& planes, std::vector<Winding>& kept) {
+    Winding front;
+    Winding back;
+    for (const BrushSide& side : cutter.sides) {
+        if (side.plane == plane) {
+            if (earlier) {
+                kept.push_back(std::move(piece));
+                return;
+            }
+            continue;
+        }
+        if (side.plane == (plane ^ 1)) {
+            continue;
+        }
+        splitWinding(piece, planes[side.plane], ON_EPSILON, front, back);
+        if (!front.empty()) {
+            kept.push_back(std::move(front));
+        }
+        if (back.empty()) {
+            return;
+        }
+        piece = std::move(back);
+    }
+}
+
+std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, int index) {
+    const LevelBrush& brush = brushes.brushes[index];
+    std::vector<int> cutters;
+    for (int other = 0; other < static_cast<int>(brushes.brushes.size()); ++other) {
+        const LevelBrush& cutter = brushes.brushes[other];
+        if (other != index && clips(cutter, brush) &&
+            cutter.bounds.overlaps(brush.bounds, ON_EPSILON)) {
+            cutters.push_back(other);
+        }
+    }
+    std::vector<LevelFace> faces;
+    std::vector<Winding> pieces;
+    std::vector<Winding> kept;
+    for (int s = 0; s < static_cast<int>(brush.sides.size()); ++s) {
+        const BrushSide& side = brush.sides[s];
+        pieces.assign(1, side.winding);
+        for (const int other : cutters) {
+            const LevelBrush& cutter = brushes.brushes[other];
+            kept.clear();
+            for (Winding& piece : pieces) {
+                if (!piece.bounds().overlaps(cutter.bounds, ON_EPSILON)) {
+                    kept.push_back(std::move(piece));
+                    continue;
+                }
+                cutByBrush(std::move(piece), side.plane, index < other, cutter, brushes.planes,
+                           kept);
+            }
+            pieces.swap(kept);
+            if (pieces.empty()) {
+                break;
+            }
+        }
+        for (Winding& piece : pieces) {
+            faces.push_back({std::move(piece), side.plane, index, s});
+        }
+    }
+    return faces;
+}
+
+} // namespace
+
+std::vector<LevelFace> csgFaces(const LevelBrushes& brushes) {
+    const int count = static_cast<int>(brushes.brushes.size());
+    std::vector<std::vector<LevelFace>> perBrush(count);
+    parallelFor(count, [&](int i) { perBrush[i] = brushFaces(brushes, i); });
+    std::vector<LevelFace> faces;
+    for (std::vector<LevelFace>& list : perBrush) {
+        for (LevelFace& face : list) {
+            faces.push_back(std::move(face));
+        }
+    }
+    return faces;
+}

@@ -1,0 +1,483 @@
+#include "level/LevelCompiler.h"
+
+#include "level/Csg.h"
+#include "level/LevelTree.h"
+#include "level/Parallel.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <unordered_map>
+
+namespace {
+
+// Room left between the level and the box around it, in map units: the outside.
+constexpr double BOX_MARGIN = 64.0;
+// Side of the columns the solid brushes are sorted into for the inside tests.
+constexpr double GRID_CELL = 256.0;
+// The last point of a leak's path lies this far beyond the box.
+constexpr double LEAK_BEYOND = 32.0;
+
+class StageClock {
+public:
+    explicit StageClock(std::vector<std::pair<std::string, double>>& times) : times(times) {}
+    void stage(const char* name) {
+        const auto now = std::chrono::steady_clock::now();
+        times.emplace_back(name, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+
+private:
+    std::vector<std::pair<std::string, double>>& times;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+
+// Three numbers separated by spaces, as "origin" and "_color" hold them.
+std::optional<Vector3d> parseVector(const std::string* text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    double values[3];
+    const char* at = text->c_str();
+    for (double& value : values) {
+        char* end = nullptr;
+        value = std::strtod(at, &end);
+        if (end == at || !std::isfinite(value)) {
+            return std::nullopt;
+        }
+        at = end;
+    }
+    return Vector3d{values[0], values[1], values[2]};
+}
+
+double parseNumber(const std::string* text, double fallback) {
+    if (!text) {
+        return fallback;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text->c_str(), &end);
+    return end == text->c_str() || !std::isfinite(value) ? fallback : value;
+}
+
+// The solid brushes by the columns of the ground plan they cross, for point tests.
+class SolidGrid {
+public:
+    explicit SolidGrid(const LevelBrushes& brushes) : brushes(brushes) {
+        for (int b = 0; b < static_cast<int>(brushes.brushes.size()); ++b) {
+            const LevelBrush& brush = brushes.brushes[b];
+            if (brush.role != BrushRole::Structure) {
+                continue;
+            }
+            for (long long x = cell(brush.bounds.mins.x); x <= cell(brush.bounds.maxs.x); ++x) {
+                for (long long y = cell(brush.bounds.mins.y); y <= cell(brush.bounds.maxs.y); ++y) {
+                    cells[key(x, y)].push_back(b);
+                }
+            }
+        }
+    }
+
+    // Whether the point lies in a solid brush or on its surface: a leaf's middle lies on a
+    // brush's surface only when the leaf is inside solids that touch there.
+    bool inside(const Vector3d& point) const {
+        const auto it = cells.find(key(cell(point.x), cell(point.y)));
+        if (it == cells.end()) {
+            return false;
+        }
+        for (const int b : it->second) {
+            bool within = true;
+            for (const BrushSide& side : brushes.brushes[b].sides) {
+                if (planeDistance(brushes.planes[side.plane], point) > ON_EPSILON) {
+                    within = false;
+                    break;
+                }
+            }
+            if (within) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static long long cell(double v) { return static_cast<long long>(std::floor(v / GRID_CELL)); }
+    static long long key(long long x, long long y) { return x * 1000003LL + y; }
+
+    const LevelBrushes& brushes;
+    std::unordered_map<long long, std::vector<int>> cells;
+};
+
+void collectLeaves(TreeNode& node, std::vector<TreeNode*>& leaves) {
+    if (node.plane < 0) {
+        node.number = static_cast<int>(leaves.size());
+        leaves.push_back(&node);
+        return;
+    }
+    collectLeaves(*node.children[0], leaves);
+    collectLeaves(*node.children[1], leaves);
+}
+
+struct FloodSeed {
+    Vector3d origin;
+    const MapEntity* entity = nullptr;
+};
+
+// Breadth first from every seed through the portals between empty leaves, seeds in map order.
+// Returns the leak's path when the outside is reached, and marks reached leaves.
+std::optional<LevelLeak> flood(const std::vector<FloodSeed>& seeds, TreeNode& root,
+                               TreeNode& outside, const std::vector<TreeNode*>& leaves,
+                               const std::vector<TreePortal>& portals, const PlaneTable& planes,
+                               std::vector<bool>& reached) {
+    const int outsideNumber = static_cast<int>(leaves.size());
+    const auto numberOf = [&](const TreeNode* node) {
+        return node->outside ? outsideNumber : node->number;
+    };
+    reached.assign(leaves.size() + 1, false);
+    // How each leaf was reached: the portal crossed, and the seed for the first leaves.
+    std::vector<int> viaPortal(leaves.size() + 1, -1);
+    std::vector<int> seedOf(leaves.size() + 1, -1);
+    std::deque<TreeNode*> queue;
+    for (int s = 0; s < static_cast<int>(seeds.size()); ++s) {
+        TreeNode* leaf = treeLeaf(root, seeds[s].origin, planes);
+        if (leaf->solid || reached[leaf->number]) {
+            continue;
+        }
+        reached[leaf->number] = true;
+        seedOf[leaf->number] = s;
+        queue.push_back(leaf);
+    }
+    while (!queue.empty()) {
+        TreeNode* leaf = queue.front();
+        queue.pop_front();
+        for (const int p : leaf->portals) {
+            const TreePortal& portal = portals[p];
+            TreeNode* next = portal.nodes[portal.nodes[0] == leaf ? 1 : 0];
+            const int number = numberOf(next);
+            if (next->solid || reached[number]) {
+                continue;
+            }
+            reached[number] = true;
+            viaPortal[number] = p;
+            seedOf[number] = seedOf[leaf->number];
+            if (!next->outside) {
+                queue.push_back(next);
+                continue;
+            }
+            // The way back from the outside to the seed, then turned round.
+            LevelLeak leak;
+            const TreePortal& exit = portals[p];
+            leak.path.push_back(exit.winding.centre() +
+                                planes[exit.plane].normal *
+                                    (exit.nodes[0] == &outside ? LEAK_BEYOND : -LEAK_BEYOND));
+            int at = number;
+            while (viaPortal[at] >= 0) {
+                const TreePortal& crossed = portals[viaPortal[at]];
+                leak.path.push_back(crossed.winding.centre());
+                const TreeNode* from = crossed.nodes[numberOf(crossed.nodes[0]) == at ? 1 : 0];
+                at = numberOf(from);
+            }
+            const FloodSeed& seed = seeds[seedOf[number]];
+            leak.path.push_back(seed.origin);
+            std::reverse(leak.path.begin(), leak.path.end());
+            leak.entity = std::string(seed.entity->className());
+            leak.location = seed.entity->location;
+            return leak;
+        }
+    }
+    return std::nullopt;
+}
+
+// Folds every subtree of solid leaves into one solid leaf.
+void pruneSolid(TreeNode& node) {
+    if (node.plane < 0) {
+        return;
+    }
+    pruneSolid(*node.children[0]);
+    pruneSolid(*node.children[1]);
+    const auto solidLeaf = [](const TreeNode& child) { return child.plane < 0 && child.solid; };
+    if (solidLeaf(*node.children[0]) && solidLeaf(*node.children[1])) {
+        node.plane = -1;
+        node.solid = true;
+        node.children[0].reset();
+        node.children[1].reset();
+    }
+}
+
+// Numbers inner nodes and leaves in pre-order, front first, as the engine numbers its own.
+int flatten(TreeNode& node, CompiledLevel& level) {
+    if (node.plane < 0) {
+        node.number = static_cast<int>(level.leaves.size());
+        CompiledLeaf& leaf = level.leaves.emplace_back();
+        leaf.solid = node.solid;
+        leaf.bounds = node.bounds;
+        return -1 - node.number;
+    }
+    node.number = static_cast<int>(level.nodes.size());
+    level.nodes.emplace_back();
+    const int index = node.number;
+    level.nodes[index].plane = node.plane;
+    level.nodes[index].onPlane = node.onPlane;
+    level.nodes[index].frontFaces = node.frontFaces;
+    level.nodes[index].backFaces = node.backFaces;
+    const int front = flatten(*node.children[0], level);
+    const int back = flatten(*node.children[1], level);
+    level.nodes[index].children[0] = front;
+    level.nodes[index].children[1] = back;
+    return index;
+}
+
+struct PlacedPiece {
+    const TreeNode* leaf;
+    Winding winding;
+};
+
+// Drops the face down the tree: a node on its plane sends it to the side it faces, any other
+// cuts it; pieces that end in solid leaves are hidden and dropped.
+void placeFace(const TreeNode& node, Winding winding, int plane, const PlaneTable& planes,
+               std::vector<PlacedPiece>& pieces) {
+    const TreeNode* at = &node;
+    while (at->plane >= 0) {
+        if (plane == at->plane || plane == (at->plane ^ 1)) {
+            at = at->children[plane == at->plane ? 0 : 1].get();
+            continue;
+        }
+        Winding front;
+        Winding back;
+        splitWinding(winding, planes[at->plane], ON_EPSILON, front, back);
+        if (!front.empty() && !back.empty()) {
+            placeFace(*at->children[1], std::move(back), plane, planes, pieces);
+            winding = std::move(front);
+            at = at->children[0].get();
+            continue;
+        }
+        at = at->children[front.empty() ? 1 : 0].get();
+    }
+    if (!at->solid) {
+        pieces.push_back({at, std::move(winding)});
+    }
+}
+
+struct DrawnFace {
+    Winding winding;
+    int plane;
+    const BrushSide* side;
+};
+
+LevelSpawn findSpawn(const MapFile& map, const CompiledLevel& level) {
+    const MapEntity* start = nullptr;
+    for (const MapEntity& entity : map.entities) {
+        if (!parseVector(entity.value("origin"))) {
+            continue;
+        }
+        if (entity.className() == "info_player_start") {
+            start = &entity;
+            break;
+        }
+        if (!start && entity.className().starts_with("info_player_")) {
+            start = &entity;
+        }
+    }
+    LevelSpawn spawn;
+    if (start) {
+        spawn.position = *parseVector(start->value("origin"));
+        spawn.yaw = parseNumber(start->value("angle"), 0.0);
+        return spawn;
+    }
+    double largest = -1.0;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        if (leaf.solid || leaf.bounds.empty()) {
+            continue;
+        }
+        const Vector3d size = leaf.bounds.maxs - leaf.bounds.mins;
+        const double volume = size.x * size.y * size.z;
+        if (volume > largest) {
+            largest = volume;
+            spawn.position = leaf.bounds.centre();
+        }
+    }
+    return spawn;
+}
+
+std::vector<LevelLight> findLights(const MapFile& map) {
+    std::vector<LevelLight> lights;
+    for (const MapEntity& entity : map.entities) {
+        const std::optional<Vector3d> origin = parseVector(entity.value("origin"));
+        if (!origin || !entity.className().starts_with("light")) {
+            continue;
+        }
+        LevelLight light;
+        light.position = *origin;
+        light.intensity = parseNumber(entity.value("light"), light.intensity);
+        std::optional<Vector3d> colour = parseVector(entity.value("_color"));
+        if (!colour) {
+            colour = parseVector(entity.value("color"));
+        }
+        if (colour) {
+            // Editors write colours as 0..1 or as 0..255.
+            const double top = std::fmax(colour->x, std::fmax(colour->y, colour->z));
+            light.colour = top > 1.0 ? *colour * (1.0 / 255.0) : *colour;
+        }
+        lights.push_back(light);
+    }
+    return lights;
+}
+
+std::string locatedText(const std::string& name, MapLocation at, const std::string& text) {
+    return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + text;
+}
+
+} // namespace
+
+void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage>& messages) {
+    StageClock clock(level.times);
+    level.name = map.name;
+    level.entities = static_cast<int>(map.entities.size());
+
+    LevelBrushes brushes;
+    buildBrushes(map, brushes, messages);
+    level.brushFaces = brushes.mapFaces;
+    for (const MapEntity& entity : map.entities) {
+        level.brushes += static_cast<int>(entity.brushes.size());
+    }
+    clock.stage("brushes");
+
+    std::vector<LevelFace> faces = csgFaces(brushes);
+    clock.stage("csg");
+
+    std::vector<BspFace> bspFaces;
+    std::vector<DrawnFace> drawn;
+    Bounds levelBounds;
+    for (LevelFace& face : faces) {
+        const LevelBrush& brush = brushes.brushes[face.brush];
+        const BrushSide& side = brush.sides[face.side];
+        levelBounds.add(face.winding.bounds());
+        if (side.drawn) {
+            drawn.push_back({face.winding, face.plane, &side});
+            if (brush.role == BrushRole::Liquid) {
+                // Seen from below as well.
+                drawn.push_back({face.winding.reversed(), face.plane ^ 1, &side});
+            }
+        }
+        if (brush.role != BrushRole::Model) {
+            const Bounds bounds = face.winding.bounds();
+            bspFaces.push_back({std::move(face.winding), face.plane, bounds});
+        }
+    }
+    faces.clear();
+    std::unique_ptr<TreeNode> root = buildTree(std::move(bspFaces), brushes.planes);
+    clock.stage("bsp");
+
+    if (levelBounds.empty()) {
+        levelBounds.add(Vector3d{});
+    }
+    Bounds box = levelBounds;
+    box.mins = box.mins - Vector3d{BOX_MARGIN, BOX_MARGIN, BOX_MARGIN};
+    box.maxs = box.maxs + Vector3d{BOX_MARGIN, BOX_MARGIN, BOX_MARGIN};
+    TreeNode outside;
+    std::vector<TreePortal> portals;
+    buildTreePortals(*root, outside, box, brushes.planes, portals);
+    std::vector<TreeNode*> leaves;
+    collectLeaves(*root, leaves);
+    const SolidGrid grid(brushes);
+    parallelFor(static_cast<int>(leaves.size()), [&](int i) {
+        TreeNode& leaf = *leaves[i];
+        Vector3d sum;
+        int count = 0;
+        for (const int p : leaf.portals) {
+            for (const Vector3d& point : portals[p].winding.points) {
+                sum += point;
+                count += 1;
+            }
+        }
+        leaf.solid = count == 0 || grid.inside(sum * (1.0 / count));
+    });
+    clock.stage("portals");
+
+    std::vector<FloodSeed> seeds;
+    for (const MapEntity& entity : map.entities) {
+        if (const std::optional<Vector3d> origin = parseVector(entity.value("origin"))) {
+            seeds.push_back({*origin, &entity});
+        }
+    }
+    std::vector<bool> reached;
+    level.leak = flood(seeds, *root, outside, leaves, portals, brushes.planes, reached);
+    if (level.leak) {
+        messages.push_back(
+            {false, locatedText(map.name, level.leak->location,
+                                "leak: the outside is reached from this " + level.leak->entity +
+                                    " through " + std::to_string(level.leak->path.size() - 2) +
+                                    " openings; the level is kept whole")});
+    } else {
+        for (TreeNode* leaf : leaves) {
+            leaf->solid = leaf->solid || !reached[leaf->number];
+        }
+    }
+    // Portals between empty leaves, before the solid subtrees fold away.
+    struct OpenPortal {
+        const TreePortal* portal;
+    };
+    std::vector<OpenPortal> open;
+    for (const TreeNode* leaf : leaves) {
+        if (leaf->solid) {
+            continue;
+        }
+        for (const int p : leaf->portals) {
+            const TreePortal& portal = portals[p];
+            const TreeNode* other = portal.nodes[portal.nodes[0] == leaf ? 1 : 0];
+            // Each pair once, from its front leaf.
+            if (portal.nodes[0] == leaf && !other->outside && !other->solid) {
+                open.push_back({&portal});
+            }
+        }
+    }
+    pruneSolid(*root);
+    level.root = flatten(*root, level);
+    for (const OpenPortal& o : open) {
+        const TreePortal& portal = *o.portal;
+        Winding winding = portal.winding;
+        winding.removeCollinearPoints();
+        level.portals.push_back({std::move(winding),
+                                 portal.plane,
+                                 {portal.nodes[0]->number, portal.nodes[1]->number},
+                                 portal.madeBy->number});
+    }
+    clock.stage("flood");
+
+    std::vector<std::vector<PlacedPiece>> placed(drawn.size());
+    parallelFor(static_cast<int>(drawn.size()), [&](int i) {
+        placeFace(*root, drawn[i].winding, drawn[i].plane, brushes.planes, placed[i]);
+    });
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        for (PlacedPiece& piece : placed[i]) {
+            piece.winding.removeCollinearPoints();
+            level.leaves[piece.leaf->number].faces.push_back(
+                {std::move(piece.winding), drawn[i].plane, drawn[i].side->texture,
+                 drawn[i].side->axes});
+        }
+    }
+    clock.stage("faces");
+
+    level.planes = std::move(brushes.planes);
+    level.textures = std::move(brushes.textures);
+    level.spawn = findSpawn(map, level);
+    level.lights = findLights(map);
+}
+
+bool compileMapFile(const std::string& path, CompiledLevel& level,
+                    std::vector<MapMessage>& messages) {
+    const auto start = std::chrono::steady_clock::now();
+    MapFile map;
+    if (!readMapFile(path, map, messages)) {
+        return false;
+    }
+    const double read =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    level.times.emplace_back("read", read);
+    compileMap(map, level, messages);
+    double total = 0.0;
+    for (const auto& stage : level.times) {
+        total += stage.second;
+    }
+    level.times.emplace_back("total", total);
+    return true;
+}

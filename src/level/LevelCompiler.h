@@ -1,0 +1,93 @@
+// The level compiler: a .map file to a sealed BSP tree in map space, with solid and empty leaves,
+// the drawn faces of every empty leaf, the portals between empty leaves, the entities' flood and
+// its leak, the spawn point and the lights. MapWorld turns the result into the engine's
+// records.
+#pragma once
+
+#include "level/Brushes.h"
+#include "level/MapFile.h"
+#include "level/Winding.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A drawn piece of a brush side in a leaf, facing into the leaf.
+struct CompiledFace {
+    Winding winding;
+    int plane = 0;
+    int texture = 0;
+    TextureAxes axes;
+};
+
+// Children: an index into nodes when ≥ 0, else leaf −1 − child.
+struct CompiledNode {
+    int plane = 0;
+    int children[2] = {0, 0};
+    // Faces of the build that lay on the plane and that went to each side.
+    int onPlane = 0;
+    int frontFaces = 0;
+    int backFaces = 0;
+};
+
+struct CompiledLeaf {
+    bool solid = false;
+    // The box of the leaf's corners (empty leaves).
+    Bounds bounds;
+    std::vector<CompiledFace> faces;
+};
+
+// An opening between two empty leaves; the winding faces leaves[0], the one in front of plane.
+struct CompiledPortal {
+    Winding winding;
+    int plane = 0;
+    int leaves[2] = {0, 0};
+    // The node whose plane the portal lies in.
+    int node = 0;
+};
+
+struct LevelLight {
+    Vector3d position;
+    Vector3d colour{1, 1, 1};
+    double intensity = 300.0;
+};
+
+struct LevelSpawn {
+    Vector3d position;
+    // Degrees about the up axis, counter-clockwise seen from above, 0 along +x.
+    double yaw = 0.0;
+};
+
+// The points of a line from an entity through the leaves to the outside.
+struct LevelLeak {
+    std::vector<Vector3d> path;
+    std::string entity;
+    MapLocation location;
+};
+
+struct CompiledLevel {
+    std::string name;
+    PlaneTable planes;
+    std::vector<std::string> textures;
+    std::vector<CompiledNode> nodes;
+    std::vector<CompiledLeaf> leaves;
+    std::vector<CompiledPortal> portals;
+    // The root: node 0 when there is one, else leaf 0.
+    int root = -1;
+    LevelSpawn spawn;
+    std::vector<LevelLight> lights;
+    std::optional<LevelLeak> leak;
+    int entities = 0;
+    int brushes = 0;
+    int brushFaces = 0;
+    // Seconds per stage, in order.
+    std::vector<std::pair<std::string, double>> times;
+};
+
+// Compiles the map; warnings (skipped brushes, a leak) go to messages.
+void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage>& messages);
+
+// Reads the file and compiles it; false when it cannot be read.
+bool compileMapFile(const std::string& path, CompiledLevel& level,
+                    std::vector<MapMessage>& messages);

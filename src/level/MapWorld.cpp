@@ -1,0 +1,189 @@
+#include "level/MapWorld.h"
+
+#include "world/Level.h"
+
+#include <cmath>
+
+namespace {
+
+// Triangles smaller than this (world units squared, twice the area) are slivers left by
+// cutting: they would have no usable normal.
+constexpr double MIN_TRIANGLE_AREA = 1.0e-6;
+
+Vector toVector(const Vector3d& v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+Vector3d applyRotation(const LevelTransform& transform, const Vector3d& v) {
+    const auto& m = transform.matrix;
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
+struct Conversion {
+    const CompiledLevel& level;
+    MapWorld& out;
+    // Engine leaf records by compiled leaf index, for the portal copies.
+    std::vector<BspNode*> leaves;
+};
+
+// A triangle on the plane whose face normal is the plane's unit normal: the node's partition.
+Polygon partitionOf(const LevelPlane& plane, const LevelTransform& transform) {
+    const Vector3d normal = normalized(applyRotation(transform, plane.normal));
+    const Vector3d origin = transform.apply(plane.normal * plane.distance);
+    const Vector3d helper = std::fabs(normal.y) > 0.6 ? Vector3d{1, 0, 0} : Vector3d{0, 1, 0};
+    const Vector3d u = normalized(cross(helper, normal));
+    const Vector3d v = cross(normal, u);
+    Polygon partition{};
+    partition.vertices[0].position = toVector(origin);
+    partition.vertices[1].position = toVector(origin + u);
+    partition.vertices[2].position = toVector(origin + v);
+    partition.computeNormal();
+    return partition;
+}
+
+void fillLeaf(Conversion& c, const CompiledLeaf& leaf, BspNode& node) {
+    std::vector<Polygon> polygons;
+    std::vector<int>& textures = c.out.polygonTextures.emplace_back();
+    for (const CompiledFace& face : leaf.faces) {
+        const std::vector<Vector3d>& points = face.winding.points;
+        for (size_t i = 2; i < points.size(); ++i) {
+            const Vector3d corners[3] = {points[0], points[i - 1], points[i]};
+            Polygon polygon{};
+            polygon.scaleU = polygon.scaleV = 1.0f / NOMINAL_TEXTURE_SIZE;
+            for (int k = 0; k < 3; ++k) {
+                Vertex& vertex = polygon.vertices[k];
+                vertex.position = toVector(c.out.transform.apply(corners[k]));
+                vertex.u = static_cast<float>(dot(corners[k], face.axes.u) + face.axes.uOffset);
+                vertex.v = static_cast<float>(dot(corners[k], face.axes.v) + face.axes.vOffset);
+            }
+            polygon.computeNormal();
+            if (magnitude(polygon.faceNormal()) < MIN_TRIANGLE_AREA) {
+                continue;
+            }
+            polygons.push_back(polygon);
+            textures.push_back(face.texture);
+        }
+    }
+    node.polygonCount = static_cast<int>(polygons.size());
+    node.polygons = polygons.empty() ? nullptr : new Polygon[polygons.size()];
+    std::copy(polygons.begin(), polygons.end(), node.polygons);
+}
+
+void convert(Conversion& c, int child, BspNode& node) {
+    if (child < 0) {
+        const int index = -1 - child;
+        node.isLeaf = 1;
+        node.id = index + 1;
+        c.leaves[index] = &node;
+        fillLeaf(c, c.level.leaves[index], node);
+        return;
+    }
+    const CompiledNode& compiled = c.level.nodes[child];
+    node.id = child + 1;
+    node.partition = partitionOf(c.level.planes[compiled.plane], c.out.transform);
+    c.out.world.tree.splits.push_back(
+        {node.id, compiled.plane, -1, compiled.frontFaces, compiled.backFaces});
+    c.out.world.tree.coplanarTests += compiled.onPlane;
+    node.front = new BspNode();
+    node.back = new BspNode();
+    convert(c, compiled.children[0], *node.front);
+    convert(c, compiled.children[1], *node.back);
+}
+
+Portal* portalCopy(const CompiledPortal& portal, int id, bool reverse, BspNode* owner,
+                   BspNode* neighbour, const LevelTransform& transform) {
+    auto* copy = new Portal();
+    copy->ownerLeaf = owner;
+    copy->neighbourLeaf = neighbour;
+    copy->id = id;
+    copy->planeNode = portal.node + 1;
+    copy->vertexCount = static_cast<int>(portal.winding.points.size());
+    copy->vertices = new Vertex[copy->vertexCount];
+    for (int i = 0; i < copy->vertexCount; ++i) {
+        const int from = reverse ? copy->vertexCount - 1 - i : i;
+        copy->vertices[i].position = toVector(transform.apply(portal.winding.points[from]));
+    }
+    return copy;
+}
+
+} // namespace
+
+Vector3d LevelTransform::apply(const Vector3d& p) const {
+    return applyRotation(*this, p) + offset;
+}
+
+void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
+    World& world = out.world;
+    Conversion c{level, out, std::vector<BspNode*>(level.leaves.size(), nullptr)};
+    out.textures = level.textures;
+    world.built = true;
+    convert(c, level.root, world.root);
+    BspTree& tree = world.tree;
+    tree.nodeCount = static_cast<int>(level.nodes.size());
+    tree.leafCount = static_cast<int>(level.leaves.size());
+    // Highest key first: each insert then stops at the head of the sorted list.
+    for (int i = tree.nodeCount - 1; i >= 0; --i) {
+        tree.nodeList.insert(new NodeRef{i + 1, nullptr});
+    }
+    for (int i = tree.leafCount - 1; i >= 0; --i) {
+        tree.leafList.insert(new NodeRef{i + 1, c.leaves[i]});
+    }
+    // Inner nodes by id, from the conversion's own walk.
+    std::vector<BspNode*> inner(level.nodes.size(), nullptr);
+    std::vector<BspNode*> stack{&world.root};
+    while (!stack.empty()) {
+        BspNode* node = stack.back();
+        stack.pop_back();
+        if (node->isLeaf) {
+            continue;
+        }
+        inner[node->id - 1] = node;
+        stack.push_back(node->front);
+        stack.push_back(node->back);
+    }
+    tree.nodeList.forEach([&](NodeRef& ref) { ref.node = inner[ref.key - 1]; });
+
+    std::vector<std::vector<Portal*>> copies(level.leaves.size());
+    for (size_t p = 0; p < level.portals.size(); ++p) {
+        const CompiledPortal& portal = level.portals[p];
+        BspNode* front = c.leaves[portal.leaves[0]];
+        BspNode* back = c.leaves[portal.leaves[1]];
+        const int id = static_cast<int>(p) + 1;
+        copies[portal.leaves[0]].push_back(
+            portalCopy(portal, id, false, front, back, out.transform));
+        copies[portal.leaves[1]].push_back(
+            portalCopy(portal, id, true, back, front, out.transform));
+    }
+    for (size_t l = 0; l < copies.size(); ++l) {
+        BspNode& leaf = *c.leaves[l];
+        leaf.portalCount = static_cast<int>(copies[l].size());
+        for (int k = leaf.portalCount; k >= 1; --k) {
+            copies[l][k - 1]->key = k;
+            leaf.portals.insert(copies[l][k - 1]);
+        }
+        world.distributed.push_back(leaf.portalCount);
+    }
+
+    std::vector<Polygon> all;
+    for (BspNode* leaf : c.leaves) {
+        all.insert(all.end(), leaf->polygons, leaf->polygons + leaf->polygonCount);
+    }
+    if (!all.empty()) {
+        computeSceneBox(all.data(), static_cast<int>(all.size()), world.sceneMin, world.sceneMax);
+    }
+    out.spawn = toVector(out.transform.apply(level.spawn.position));
+    out.spawnYaw = static_cast<float>(level.spawn.yaw);
+    for (const LevelLight& light : level.lights) {
+        out.lights.push_back({toVector(out.transform.apply(light.position)), toVector(light.colour),
+                              static_cast<float>(light.intensity)});
+    }
+    if (level.leak) {
+        std::vector<Vector> path;
+        for (const Vector3d& point : level.leak->path) {
+            path.push_back(toVector(out.transform.apply(point)));
+        }
+        out.leak = std::move(path);
+    }
+}

@@ -1,0 +1,54 @@
+// A compiled level in the engine's own records: the BSP nodes and leaves, the leaves' triangles
+// and portal copies, in world coordinates. The whole conversion from the compiler's map-space
+// records is in MapWorld.cpp.
+#pragma once
+
+#include "level/LevelCompiler.h"
+#include "world/World.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Map coordinates are z-up with a 56-unit player; the engine's world is y-up and its camera a
+// sphere of radius 1. world = matrix · map + offset, with the map's x as the world's x, the
+// map's z as the world's y and the map's −y as the world's z (a rotation, so faces keep their
+// winding), all scaled by 1/8.
+inline constexpr double MAP_TO_WORLD_SCALE = 1.0 / 8.0;
+
+struct LevelTransform {
+    double matrix[3][3] = {
+        {MAP_TO_WORLD_SCALE, 0, 0}, {0, 0, MAP_TO_WORLD_SCALE}, {0, -MAP_TO_WORLD_SCALE, 0}};
+    Vector3d offset;
+
+    Vector3d apply(const Vector3d& p) const;
+};
+
+// Texture units per repeat until the images are known: scaleU and scaleV are its inverse, so
+// that u and v stay in texels as the map gives them.
+inline constexpr float NOMINAL_TEXTURE_SIZE = 64.0f;
+
+struct MapWorldLight {
+    Vector position;
+    Vector colour;
+    float intensity = 0.0f;
+};
+
+struct MapWorld {
+    World world;
+    LevelTransform transform;
+    // The map's texture names; polygonTextures[leaf id − 1][i] names polygon i of that leaf.
+    std::vector<std::string> textures;
+    std::vector<std::vector<int>> polygonTextures;
+    Vector spawn;
+    // Degrees about the world's up axis, from +x towards −z (the map's counter-clockwise).
+    float spawnYaw = 0.0f;
+    std::vector<MapWorldLight> lights;
+    // World points of the leak's path, when the level leaks.
+    std::optional<std::vector<Vector>> leak;
+};
+
+// Builds the engine's tree, leaves, triangles and portal copies of the compiled level: nodes and
+// leaves numbered as the engine numbers its own (pre-order, front first), each portal as two
+// copies in reverse order, each facing into its own leaf.
+void buildMapWorld(const CompiledLevel& level, MapWorld& out);

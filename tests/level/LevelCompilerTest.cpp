@@ -1,0 +1,536 @@
+// The level compiler on small maps written for these tests (tests/level/maps) and on the real
+// levels beside the checkout: sealing, CSG, the tree, the portals, the flood and its leak, and
+// the engine's records made from the result.
+#include "level/LevelCompiler.h"
+#include "level/Brushes.h"
+#include "level/MapWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+constexpr float ONE_MAP_UNIT = static_cast<float>(MAP_TO_WORLD_SCALE);
+
+struct Compiled {
+    MapFile map;
+    CompiledLevel level;
+    MapWorld world;
+    std::vector<MapMessage> messages;
+};
+
+std::unique_ptr<Compiled> compilePath(const std::string& path) {
+    auto compiled = std::make_unique<Compiled>();
+    EXPECT_TRUE(readMapFile(path, compiled->map, compiled->messages));
+    compileMap(compiled->map, compiled->level, compiled->messages);
+    buildMapWorld(compiled->level, compiled->world);
+    return compiled;
+}
+
+std::unique_ptr<Compiled> compileTestMap(const std::string& name) {
+    return compilePath(std::string(SANDREL_TEST_MAPS) + "/" + name);
+}
+
+Vector toWorld(const MapWorld& world, const Vector3d& p) {
+    const Vector3d q = world.transform.apply(p);
+    return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)};
+}
+
+std::vector<BspNode*> engineLeaves(const World& world) {
+    std::vector<BspNode*> leaves;
+    world.tree.leafList.forEach([&](NodeRef& ref) { leaves.push_back(ref.node); });
+    return leaves;
+}
+
+int emptyLeaves(const CompiledLevel& level) {
+    int count = 0;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        count += leaf.solid ? 0 : 1;
+    }
+    return count;
+}
+
+// Area of the drawn faces on the plane with this normal and distance (map units).
+double drawnArea(const CompiledLevel& level, Vector3d normal, double distance) {
+    double area = 0.0;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            const LevelPlane& plane = level.planes[face.plane];
+            if (plane.normal == normal && std::fabs(plane.distance - distance) < 1e-9) {
+                area += face.winding.area();
+            }
+        }
+    }
+    return area;
+}
+
+double textureArea(const CompiledLevel& level, const std::string& texture) {
+    double area = 0.0;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            area += level.textures[face.texture] == texture ? face.winding.area() : 0.0;
+        }
+    }
+    return area;
+}
+
+// Ids of the leaves reachable from the leaf through the portal copies.
+std::set<int> reachable(const World& world, int from) {
+    const std::vector<BspNode*> byId = engineLeaves(world);
+    std::set<int> seen{from};
+    std::deque<int> queue{from};
+    while (!queue.empty()) {
+        const BspNode& leaf = *byId[queue.front() - 1];
+        queue.pop_front();
+        leaf.portals.forEach([&](const Portal& copy) {
+            if (seen.insert(copy.neighbourLeaf->id).second) {
+                queue.push_back(copy.neighbourLeaf->id);
+            }
+        });
+    }
+    return seen;
+}
+
+// The normal of the whole polygon (Newell's sum), steady where three corners are nearly in line.
+Vector newellNormal(const Portal& portal) {
+    Vector n{0, 0, 0};
+    for (int i = 0; i < portal.vertexCount; ++i) {
+        const Vector a = portal.vertices[i].position;
+        const Vector b = portal.vertices[(i + 1) % portal.vertexCount].position;
+        n = n +
+            Vector{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+    }
+    return n;
+}
+
+bool samePosition(Vector a, Vector b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Whether the point lies in the convex winding's plane within its edges (to a margin).
+bool withinWinding(const Winding& winding, const Vector3d& normal, const Vector3d& point) {
+    const std::vector<Vector3d>& p = winding.points;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Vector3d edge = p[(i + 1) % p.size()] - p[i];
+        if (dot(cross(edge, point - p[i]), normal) < -0.01 * length(edge)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What every compiled level must show, sealed or not: copies in exact reverse pairs between empty
+// leaves, each facing into its own leaf; the spawn in an empty leaf; every entity in an empty
+// leaf reachable from there; every drawn face on a side of one of the map's brushes.
+void expectSoundLevel(const Compiled& compiled) {
+    const CompiledLevel& level = compiled.level;
+    const World& world = compiled.world.world;
+    const std::vector<BspNode*> leaves = engineLeaves(world);
+    ASSERT_EQ(leaves.size(), level.leaves.size());
+
+    std::map<std::pair<int, int>, const Portal*> copies;
+    for (const BspNode* leaf : leaves) {
+        leaf->portals.forEach([&](const Portal& copy) {
+            EXPECT_EQ(copy.ownerLeaf, leaf);
+            copies[{leaf->id, copy.id}] = &copy;
+        });
+    }
+    EXPECT_EQ(copies.size(), 2 * level.portals.size());
+    for (const auto& [key, copy] : copies) {
+        const auto partner = copies.find({copy->neighbourLeaf->id, copy->id});
+        ASSERT_NE(partner, copies.end()) << "copy " << copy->id << " in leaf " << key.first;
+        const Portal& other = *partner->second;
+        ASSERT_EQ(other.vertexCount, copy->vertexCount);
+        for (int i = 0; i < copy->vertexCount; ++i) {
+            EXPECT_TRUE(samePosition(other.vertices[copy->vertexCount - 1 - i].position,
+                                     copy->vertices[i].position));
+        }
+        EXPECT_FALSE(level.leaves[key.first - 1].solid);
+    }
+    // Each copy faces into its own leaf: the leaf's other copies and its polygons lie in front,
+    // to within a unit of the map (slanted planes of editors' rounded points meet a little off).
+    for (const BspNode* leaf : leaves) {
+        leaf->portals.forEach([&](const Portal& copy) {
+            const Vector sum = newellNormal(copy);
+            // A sliver's plane is too unsteady to measure others by.
+            if (magnitude(sum) < 0.01f) {
+                return;
+            }
+            const Vector inward = normalized(sum);
+            const Vector origin = copy.vertices[0].position;
+            const auto expectInFront = [&](Vector p) {
+                EXPECT_GT(dotProduct(inward, p - origin), -ONE_MAP_UNIT) << "leaf " << leaf->id;
+            };
+            leaf->portals.forEach([&](const Portal& other) {
+                for (int i = 0; i < other.vertexCount; ++i) {
+                    expectInFront(other.vertices[i].position);
+                }
+            });
+            for (int i = 0; i < leaf->polygonCount; ++i) {
+                for (const Vertex& vertex : leaf->polygons[i].vertices) {
+                    expectInFront(vertex.position);
+                }
+            }
+        });
+    }
+
+    const int spawnLeaf = findLeaf(compiled.world.spawn, world.root);
+    ASSERT_FALSE(level.leaves[spawnLeaf - 1].solid);
+    // Where the game can put things: the spawn, where teleporters lead, and the closets that
+    // teleporters empty (a monster closet is sealed on its own).
+    std::set<int> seen = reachable(world, spawnLeaf);
+    const auto originLeaf = [&](const MapEntity& entity, int& leaf) {
+        const std::string* origin = entity.value("origin");
+        Vector3d p;
+        if (!origin || std::sscanf(origin->c_str(), "%lf %lf %lf", &p.x, &p.y, &p.z) != 3) {
+            return false;
+        }
+        leaf = findLeaf(toWorld(compiled.world, p), world.root);
+        return !level.leaves[leaf - 1].solid;
+    };
+    for (const MapEntity& entity : compiled.map.entities) {
+        int leaf = 0;
+        if (entity.className() == "info_teleport_destination" && originLeaf(entity, leaf)) {
+            seen.merge(reachable(world, leaf));
+        }
+        if (entity.className() == "trigger_teleport") {
+            for (const MapBrush& brush : entity.brushes) {
+                Vector3d sum;
+                for (const MapFace& face : brush.faces) {
+                    sum += (face.points[0] + face.points[1] + face.points[2]) * (1.0 / 3.0);
+                }
+                const Vector3d middle = sum * (1.0 / static_cast<double>(brush.faces.size()));
+                const int closet = findLeaf(toWorld(compiled.world, middle), world.root);
+                if (!level.leaves[closet - 1].solid) {
+                    seen.merge(reachable(world, closet));
+                }
+            }
+        }
+    }
+    for (const MapEntity& entity : compiled.map.entities) {
+        int leaf = 0;
+        if (originLeaf(entity, leaf)) {
+            EXPECT_TRUE(seen.count(leaf))
+                << entity.className() << " at " << *entity.value("origin");
+        }
+    }
+
+    LevelBrushes brushes;
+    std::vector<MapMessage> messages;
+    buildBrushes(compiled.map, brushes, messages);
+    std::multimap<int, const BrushSide*> sides;
+    for (const LevelBrush& brush : brushes.brushes) {
+        for (const BrushSide& side : brush.sides) {
+            sides.emplace(side.plane, &side);
+        }
+    }
+    for (const CompiledLeaf& leaf : level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            const Vector3d centre = face.winding.centre();
+            bool onSide = false;
+            // A liquid's underside lies on its side's plane, facing the other way.
+            for (const int plane : {face.plane, face.plane ^ 1}) {
+                for (auto [it, end] = sides.equal_range(plane); it != end && !onSide; ++it) {
+                    onSide = withinWinding(it->second->winding, level.planes[plane].normal, centre);
+                }
+            }
+            EXPECT_TRUE(onSide) << "face at " << centre.x << " " << centre.y << " " << centre.z;
+        }
+    }
+}
+
+// Whether two compilations gave the same tree, leaves, faces and portals, bit for bit.
+void expectSameLevel(const CompiledLevel& a, const CompiledLevel& b) {
+    ASSERT_EQ(a.nodes.size(), b.nodes.size());
+    for (size_t i = 0; i < a.nodes.size(); ++i) {
+        EXPECT_EQ(a.nodes[i].plane, b.nodes[i].plane);
+        EXPECT_EQ(a.nodes[i].children[0], b.nodes[i].children[0]);
+        EXPECT_EQ(a.nodes[i].children[1], b.nodes[i].children[1]);
+    }
+    ASSERT_EQ(a.leaves.size(), b.leaves.size());
+    for (size_t i = 0; i < a.leaves.size(); ++i) {
+        EXPECT_EQ(a.leaves[i].solid, b.leaves[i].solid);
+        ASSERT_EQ(a.leaves[i].faces.size(), b.leaves[i].faces.size());
+        for (size_t f = 0; f < a.leaves[i].faces.size(); ++f) {
+            EXPECT_EQ(a.leaves[i].faces[f].winding.points, b.leaves[i].faces[f].winding.points);
+        }
+    }
+    ASSERT_EQ(a.portals.size(), b.portals.size());
+    for (size_t i = 0; i < a.portals.size(); ++i) {
+        EXPECT_EQ(a.portals[i].winding.points, b.portals[i].winding.points);
+        EXPECT_EQ(a.portals[i].leaves[0], b.portals[i].leaves[0]);
+        EXPECT_EQ(a.portals[i].leaves[1], b.portals[i].leaves[1]);
+    }
+}
+
+TEST(LevelCompilerTest, ASealedBoxIsOneEmptyLeafBoundByItsSixInnerFaces) {
+    const auto box = compileTestMap("sealed_box.map");
+    EXPECT_FALSE(box->level.leak);
+    EXPECT_TRUE(box->messages.empty());
+    ASSERT_EQ(emptyLeaves(box->level), 1);
+    EXPECT_TRUE(box->level.portals.empty());
+    const BspNode& room =
+        *findLeafNode(box->world.world.tree, findLeaf(box->world.spawn, box->world.world.root));
+    // Six faces of two triangles each, every one facing the middle of the room.
+    ASSERT_EQ(room.polygonCount, 12);
+    const Vector middle = toWorld(box->world, {128, 128, 64});
+    for (int i = 0; i < room.polygonCount; ++i) {
+        const Polygon& polygon = room.polygons[i];
+        EXPECT_GT(dotProduct(polygon.faceNormal(), middle - polygon.vertices[0].position), 0.0f);
+    }
+    for (const auto& [normal, distance] : std::vector<std::pair<Vector3d, double>>{
+             {{0, 0, 1}, 0}, {{0, 0, -1}, -128}, {{1, 0, 0}, 0}, {{-1, 0, 0}, -256}}) {
+        EXPECT_DOUBLE_EQ(drawnArea(box->level, normal, distance), normal.z ? 65536.0 : 32768.0);
+    }
+    expectSoundLevel(*box);
+}
+
+TEST(LevelCompilerTest, TheSpawnAndTheLightsComeFromTheEntitiesInWorldCoordinates) {
+    const auto box = compileTestMap("sealed_box.map");
+    // Map (128, 128, 24), z up, to the engine's y up at an eighth of the size.
+    EXPECT_FLOAT_EQ(box->world.spawn.x, 16.0f);
+    EXPECT_FLOAT_EQ(box->world.spawn.y, 3.0f);
+    EXPECT_FLOAT_EQ(box->world.spawn.z, -16.0f);
+    EXPECT_FLOAT_EQ(box->world.spawnYaw, 90.0f);
+    ASSERT_EQ(box->world.lights.size(), 1u);
+    const MapWorldLight& light = box->world.lights[0];
+    EXPECT_FLOAT_EQ(light.position.y, 12.0f);
+    EXPECT_FLOAT_EQ(light.intensity, 200.0f);
+    EXPECT_FLOAT_EQ(light.colour.x, 1.0f);
+    EXPECT_NEAR(light.colour.y, 128.0f / 255.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(light.colour.z, 0.0f);
+}
+
+TEST(LevelCompilerTest, TwoRoomsMeetThroughTheDoorwayLeaf) {
+    const auto rooms = compileTestMap("two_rooms.map");
+    EXPECT_FALSE(rooms->level.leak);
+    // Room A, the doorway in the wall, room B: two openings, one on each face of the wall.
+    EXPECT_EQ(emptyLeaves(rooms->level), 3);
+    ASSERT_EQ(rooms->level.portals.size(), 2u);
+    std::set<double> walls;
+    for (const CompiledPortal& portal : rooms->level.portals) {
+        const Bounds b = portal.winding.bounds();
+        walls.insert(b.mins.x);
+        EXPECT_EQ(b.mins.x, b.maxs.x);
+        EXPECT_EQ(b.mins.y, 96.0);
+        EXPECT_EQ(b.maxs.y, 160.0);
+        EXPECT_EQ(b.mins.z, 0.0);
+        EXPECT_EQ(b.maxs.z, 96.0);
+    }
+    EXPECT_EQ(walls, (std::set<double>{256.0, 272.0}));
+    const World& world = rooms->world.world;
+    const int roomA = findLeaf(rooms->world.spawn, world.root);
+    const int roomB = findLeaf(toWorld(rooms->world, {400, 128, 64}), world.root);
+    EXPECT_NE(roomA, roomB);
+    EXPECT_EQ(reachable(world, roomA).size(), 3u);
+    EXPECT_TRUE(reachable(world, roomA).count(roomB));
+    // The wall's faces are cut round the doorway: its face into room A has the hole.
+    EXPECT_DOUBLE_EQ(drawnArea(rooms->level, {-1, 0, 0}, -256), 256.0 * 128 - 64 * 96);
+    expectSoundLevel(*rooms);
+}
+
+TEST(LevelCompilerTest, AnLShapedCorridorIsSealedAndConnectedRoundItsCorner) {
+    const auto corridor = compileTestMap("l_corridor.map");
+    EXPECT_FALSE(corridor->level.leak);
+    EXPECT_GE(emptyLeaves(corridor->level), 2);
+    // Only the corridor's own floor and ceiling are left of the slabs: the rest is outside.
+    EXPECT_DOUBLE_EQ(drawnArea(corridor->level, {0, 0, 1}, 0), 512.0 * 64 + 448 * 64);
+    EXPECT_DOUBLE_EQ(drawnArea(corridor->level, {0, 0, -1}, -96), 512.0 * 64 + 448 * 64);
+    const World& world = corridor->world.world;
+    const int start = findLeaf(corridor->world.spawn, world.root);
+    const int end = findLeaf(toWorld(corridor->world, {480, 480, 48}), world.root);
+    EXPECT_TRUE(reachable(world, start).count(end));
+    expectSoundLevel(*corridor);
+}
+
+TEST(LevelCompilerTest, CsgLeavesNoFaceInsideASolid) {
+    const auto overlap = compileTestMap("overlap.map");
+    EXPECT_FALSE(overlap->level.leak);
+    // The floor less the ground plan of pillar A and block B, which share a 32 x 32 corner.
+    EXPECT_DOUBLE_EQ(drawnArea(overlap->level, {0, 0, 1}, 0), 65536.0 - (4096 + 4096 - 1024));
+    // Block B's top where pillar A does not stand on it; block C is wholly inside pillar A,
+    // three of its sides flush with A's: nothing of it is left.
+    EXPECT_DOUBLE_EQ(drawnArea(overlap->level, {0, 0, 1}, 64), 4096.0 - 1024);
+    EXPECT_DOUBLE_EQ(textureArea(overlap->level, "inner"), 0.0);
+    EXPECT_DOUBLE_EQ(drawnArea(overlap->level, {-1, 0, 0}, -64), 64.0 * 96);
+    LevelBrushes brushes;
+    std::vector<MapMessage> messages;
+    buildBrushes(overlap->map, brushes, messages);
+    for (const CompiledLeaf& leaf : overlap->level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            const Vector3d centre = face.winding.centre();
+            for (const LevelBrush& brush : brushes.brushes) {
+                bool inside = true;
+                for (const BrushSide& side : brush.sides) {
+                    inside = inside && planeDistance(brushes.planes[side.plane], centre) < -0.5;
+                }
+                EXPECT_FALSE(inside) << overlap->level.textures[face.texture] << " face at "
+                                     << centre.x << " " << centre.y << " " << centre.z;
+            }
+        }
+    }
+    expectSoundLevel(*overlap);
+}
+
+TEST(LevelCompilerTest, StandardAndValveSyntaxGiveTheSameWorld) {
+    const auto standard = compileTestMap("room_standard.map");
+    const auto valve = compileTestMap("room_valve.map");
+    expectSameLevel(standard->level, valve->level);
+    const std::vector<BspNode*> a = engineLeaves(standard->world.world);
+    const std::vector<BspNode*> b = engineLeaves(valve->world.world);
+    ASSERT_EQ(a.size(), b.size());
+    int compared = 0;
+    for (size_t l = 0; l < a.size(); ++l) {
+        ASSERT_EQ(a[l]->polygonCount, b[l]->polygonCount);
+        for (int i = 0; i < a[l]->polygonCount; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& va = a[l]->polygons[i].vertices[k];
+                const Vertex& vb = b[l]->polygons[i].vertices[k];
+                EXPECT_TRUE(samePosition(va.position, vb.position));
+                EXPECT_FLOAT_EQ(va.u, vb.u);
+                EXPECT_FLOAT_EQ(va.v, vb.v);
+                compared += 1;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 36);
+}
+
+TEST(LevelCompilerTest, StandardTextureAxesFollowTheNearestAxisRotationAndScale) {
+    MapFace face;
+    face.uScale = 0.5;
+    face.vScale = 2.0;
+    face.uOffset = 16;
+    // A floor: u along x, v along −y.
+    TextureAxes floor = textureAxes(face, {0, 0, 1});
+    EXPECT_EQ(floor.u, (Vector3d{2, 0, 0}));
+    EXPECT_EQ(floor.v, (Vector3d{0, -0.5, 0}));
+    EXPECT_EQ(floor.uOffset, 16.0);
+    // A wall facing −x: u along y, v down; turned a right angle, u runs up and v along y.
+    face.rotation = 90;
+    face.uScale = face.vScale = 1;
+    TextureAxes wall = textureAxes(face, {-1, 0, 0});
+    EXPECT_EQ(wall.u, (Vector3d{0, 0, 1}));
+    EXPECT_EQ(wall.v, (Vector3d{0, 1, 0}));
+}
+
+TEST(LevelCompilerTest, ABoxWithAHoleLeaksThroughTheHoleAndLoadsWhole) {
+    const auto box = compileTestMap("box_hole.map");
+    ASSERT_TRUE(box->level.leak);
+    const std::vector<Vector3d>& path = box->level.leak->path;
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_EQ(path.front(), (Vector3d{64, 128, 24}));
+    EXPECT_EQ(box->level.leak->entity, "info_player_start");
+    // Some step of the path goes through the wall within the hole.
+    bool throughHole = false;
+    for (size_t i = 1; i < path.size(); ++i) {
+        const Vector3d& a = path[i - 1];
+        const Vector3d& b = path[i];
+        if (a.x <= 256 && b.x >= 256) {
+            const double t = (256 - a.x) / (b.x - a.x);
+            const Vector3d at = a + (b - a) * t;
+            throughHole = throughHole || (at.y > 96 && at.y < 160 && at.z > 32 && at.z < 96);
+        }
+    }
+    EXPECT_TRUE(throughHole);
+    EXPECT_GT(path.back().x, 272.0 + 64.0);
+    ASSERT_EQ(box->messages.size(), 1u);
+    EXPECT_NE(box->messages[0].text.find("box_hole.map:"), std::string::npos);
+    EXPECT_NE(box->messages[0].text.find("leak"), std::string::npos);
+    // Kept whole: the outer faces of the east wall and of the slabs' ends are still there,
+    // facing the void.
+    EXPECT_DOUBLE_EQ(drawnArea(box->level, {1, 0, 0}, 272), 288.0 * 160 - 64 * 64);
+    ASSERT_TRUE(box->world.leak);
+    EXPECT_EQ(box->world.leak->size(), path.size());
+    expectSoundLevel(*box);
+}
+
+TEST(LevelCompilerTest, ABrushThatEnclosesNothingIsSkippedWithAWarning) {
+    MapFile map;
+    std::vector<MapMessage> messages;
+    // The floor and ceiling planes swapped: above z = 64 and below z = 0 at once.
+    ASSERT_TRUE(parseMap("{\n\"classname\" \"worldspawn\"\n{\n"
+                         "( 0 0 0 ) ( 0 64 0 ) ( 0 0 64 ) a 0 0 0 1 1\n"
+                         "( 64 64 64 ) ( 64 64 128 ) ( 64 128 64 ) a 0 0 0 1 1\n"
+                         "( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) a 0 0 0 1 1\n"
+                         "( 64 64 64 ) ( 128 64 64 ) ( 64 64 128 ) a 0 0 0 1 1\n"
+                         "( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) a 0 0 0 1 1\n"
+                         "( 64 64 0 ) ( 64 128 0 ) ( 128 64 0 ) a 0 0 0 1 1\n}\n}\n",
+                         "empty.map", map, messages));
+    ASSERT_TRUE(messages.empty());
+    LevelBrushes brushes;
+    buildBrushes(map, brushes, messages);
+    EXPECT_TRUE(brushes.brushes.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "empty.map:3:1: brush has no volume; the brush is skipped");
+    EXPECT_FALSE(messages[0].error);
+}
+
+TEST(LevelCompilerTest, BrushRolesComeFromEntitiesAndTextures) {
+    MapFile map;
+    std::vector<MapMessage> messages;
+    const auto box = [](int x, const char* texture) {
+        return "{\n( " + std::to_string(x) + " 0 0 ) ( " + std::to_string(x) + " 64 0 ) ( " +
+               std::to_string(x) + " 0 64 ) " + texture + " 0 0 0 1 1\n( " +
+               std::to_string(x + 64) + " 64 64 ) ( " + std::to_string(x + 64) + " 64 128 ) ( " +
+               std::to_string(x + 64) + " 128 64 ) " + texture +
+               " 0 0 0 1 1\n( 0 0 0 ) ( 0 0 64 ) ( 64 0 0 ) " + texture +
+               " 0 0 0 1 1\n( 64 64 64 ) ( 128 64 64 ) ( 64 64 128 ) " + texture +
+               " 0 0 0 1 1\n( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) " + texture +
+               " 0 0 0 1 1\n( 64 64 64 ) ( 64 128 64 ) ( 128 64 64 ) " + texture +
+               " 0 0 0 1 1\n}\n";
+    };
+    ASSERT_TRUE(parseMap("{\n\"classname\" \"worldspawn\"\n" + box(0, "wall") + box(100, "*water") +
+                             box(200, "clip") + box(300, "skip") + box(400, "sky1") +
+                             "}\n{\n\"classname\" \"func_door\"\n" + box(500, "door") +
+                             "}\n{\n\"classname\" \"func_detail\"\n" + box(600, "wall") +
+                             "}\n{\n\"classname\" \"trigger_once\"\n" + box(700, "trigger") + "}\n",
+                         "roles.map", map, messages));
+    ASSERT_TRUE(messages.empty());
+    LevelBrushes brushes;
+    buildBrushes(map, brushes, messages);
+    std::vector<std::pair<BrushRole, bool>> roles;
+    for (const LevelBrush& brush : brushes.brushes) {
+        roles.emplace_back(brush.role, brush.sides[0].drawn);
+    }
+    // Clip, all-skip and trigger brushes take no part; sky is a drawn solid.
+    EXPECT_EQ(roles, (std::vector<std::pair<BrushRole, bool>>{{BrushRole::Structure, true},
+                                                              {BrushRole::Liquid, true},
+                                                              {BrushRole::Structure, true},
+                                                              {BrushRole::Model, true},
+                                                              {BrushRole::Structure, true}}));
+    EXPECT_EQ(brushes.brushes[3].group, 2);
+    EXPECT_EQ(brushes.mapFaces, 8 * 6);
+}
+
+// The real levels beside the checkout, each compiled twice.
+class SharedLevel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SharedLevel, CompilesSealedSoundAndTheSameEachTime) {
+    const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/" + GetParam();
+    if (!std::filesystem::exists(path)) {
+        GTEST_SKIP() << path << " is not there";
+    }
+    const auto first = compilePath(path);
+    EXPECT_FALSE(first->level.leak) << (first->messages.empty() ? "" : first->messages.back().text);
+    EXPECT_GT(emptyLeaves(first->level), 1);
+    expectSoundLevel(*first);
+    const auto second = compilePath(path);
+    expectSameLevel(first->level, second->level);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, SharedLevel,
+                         ::testing::Values("qbspfeatures.map", "light_general.map",
+                                           "retrojam1_ericw.map", "e3m4.map"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
