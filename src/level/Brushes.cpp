@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 #include <unordered_map>
 
@@ -109,7 +110,7 @@ Vector3d rotateAxis(Vector3d v, int s, int t, double degrees) {
         sine = -1.0;
         cosine = 0.0;
     } else if (degrees != 0.0) {
-        const double radians = degrees * (M_PI / 180.0);
+        const double radians = degrees * (std::numbers::pi / 180.0);
         sine = std::sin(radians);
         cosine = std::cos(radians);
     }

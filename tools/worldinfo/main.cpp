@@ -1,16 +1,40 @@
 // worldinfo: builds the built-in level, its BSP tree and its portals with the engine's own code
 // and prints what came out: every inner node with its splitter and children, every leaf with its
 // polygons and portal copies, and the build's figures. "worldinfo --json" prints the same as one
-// JSON document.
+// JSON document. "--map FILE" compiles a .map level instead and prints a summary of it (the leak
+// first, when there is one), or with --json the same document for it.
+#include "level/MapWorld.h"
 #include "world/Level.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// What the document tells besides the tree and the portals, for the built-in level and a map.
+struct Extras {
+    std::vector<std::string> textures;
+    // Per leaf id − 1, parallel to its polygons: index into textures.
+    std::vector<std::vector<int>> polygonTextures;
+    std::vector<bool> solid;
+    Vector spawn;
+    float spawnYaw = 0.0f;
+    std::vector<MapWorldLight> lights;
+    std::optional<std::vector<Vector>> leak;
+    std::vector<std::pair<std::string, double>> times;
+    LevelTransform transform;
+    int entities = 0;
+    int brushes = 0;
+    int brushFaces = 0;
+};
 
 // Shortest text that reads back as the same float; whole numbers print without a fraction.
 std::string number(float value) {
@@ -50,6 +74,62 @@ int keptCopies(const World& world) {
     return total;
 }
 
+std::string seconds(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    return buffer;
+}
+
+std::string planeJson(const BspNode& node) {
+    const Vector normal = normalized(node.partition.faceNormal());
+    const float distance = dotProduct(normal, node.partition.vertices[0].position);
+    return "{\"normal\": " + point(normal, "[", "]") + ", \"distance\": " + number(distance) + "}";
+}
+
+void printExtras(const Extras& extras) {
+    std::printf(", \"spawn\": {\"position\": %s, \"yaw\": %s}, \"lights\": [",
+                point(extras.spawn, "[", "]").c_str(), number(extras.spawnYaw).c_str());
+    for (size_t i = 0; i < extras.lights.size(); ++i) {
+        const MapWorldLight& light = extras.lights[i];
+        std::printf("%s{\"position\": %s, \"colour\": %s, \"intensity\": %s}", i ? ", " : "",
+                    point(light.position, "[", "]").c_str(), point(light.colour, "[", "]").c_str(),
+                    number(light.intensity).c_str());
+    }
+    std::printf("], \"leak\": ");
+    if (extras.leak) {
+        std::printf("{\"path\": [");
+        for (size_t i = 0; i < extras.leak->size(); ++i) {
+            std::printf("%s%s", i ? ", " : "", point((*extras.leak)[i], "[", "]").c_str());
+        }
+        std::printf("]}");
+    } else {
+        std::printf("null");
+    }
+    std::printf(", \"times\": {");
+    for (size_t i = 0; i < extras.times.size(); ++i) {
+        std::printf("%s\"%s\": %s", i ? ", " : "", extras.times[i].first.c_str(),
+                    seconds(extras.times[i].second).c_str());
+    }
+    const auto& m = extras.transform.matrix;
+    std::printf("}, \"transform\": {\"matrix\": [");
+    for (int r = 0; r < 3; ++r) {
+        std::printf("%s[%s, %s, %s]", r ? ", " : "", number(float(m[r][0])).c_str(),
+                    number(float(m[r][1])).c_str(), number(float(m[r][2])).c_str());
+    }
+    const Vector3d& o = extras.transform.offset;
+    std::printf("], \"offset\": [%s, %s, %s]}", number(float(o.x)).c_str(),
+                number(float(o.y)).c_str(), number(float(o.z)).c_str());
+    std::printf(", \"entities\": %d, \"brushes\": %d, \"brushFaces\": %d", extras.entities,
+                extras.brushes, extras.brushFaces);
+}
+
+// Leaves and inner nodes by id − 1, in one walk of each list.
+std::vector<const BspNode*> byId(const LinkedList<NodeRef>& list) {
+    std::vector<const BspNode*> nodes;
+    list.forEach([&](const NodeRef& ref) { nodes.push_back(ref.node); });
+    return nodes;
+}
+
 void printText(const World& world) {
     const BspTree& tree = world.tree;
     std::printf("Level: %d polygons, scene box %s .. %s\n", LEVEL_POLYGON_COUNT,
@@ -84,24 +164,37 @@ void printText(const World& world) {
     }
 }
 
-void printJson(const World& world) {
+void printJson(const World& world, const Extras& extras) {
     const BspTree& tree = world.tree;
+    const std::vector<const BspNode*> nodes = byId(tree.nodeList);
+    const std::vector<const BspNode*> leaves = byId(tree.leafList);
     std::printf("{\"nodes\": [");
     for (size_t i = 0; i < tree.splits.size(); ++i) {
         const SplitRecord& split = tree.splits[i];
-        const BspNode& node = *findInnerNode(tree, split.nodeId);
+        const BspNode& node = *nodes[split.nodeId - 1];
         const ChildRef front = childRef(node.front);
         const ChildRef back = childRef(node.back);
         std::printf("%s{\"id\": %d, \"splitterLevelIndex\": %d, \"splitterLocalIndex\": %d, "
                     "\"frontCount\": %d, \"backCount\": %d, \"front\": {\"kind\": \"%s\", "
-                    "\"id\": %d}, \"back\": {\"kind\": \"%s\", \"id\": %d}}",
+                    "\"id\": %d}, \"back\": {\"kind\": \"%s\", \"id\": %d}, \"plane\": %s}",
                     i ? ", " : "", split.nodeId, split.splitterLevelIndex, split.splitterLocalIndex,
-                    split.frontCount, split.backCount, front.kind, front.id, back.kind, back.id);
+                    split.frontCount, split.backCount, front.kind, front.id, back.kind, back.id,
+                    planeJson(node).c_str());
     }
     std::printf("], \"leaves\": [");
-    for (int id = 1; id <= tree.leafCount; ++id) {
-        std::printf("%s{\"id\": %d, \"polygonCount\": %d}", id > 1 ? ", " : "", id,
-                    findLeafNode(tree, id)->polygonCount);
+    for (const BspNode* leaf : leaves) {
+        std::printf("%s{\"id\": %d, \"polygonCount\": %d, \"solid\": %s, \"polygons\": [",
+                    leaf->id > 1 ? ", " : "", leaf->id, leaf->polygonCount,
+                    extras.solid[leaf->id - 1] ? "true" : "false");
+        for (int i = 0; i < leaf->polygonCount; ++i) {
+            const Polygon& polygon = leaf->polygons[i];
+            std::printf("%s{\"vertices\": [%s, %s, %s], \"texture\": \"%s\"}", i ? ", " : "",
+                        point(polygon.vertices[0].position, "[", "]").c_str(),
+                        point(polygon.vertices[1].position, "[", "]").c_str(),
+                        point(polygon.vertices[2].position, "[", "]").c_str(),
+                        extras.textures[extras.polygonTextures[leaf->id - 1][i]].c_str());
+        }
+        std::printf("]}");
     }
     std::printf("], \"polygonTotal\": %d, \"fragments\": %d, \"distributed\": [",
                 polygonTotal(world), world.portals.globalPortalCount);
@@ -109,47 +202,160 @@ void printJson(const World& world) {
         std::printf("%s%d", i ? ", " : "", world.distributed[i]);
     }
     std::printf("], \"portals\": [");
-    for (int id = 1; id <= tree.leafCount; ++id) {
-        const BspNode& leaf = *findLeafNode(tree, id);
-        std::printf("%s{\"leaf\": %d, \"copies\": [", id > 1 ? ", " : "", id);
-        for (int key = 1; key <= leaf.portalCount; ++key) {
-            const Portal& copy = *leaf.portals.find(key);
+    for (const BspNode* leaf : leaves) {
+        std::printf("%s{\"leaf\": %d, \"copies\": [", leaf->id > 1 ? ", " : "", leaf->id);
+        int key = 0;
+        leaf->portals.forEach([&](const Portal& copy) {
             std::printf("%s{\"id\": %d, \"planeNode\": %d, \"neighbourLeaf\": %d, \"vertices\": [",
-                        key > 1 ? ", " : "", copy.id, copy.planeNode, copy.neighbourLeaf->id);
+                        key++ ? ", " : "", copy.id, copy.planeNode, copy.neighbourLeaf->id);
             for (int i = 0; i < copy.vertexCount; ++i) {
                 std::printf("%s%s", i ? ", " : "",
                             point(copy.vertices[i].position, "[", "]").c_str());
             }
             std::printf("]}");
-        }
+        });
         std::printf("]}");
     }
-    std::printf("], \"coplanarTests\": %d}\n", tree.coplanarTests);
+    std::printf("], \"coplanarTests\": %d", tree.coplanarTests);
+    printExtras(extras);
+    std::printf("}\n");
+}
+
+// A screenful on a compiled map: the leak first, then the figures.
+void printMapText(const std::string& path, const World& world, const Extras& extras,
+                  const std::vector<MapMessage>& messages) {
+    if (extras.leak) {
+        std::printf("LEAK: the level is open to the outside; the path from the entity out:\n ");
+        for (const Vector& p : *extras.leak) {
+            std::printf(" %s", point(p, "(", ")").c_str());
+        }
+        std::printf("\n");
+    }
+    const long empty = std::count(extras.solid.begin(), extras.solid.end(), false);
+    std::printf("Level %s: %d entities, %d brushes, %d brush faces\n", path.c_str(),
+                extras.entities, extras.brushes, extras.brushFaces);
+    std::printf("BSP tree: %d inner nodes, %d leaves (%ld empty, %ld solid), %d polygons\n",
+                world.tree.nodeCount, world.tree.leafCount, empty,
+                static_cast<long>(extras.solid.size()) - empty, polygonTotal(world));
+    std::printf("Portals: %d copies in pairs between empty leaves\n", keptCopies(world));
+    std::printf("Scene box %s .. %s\n", point(world.sceneMin, "(", ")").c_str(),
+                point(world.sceneMax, "(", ")").c_str());
+    std::printf("Spawn %s, yaw %s; %zu lights\n", point(extras.spawn, "(", ")").c_str(),
+                number(extras.spawnYaw).c_str(), extras.lights.size());
+    const auto& m = extras.transform.matrix;
+    std::printf("Transform: world = (%s x, %s z, %s y) of the map's (x, y, z)\n",
+                number(float(m[0][0])).c_str(), number(float(m[1][2])).c_str(),
+                number(float(m[2][1])).c_str());
+    std::printf("Times (s):");
+    for (const auto& [stage, time] : extras.times) {
+        std::printf(" %s %s", stage.c_str(), seconds(time).c_str());
+    }
+    std::printf("\n%zu messages\n", messages.size());
+    for (size_t i = 0; i < messages.size() && i < 8; ++i) {
+        std::printf("  %s\n", messages[i].text.c_str());
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     bool json = false;
+    const char* mapPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
+        } else if (std::strcmp(argv[i], "--map") == 0 && i + 1 < argc) {
+            mapPath = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: worldinfo [--json]\n");
+            std::fprintf(stderr, "usage: worldinfo [--json] [--map FILE]\n");
             return 2;
         }
     }
 
+    Extras extras;
+    if (mapPath) {
+        CompiledLevel level;
+        std::vector<MapMessage> messages;
+        if (!compileMapFile(mapPath, level, messages)) {
+            for (const MapMessage& message : messages) {
+                std::fprintf(stderr, "%s\n", message.text.c_str());
+            }
+            return 1;
+        }
+        MapWorld map;
+        const auto start = std::chrono::steady_clock::now();
+        buildMapWorld(level, map);
+        extras.times = level.times;
+        extras.times.insert(
+            extras.times.end() - 1,
+            {"world",
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
+        extras.times.back().second += extras.times[extras.times.size() - 2].second;
+        extras.textures = map.textures;
+        extras.polygonTextures = map.polygonTextures;
+        for (const CompiledLeaf& leaf : level.leaves) {
+            extras.solid.push_back(leaf.solid);
+        }
+        extras.spawn = map.spawn;
+        extras.spawnYaw = map.spawnYaw;
+        extras.lights = map.lights;
+        extras.leak = map.leak;
+        extras.transform = map.transform;
+        extras.entities = level.entities;
+        extras.brushes = level.brushes;
+        extras.brushFaces = level.brushFaces;
+        if (json) {
+            printJson(map.world, extras);
+        } else {
+            printMapText(mapPath, map.world, extras, messages);
+        }
+        return 0;
+    }
+
     Vertex vertices[LEVEL_VERTEX_COUNT];
     Polygon polygons[LEVEL_POLYGON_COUNT];
-    // The inspector loads no textures: every polygon gets texture name 0.
-    const unsigned int textureNames[LEVEL_TEXTURE_COUNT] = {};
+    // The inspector loads no textures: polygons carry their texture table entry + 1, for the
+    // texture names of the document.
+    const unsigned int textureNames[LEVEL_TEXTURE_COUNT] = {1, 2, 3, 4};
     buildLevel(polygons, textureNames, vertices);
 
     World world;
+    const auto start = std::chrono::steady_clock::now();
     buildWorld(world, polygons, LEVEL_POLYGON_COUNT);
+    const double built =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    extras.times = {{"world", built}, {"total", built}};
+    extras.textures = {"", "floor", "roof", "wall", "tile"};
+    extras.solid.assign(world.tree.leafCount, false);
+    // The built-in level has no entities: the spawn is the middle of its largest leaf.
+    float largest = -1.0f;
+    for (const BspNode* leaf : byId(world.tree.leafList)) {
+        std::vector<int>& names = extras.polygonTextures.emplace_back();
+        Vector mins{1e30f, 1e30f, 1e30f};
+        Vector maxs{-1e30f, -1e30f, -1e30f};
+        for (int i = 0; i < leaf->polygonCount; ++i) {
+            names.push_back(static_cast<int>(leaf->polygons[i].texture));
+            for (const Vertex& vertex : leaf->polygons[i].vertices) {
+                const Vector& p = vertex.position;
+                mins = {std::min(mins.x, p.x), std::min(mins.y, p.y), std::min(mins.z, p.z)};
+                maxs = {std::max(maxs.x, p.x), std::max(maxs.y, p.y), std::max(maxs.z, p.z)};
+            }
+        }
+        const Vector size = maxs - mins;
+        if (leaf->polygonCount > 0 && size.x * size.y * size.z > largest) {
+            largest = size.x * size.y * size.z;
+            extras.spawn = (mins + maxs) * 0.5f;
+        }
+    }
+    // The built-in level is in world coordinates already.
+    for (auto& row : extras.transform.matrix) {
+        std::fill(std::begin(row), std::end(row), 0.0);
+    }
+    for (int r = 0; r < 3; ++r) {
+        extras.transform.matrix[r][r] = 1.0;
+    }
     if (json) {
-        printJson(world);
+        printJson(world, extras);
     } else {
         printText(world);
     }

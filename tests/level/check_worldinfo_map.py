@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Runs `worldinfo --map` on the compiler's test maps, as text and as JSON, and checks the added
+fields of the built-in level's document."""
+import json
+import os
+import subprocess
+import sys
+
+
+def run(worldinfo, *arguments):
+    return subprocess.run([worldinfo, *arguments], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def main(worldinfo, maps):
+    failures = []
+
+    def expect(what, ok):
+        if not ok:
+            failures.append(what)
+
+    rooms = os.path.join(maps, "two_rooms.map")
+    first = json.loads(run(worldinfo, "--json", "--map", rooms))
+    second = json.loads(run(worldinfo, "--json", "--map", rooms))
+    expect("times per stage and total", set(first["times"]) >= {"read", "bsp", "portals", "total"})
+    first.pop("times")
+    second.pop("times")
+    expect("two runs give the same document", first == second)
+    expect("counts", (first["entities"], first["brushes"], first["brushFaces"]) == (3, 9, 54))
+    expect("no leak", first["leak"] is None)
+    expect("transform", first["transform"] == {
+        "matrix": [[0.125, 0, 0], [0, 0, 0.125], [0, -0.125, 0]], "offset": [0, 0, 0]})
+    expect("spawn", first["spawn"] == {"position": [8, 3, -16], "yaw": 0})
+    expect("light", [(l["position"], l["intensity"]) for l in first["lights"]] ==
+           [([50, 8, -16], 200)])
+    empty = [leaf for leaf in first["leaves"] if not leaf["solid"]]
+    expect("three empty leaves", len(empty) == 3)
+    expect("solid leaves have no polygons",
+           all(not leaf["polygons"] for leaf in first["leaves"] if leaf["solid"]))
+    expect("polygonTotal", first["polygonTotal"] == sum(len(l["polygons"]) for l in empty))
+    textures = {p["texture"] for leaf in empty for p in leaf["polygons"]}
+    expect("texture names", textures == {"floor", "ceiling", "wall"})
+
+    # The spawn lies in front of or behind each node's plane as findLeaf goes: follow it down.
+    nodes = {node["id"]: node for node in first["nodes"]}
+    at = ("node", 1)
+    while at[0] == "node":
+        plane = nodes[at[1]]["plane"]
+        side = sum(n * p for n, p in zip(plane["normal"], first["spawn"]["position"]))
+        at = tuple(nodes[at[1]]["front" if side - plane["distance"] >= 0 else "back"].values())
+    expect("spawn in an empty leaf", not first["leaves"][at[1] - 1]["solid"])
+
+    hole = os.path.join(maps, "box_hole.map")
+    leaking = json.loads(run(worldinfo, "--json", "--map", hole))
+    expect("leak path", leaking["leak"] is not None and len(leaking["leak"]["path"]) >= 3)
+    text = run(worldinfo, "--map", hole)
+    expect("the text starts with the leak", text.startswith("LEAK"))
+    expect("the text fits a screen", len(text.splitlines()) <= 25)
+
+    built_in = json.loads(run(worldinfo, "--json"))
+    expect("built-in: node planes", built_in["nodes"][0]["plane"] == {"normal": [0, 0, -1],
+                                                                      "distance": -40})
+    expect("built-in: no solid leaf", not any(leaf["solid"] for leaf in built_in["leaves"]))
+    expect("built-in: polygons per leaf",
+           [len(leaf["polygons"]) for leaf in built_in["leaves"]] == [12, 5, 15, 12, 12, 14, 12])
+    expect("built-in: textures", {p["texture"] for leaf in built_in["leaves"]
+                                  for p in leaf["polygons"]} == {"floor", "roof", "wall", "tile"})
+    expect("built-in: no leak, no entities",
+           built_in["leak"] is None and built_in["entities"] == 0 and built_in["lights"] == [])
+
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
