@@ -118,8 +118,8 @@ private:
         messages.push_back({false, located(at, what)});
     }
 
-    // Skips white space and // comments, counting lines. The loops work on locals: stores to
-    // the members through a char-typed text would otherwise be made on every character.
+    // Skips white space and // comments, counting lines. The scanning loops work on a local
+    // position, which the compiler keeps in a register.
     void skipSpace() {
         std::size_t at = pos;
         const std::size_t size = text.size();
@@ -192,6 +192,9 @@ private:
                     return false;
                 }
                 continue;
+            }
+            if (c == '(') {
+                return fail(here(), "a face outside a brush: expected '{' before it");
             }
             if (c != '"') {
                 return fail(here(), "expected a quoted key, '{' or '}'");

@@ -349,6 +349,8 @@ TEST(MapFileTest, SyntaxErrorsEndTheReadWithTheirPlace) {
         {"stray word at the top", "worldspawn { }", "1:1: expected '{' to start an entity"},
         {"stray closing brace", "{ }\n}", "2:1: expected '{' to start an entity"},
         {"unquoted key", "{ classname \"worldspawn\" }", "1:3: expected a quoted key, '{' or '}'"},
+        {"face without its brush", "{ \"classname\" \"worldspawn\"\n" + face + " 0 0 0 1 1\n}",
+         "2:1: a face outside a brush: expected '{' before it"},
         {"nested braces", "{ { { } } }", "1:5: expected '(' or '}'"},
         {"Quake 3 brush", "{ { brushDef { } } }",
          "1:5: Quake 3 brushDef and patchDef are not supported"},
