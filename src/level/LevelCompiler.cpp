@@ -407,7 +407,8 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
                                 "leak: the outside is reached from this " + level.leak->entity +
                                     " through " + std::to_string(level.leak->path.size() - 2) +
                                     " openings; the level is kept whole")});
-    } else {
+    } else if (!seeds.empty()) {
+        // With no entity there is nothing to flood from: the level is kept as it is.
         for (TreeNode* leaf : leaves) {
             leaf->solid = leaf->solid || !reached[leaf->number];
         }

@@ -291,6 +291,21 @@ TEST(LevelCompilerTest, ASealedBoxIsOneEmptyLeafBoundByItsSixInnerFaces) {
     expectSoundLevel(*box);
 }
 
+TEST(LevelCompilerTest, ALevelWithoutEntitiesIsKeptWholeWithItsSpawnInTheLargestLeaf) {
+    Compiled box;
+    std::vector<MapMessage> messages;
+    ASSERT_TRUE(readMapFile(std::string(SANDREL_TEST_MAPS) + "/sealed_box.map", box.map, messages));
+    box.map.entities.resize(1);
+    compileMap(box.map, box.level, box.messages);
+    buildMapWorld(box.level, box.world);
+    EXPECT_FALSE(box.level.leak);
+    // The room and the void round the box, which no flood has dropped.
+    EXPECT_GT(emptyLeaves(box.level), 1);
+    const int spawnLeaf = findLeaf(box.world.spawn, box.world.world.root);
+    EXPECT_FALSE(box.level.leaves[spawnLeaf - 1].solid);
+    EXPECT_GT(findLeafNode(box.world.world.tree, spawnLeaf)->polygonCount, 0);
+}
+
 TEST(LevelCompilerTest, TheSpawnAndTheLightsComeFromTheEntitiesInWorldCoordinates) {
     const auto box = compileTestMap("sealed_box.map");
     // Map (128, 128, 24), z up, to the engine's y up at an eighth of the size.
