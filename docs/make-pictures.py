@@ -190,7 +190,7 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                             os.path.join(REPOSITORY, "build"))
     wanted = set(sys.argv[2:]) or {"room-a", "corridor", "room-d", "shots", "spline-ride"}
-    run_directory = os.path.join(build, "run")
+    run_directory = os.path.join(build, "run-assets")
     os.makedirs(os.path.join(DOCS, "scripts"), exist_ok=True)
     with tempfile.TemporaryDirectory() as temporary:
         work = os.path.join(temporary, "run")

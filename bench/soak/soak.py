@@ -29,7 +29,7 @@ come by. The number of live allocations stays level all the while: --count-alloc
 live_allocations.c (built with the system's C compiler) and prints it with every report line.
 
 usage: bench/soak/soak.py [--program build-release/sandrel-headless] [--frames 200000] ...
-(the program's run directory, with the assets, is the run/ folder next to it unless --run-dir
+(the assets are copied from the run-assets/ folder next to the program unless --run-dir
 names one).
 """
 
@@ -241,7 +241,7 @@ def report_line(dump, rss):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", default="build-release/sandrel-headless")
-    parser.add_argument("--run-dir", help="the assets (default: run/ next to the program)")
+    parser.add_argument("--run-dir", help="the assets (default: run-assets/ next to the program)")
     parser.add_argument("--frames", type=int, default=200000)
     parser.add_argument("--clock", type=int, default=20, help="milliseconds per frame")
     parser.add_argument("--width", type=int, default=160)
@@ -256,9 +256,9 @@ def main():
     args = parser.parse_args()
 
     program = os.path.abspath(args.program)
-    run_dir = args.run_dir or os.path.join(os.path.dirname(program), "run")
+    run_dir = args.run_dir or os.path.join(os.path.dirname(program), "run-assets")
     if not os.path.isfile(program) or not os.path.isdir(run_dir):
-        print(f"soak: need {program} and its run directory {run_dir}", file=sys.stderr)
+        print(f"soak: need {program} and its assets in {run_dir}", file=sys.stderr)
         return 2
 
     work = tempfile.mkdtemp(prefix="sandrel-soak-")

@@ -3,7 +3,7 @@
 # dialog is confirmed, the start dialog confirmed (Alt+O) or cancelled (Escape), every message box
 # dismissed, the running window checked and photographed, and Escape ends it.
 #
-# usage: desktop_run.sh <sandrel> <run directory> confirm|cancel
+# usage: desktop_run.sh <sandrel> <asset directory> confirm|cancel
 set -euo pipefail
 
 program=$1
