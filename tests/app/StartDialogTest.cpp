@@ -41,7 +41,7 @@ TEST_F(StartDialogLogic, OkAtOnceConfirmsTheDefault) {
 }
 
 TEST_F(StartDialogLogic, AtTheRootTheSeparatorIsDoubled) {
-    startDirectory = "/";
+    startDirectory = std::string("/");
     open();
     EXPECT_EQ(splinePath, "//default.spn");
 }
