@@ -7,6 +7,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -44,6 +49,38 @@ TEST(DebugConsoleStates, TheTerminalConsoleOwnsAStreamOnStandardError) {
     EXPECT_EQ(debug.stream, nullptr);
     EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "closing releases the stream's descriptor";
     EXPECT_GE(fcntl(2, F_GETFD), 0) << "standard error itself stays open";
+}
+
+// Standard output on a pseudo-terminal: what the console writes there is what a terminal gets.
+TEST(DebugConsoleStates, TheTerminalGetsItsTitleBackAtClose) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    std::fflush(stdout);
+    const int savedOutput = dup(STDOUT_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    {
+        TerminalConsole console;
+        DebugConsole debug(console);
+        debug.open();
+        debug.close();
+        debug.close();
+    }
+    std::fflush(stdout);
+    dup2(savedOutput, STDOUT_FILENO);
+    ::close(savedOutput);
+    ::close(terminal);
+
+    char written[256] = {};
+    const ssize_t size = read(master, written, sizeof written - 1);
+    ::close(master);
+    ASSERT_GT(size, 0);
+    // Saved, set, and taken back once.
+    EXPECT_EQ(std::string(written, static_cast<std::size_t>(size)),
+              "\033[22;0t\033]0;Debug Window\007\033[23;0t");
 }
 
 TEST(Log, AppendsOneLinePerCallToWhatIsThere) {
