@@ -18,8 +18,8 @@ the last, so a shot leaves every 100 ms while a bullet slot is free. One tour (a
 
 The runner prints a state dump every --interval frames; at each one the wrapper reads the
 program's VmRSS from /proc/<pid>/status. It prints a line every --report frames and a summary at
-the end, and fails (exit code 1) when the memory after --warm-up frames (by default the first
-30 % of the run; a run that ends before the warm-up does is refused) grows by more than
+the end, and fails (exit code 1) when the memory after --warm-up frames (a run that leaves no
+memory sample after the warm-up is refused) grows by more than
 --tolerance kB or shrinks back below it, or when a count passes its bound (50 bullets, 100 decals
 in a leaf).
 
@@ -249,16 +249,13 @@ def main():
     parser.add_argument("--height", type=int, default=120)
     parser.add_argument("--interval", type=int, default=100, help="frames between dumps")
     parser.add_argument("--report", type=int, default=10000, help="frames between lines")
-    parser.add_argument("--warm-up", type=int,
-                        help="frames before memory is flat (default: 30 %% of --frames)")
+    parser.add_argument("--warm-up", type=int, default=60000, help="frames before memory is flat")
     parser.add_argument("--tolerance", type=int, default=300, help="kB memory may move after it")
     parser.add_argument("--keep", help="keep the script and the dumps in this folder")
     parser.add_argument("--count-allocations", action="store_true",
                         help="also count the live heap allocations (live_allocations.c)")
     args = parser.parse_args()
 
-    if args.warm_up is None:
-        args.warm_up = args.frames * 3 // 10
     # Memory is checked only on the samples after the warm-up: a run with none would check
     # nothing and pass.
     if args.frames - args.warm_up < args.interval:
