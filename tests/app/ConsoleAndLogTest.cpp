@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,13 +75,22 @@ TEST(DebugConsoleStates, TheTerminalGetsItsTitleBackAtClose) {
     ::close(savedOutput);
     ::close(terminal);
 
-    char written[256] = {};
-    const ssize_t size = read(master, written, sizeof written - 1);
+    // The terminal passes the bytes on to its master side in its own time: read until nothing
+    // more comes, waiting up to a second while some are still missing and a tenth after that.
+    const std::string expected = "\033[22;0t\033]0;Debug Window\007\033[23;0t";
+    std::string written;
+    pollfd readable{master, POLLIN, 0};
+    while (poll(&readable, 1, written.size() < expected.size() ? 1000 : 100) > 0) {
+        char buffer[256];
+        const ssize_t size = read(master, buffer, sizeof buffer);
+        if (size <= 0) {
+            break;
+        }
+        written.append(buffer, static_cast<std::size_t>(size));
+    }
     ::close(master);
-    ASSERT_GT(size, 0);
     // Saved, set, and taken back once.
-    EXPECT_EQ(std::string(written, static_cast<std::size_t>(size)),
-              "\033[22;0t\033]0;Debug Window\007\033[23;0t");
+    EXPECT_EQ(written, expected);
 }
 
 TEST(Log, AppendsOneLinePerCallToWhatIsThere) {
