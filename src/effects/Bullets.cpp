@@ -1,10 +1,11 @@
 #include "effects/Bullets.h"
 
 #include "collision/Collision.h"
+#include "effects/EffectDrawing.h"
 #include "effects/ParticleTypes.h"
+#include "render/Frustum.h"
 #include "render/Texture.h"
 #include "world/Bsp.h"
-#include "world/Classify.h"
 
 #include <GL/gl.h>
 
@@ -64,11 +65,12 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
         for (int k = 0; k < leaf->polygonCount; ++k) {
             const Polygon& polygon = leaf->polygons[k];
             const Vertex& v0 = polygon.vertices[0];
+            const Plane plane{v0.normal, v0.position};
             // Only a wall the bullet is in front of can be hit.
-            if (classifyPoint(bullet.position, v0.position, v0.normal) != Front) {
+            if (classifyPoint(bullet.position, plane) != Side::Front) {
                 continue;
             }
-            const Vector crossing = linePlaneIntersection(bullet.position, farPoint, polygon);
+            const Vector crossing = linePlaneIntersection(bullet.position, farPoint, plane);
             if (!isInView(frame.camera, crossing)) {
                 continue;
             }
@@ -93,7 +95,9 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
 void impact(Bullet& bullet, BspNode& leaf, const Polygon& target, BulletState& state,
             const BulletFrame& frame, ParticleManager& particles, const Texture* textures) {
     bullet.active = 0;
-    const Vector crossing = linePlaneIntersection(bullet.previousPosition, bullet.position, target);
+    const Vector crossing =
+        linePlaneIntersection(bullet.previousPosition, bullet.position,
+                              {target.vertices[0].normal, target.vertices[0].position});
     spawnSparks(particles, textures, bullet.previousPosition, crossing);
     if (leaf.decalCount >= state.maxDecalsPerLeaf) {
         return;
@@ -109,16 +113,6 @@ void impact(Bullet& bullet, BspNode& leaf, const Polygon& target, BulletState& s
     leaf.decals.insert(decal.release());
     state.impactFlash.position = bullet.hitPoint;
     state.impactFlash.due = 1;
-}
-
-void texturedQuad(const Vector (&corners)[4]) {
-    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glBegin(GL_QUADS);
-    for (int k = 0; k < 4; ++k) {
-        glTexCoord2f(texCoords[k][0], texCoords[k][1]);
-        glVertex3f(corners[k].x, corners[k].y, corners[k].z);
-    }
-    glEnd();
 }
 
 void drawImpactFlash(const Decal& flash, const Texture* textures) {
@@ -139,7 +133,7 @@ void drawImpactFlash(const Decal& flash, const Texture* textures) {
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, textures[IMPACT_FLASH_IMAGE].glName);
     const Vector c = flash.position;
-    texturedQuad({c - right - up, c + right - up, c + right + up, c - right + up});
+    drawTexturedQuad({c - right - up, c + right - up, c + right + up, c - right + up});
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -166,7 +160,7 @@ void drawMuzzleFlash(const Decal& flash, const Texture* textures) {
     glBindTexture(GL_TEXTURE_2D, textures[MUZZLE_FLASH_IMAGE].glName);
     glDisable(GL_CULL_FACE);
     const float s = flash.size;
-    texturedQuad({{-s, -s, 0.0f}, {s, -s, 0.0f}, {s, s, 0.0f}, {-s, s, 0.0f}});
+    drawTexturedQuad({{-s, -s, 0.0f}, {s, -s, 0.0f}, {s, s, 0.0f}, {-s, s, 0.0f}});
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -243,7 +237,7 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
                 const Polygon& target = leaf->polygons[bullet.targetPolygon];
                 const Vertex& v0 = target.vertices[0];
                 // On or past the plane: the bullet has reached the wall.
-                if (classifyPoint(bullet.position, v0.position, v0.normal) != Front) {
+                if (classifyPoint(bullet.position, {v0.normal, v0.position}) != Side::Front) {
                     impact(bullet, *leaf, target, state, frame, particles, textures);
                 }
             }
@@ -257,20 +251,8 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
 }
 
 bool isInView(const Camera& camera, Vector point) {
-    float p[16];
-    float m[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
     float c[16];
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += p[k * 4 + row] * m[column * 4 + k];
-            }
-            c[column * 4 + row] = sum;
-        }
-    }
+    readClipMatrix(c);
     Vector rows[4];
     for (int i = 0; i < 4; ++i) {
         rows[i].set(c[i], c[4 + i], c[8 + i]);

@@ -128,9 +128,6 @@ bool collideParticle(Vector start, Vector& end, Vector& normal, const LevelTree&
 // turned off that surface too. Returns whether the particle hit.
 bool moveParticle(Particle& particle, const LevelTree& level, Vector& reflected);
 
-// Where the line through p1 and p2 meets the polygon's plane (not limited to the segment).
-Vector linePlaneIntersection(Vector p1, Vector p2, const Polygon& polygon);
-
 // velocity mirrored about the plane with the unit normal.
 Vector reflect(Vector velocity, Vector normal);
 

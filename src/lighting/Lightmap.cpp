@@ -1,7 +1,7 @@
 #include "lighting/Lightmap.h"
 
+#include "geometry/Plane.h"
 #include "lighting/TgaWriter.h"
-#include "world/Classify.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +125,7 @@ void bakeImage(const Polygon& polygon, Lightmap& lightmap, const StaticLight* st
     for (int l = 0; l < lightCount; ++l) {
         const StaticLight& light = staticLights[l];
         // Lights behind the polygon or in its plane give nothing.
-        if (classifyPoint(light.position, v0, n) != Front) {
+        if (classifyPoint(light.position, {n, v0}) != Side::Front) {
             continue;
         }
         for (int k = 0; k < LUMEL_COUNT; ++k) {

@@ -1,7 +1,6 @@
 #include "render/LevelDrawing.h"
 
 #include "lighting/Lightmap.h"
-#include "world/Classify.h"
 #include "world/Decal.h"
 #include "world/Portal.h"
 
@@ -138,12 +137,10 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
 void drawNode(BspNode& node, const DrawPass& pass) {
     setTextureEnvironment(GL_DECAL);
     if (!node.isLeaf) {
-        const Vector planePoint = node.partition.vertices[0].position;
-        const int side =
-            classifyPoint(pass.view.cameraPosition, planePoint, node.partition.faceNormal());
+        const Side side = classifyPoint(pass.view.cameraPosition, node.partition.plane());
         // The far side first; a camera on the plane counts as in front of it.
-        BspNode* nearChild = side == Back ? node.back : node.front;
-        BspNode* farChild = side == Back ? node.front : node.back;
+        BspNode* nearChild = side == Side::Back ? node.back : node.front;
+        BspNode* farChild = side == Side::Back ? node.front : node.back;
         if (farChild) {
             drawNode(*farChild, pass);
         }

@@ -34,21 +34,21 @@ Choice chooseAmong(const Polygon* polygons, int count, const std::vector<char>* 
         int b = 0;
         for (int j = 0; j < count; ++j) {
             switch (splitPolygon(polygons[j], polygons[i], nullptr, facingDecisions)) {
-            case AllFront:
+            case SplitResult::AllFront:
                 f += 1;
                 break;
-            case AllBack:
+            case SplitResult::AllBack:
                 b += 1;
                 break;
-            case TwoFrontOneBack:
+            case SplitResult::TwoFrontOneBack:
                 f += 2;
                 b += 1;
                 break;
-            case OneFrontTwoBack:
+            case SplitResult::OneFrontTwoBack:
                 f += 1;
                 b += 2;
                 break;
-            default:
+            case SplitResult::OneFrontOneBack:
                 f += 1;
                 b += 1;
                 break;
@@ -131,23 +131,23 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
         const int origin = origins[k];
         Polygon pieces[3] = {polygon, polygon, polygon};
         switch (splitPolygon(polygon, node.partition, pieces, &tree.coplanarTests)) {
-        case AllFront:
+        case SplitResult::AllFront:
             toFront(polygon, origin);
             break;
-        case AllBack:
+        case SplitResult::AllBack:
             toBack(polygon, origin);
             break;
-        case TwoFrontOneBack:
+        case SplitResult::TwoFrontOneBack:
             toFront(pieces[0], origin);
             toFront(pieces[1], origin);
             toBack(pieces[2], origin);
             break;
-        case OneFrontTwoBack:
+        case SplitResult::OneFrontTwoBack:
             toFront(pieces[0], origin);
             toBack(pieces[1], origin);
             toBack(pieces[2], origin);
             break;
-        default:
+        case SplitResult::OneFrontOneBack:
             toFront(pieces[0], origin);
             toBack(pieces[1], origin);
             break;
@@ -200,9 +200,8 @@ void buildBsp(BspTree& tree, BspNode& node) {
 int findLeaf(Vector point, const BspNode& node) {
     const BspNode* current = &node;
     while (!current->isLeaf) {
-        const int side = classifyPoint(point, current->partition.vertices[0].position,
-                                       current->partition.faceNormal());
-        current = side == Back ? current->back : current->front;
+        const Side side = classifyPoint(point, current->partition.plane());
+        current = side == Side::Back ? current->back : current->front;
     }
     return current->id;
 }

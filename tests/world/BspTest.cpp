@@ -74,11 +74,9 @@ TEST(BspTree, BuiltInLevelGivesSixNodesAndSevenLeaves) {
         // The splitter is the level polygon or a piece of it: in its plane, facing its way.
         const Polygon& original = level.polygons[expected.splitter];
         for (const Vertex& vertex : node->partition.vertices) {
-            EXPECT_EQ(classifyPoint(vertex.position, original.vertices[0].position,
-                                    original.faceNormal()),
-                      OnPlane);
+            EXPECT_EQ(classifyPoint(vertex.position, original.plane()), Side::OnPlane);
         }
-        EXPECT_EQ(facingDecision(node->partition.faceNormal(), original.faceNormal()), AllFront);
+        EXPECT_FALSE(facesAgainst(node->partition.faceNormal(), original.faceNormal()));
         // After the build only leaves hold polygons.
         EXPECT_EQ(node->polygons, nullptr);
         EXPECT_EQ(node->polygonCount, 0);
@@ -196,9 +194,9 @@ TEST(BspTree, SplitterMustDivideTheSet) {
     // The trap is real: the first candidate scores as well as the wall but divides nothing.
     int f = 0, b = 0;
     for (const Polygon& polygon : polygons) {
-        const int code = splitPolygon(polygon, polygons[0], nullptr);
-        f += code == AllFront;
-        b += code == AllBack;
+        const SplitResult code = splitPolygon(polygon, polygons[0], nullptr);
+        f += code == SplitResult::AllFront;
+        b += code == SplitResult::AllBack;
     }
     EXPECT_EQ(f, 4);
     EXPECT_EQ(b, 0);

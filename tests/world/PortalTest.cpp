@@ -84,12 +84,14 @@ TEST(Portals, BuildCutsSixQuadsIntoFortySixFragments) {
         EXPECT_GE(fragment->vertexCount, 3);
         EXPECT_LE(fragment->vertexCount, 4);
         // It lies in its node's plane and no node plane cuts it any more.
-        EXPECT_EQ(classifyPortal(*fragment, findInnerNode(w.tree, fragment->planeNode)->partition),
-                  Coplanar);
+        EXPECT_EQ(classifyPortal(*fragment,
+                                 findInnerNode(w.tree, fragment->planeNode)->partition.plane()),
+                  PortalSide::Coplanar);
         for (int node = 1; node <= w.tree.nodeCount; ++node) {
             Portal front, back;
-            EXPECT_NE(splitPortal(*fragment, findInnerNode(w.tree, node)->partition, front, back),
-                      Spanning)
+            EXPECT_NE(
+                splitPortal(*fragment, findInnerNode(w.tree, node)->partition.plane(), front, back),
+                ClipResult::Spanning)
                 << "node " << node;
             EXPECT_EQ(front.vertices, nullptr);
         }
@@ -195,9 +197,9 @@ TEST(Portals, FinishKeepsOneCopyEachWayThroughEveryOpening) {
         // Every polygon of the own leaf lies in front of (or on) the copy.
         for (int i = 0; i < leaf.polygonCount; ++i) {
             for (const Vertex& vertex : leaf.polygons[i].vertices) {
-                EXPECT_NE(
-                    classifyPoint(vertex.position, copy->vertices[0].position, portalNormal(*copy)),
-                    Back);
+                EXPECT_NE(classifyPoint(vertex.position,
+                                        {portalNormal(*copy), copy->vertices[0].position}),
+                          Side::Back);
             }
         }
         // The partner in the neighbour runs through the same corners the other way round.
@@ -230,7 +232,7 @@ TEST(Portals, PlaneOnlyBlockingWouldDropFourRealOpenings) {
         EXPECT_FALSE(portalBlocked(copy));
         const BspNode& neighbour = *copy.neighbourLeaf;
         for (int i = 0; i < neighbour.polygonCount; ++i) {
-            if (portalBehind(copy, neighbour.polygons[i]) == 1) {
+            if (portalBehind(copy, neighbour.polygons[i].plane())) {
                 dropped.insert({kept.leaf, kept.neighbour});
             }
         }
@@ -286,7 +288,7 @@ TEST(MakePortalQuad, SpansTheBoxOnThePlaneWithoutDividingByZero) {
         SCOPED_TRACE(c.name);
         const Polygon splitter = planeThrough(point, c.normal);
         Portal portal;
-        makePortalQuad(splitter, portal, sceneMin, sceneMax);
+        makePortalQuad(splitter.plane(), portal, sceneMin, sceneMax);
         ASSERT_EQ(portal.vertexCount, 4);
         const Vector unit = normalized(splitter.faceNormal());
         for (int i = 0; i < 4; ++i) {
@@ -306,7 +308,7 @@ TEST(MakePortalQuad, SpansTheBoxOnThePlaneWithoutDividingByZero) {
 
 TEST(MakePortalQuad, YDominantCornerOrder) {
     Portal portal;
-    makePortalQuad(planeThrough({0, 10, 0}, {0, -1, 0}), portal, {-1, -2, -3}, {4, 5, 6});
+    makePortalQuad(planeThrough({0, 10, 0}, {0, -1, 0}).plane(), portal, {-1, -2, -3}, {4, 5, 6});
     const std::vector<Corner> expected = {{-1, 10, 6}, {4, 10, 6}, {4, 10, -3}, {-1, 10, -3}};
     EXPECT_EQ(cornersOf(portal), expected);
     delete[] portal.vertices;
@@ -317,7 +319,7 @@ TEST(SplitPortal, CutsAConvexPolygonLikeSplitPolygon) {
     OwnedPortal square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
     const Polygon splitter = planeThrough({1, 0, 0}, {1, 0, 0});
     Portal front, back;
-    ASSERT_EQ(splitPortal(square.portal, splitter, front, back), Spanning);
+    ASSERT_EQ(splitPortal(square.portal, splitter.plane(), front, back), ClipResult::Spanning);
     // Walk from the last vertex: (0,2)→(0,0) behind; (0,0)→(2,0) crosses at (1,0); …
     const std::vector<Corner> expectedFront = {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}};
     const std::vector<Corner> expectedBack = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}};
@@ -338,32 +340,64 @@ TEST(SplitPortal, ClassificationTable) {
         const char* name;
         const Portal* portal;
         Vector point, normal;
-        int split, classified, behind;
+        ClipResult split;
+        PortalSide classified;
+        bool behind;
     };
     const Case cases[] = {
-        {"in front", &upSquare.portal, {0, 0, -1}, {0, 0, 1}, AllFront, AllFront, 0},
-        {"behind", &upSquare.portal, {0, 0, 1}, {0, 0, 1}, AllBack, AllBack, 1},
-        {"touching from behind", &upSquare.portal, {2, 0, 0}, {1, 0, 0}, AllBack, AllBack, 1},
-        {"touching from the front", &upSquare.portal, {0, 0, 0}, {1, 0, 0}, AllFront, AllFront, 0},
-        {"across", &upSquare.portal, {1, 0, 0}, {1, 0, 0}, Spanning, AllFront, 0},
+        {"in front",
+         &upSquare.portal,
+         {0, 0, -1},
+         {0, 0, 1},
+         ClipResult::AllFront,
+         PortalSide::AllFront,
+         false},
+        {"behind",
+         &upSquare.portal,
+         {0, 0, 1},
+         {0, 0, 1},
+         ClipResult::AllBack,
+         PortalSide::AllBack,
+         true},
+        {"touching from behind",
+         &upSquare.portal,
+         {2, 0, 0},
+         {1, 0, 0},
+         ClipResult::AllBack,
+         PortalSide::AllBack,
+         true},
+        {"touching from the front",
+         &upSquare.portal,
+         {0, 0, 0},
+         {1, 0, 0},
+         ClipResult::AllFront,
+         PortalSide::AllFront,
+         false},
+        {"across",
+         &upSquare.portal,
+         {1, 0, 0},
+         {1, 0, 0},
+         ClipResult::Spanning,
+         PortalSide::AllFront,
+         false},
         {"in the plane, same facing",
          &upSquare.portal,
          {5, 5, 0},
          {0, 0, 3},
-         AllFront,
-         Coplanar,
-         0},
+         ClipResult::AllFront,
+         PortalSide::Coplanar,
+         false},
         {"in the plane, opposite facing",
          &downSquare.portal,
          {5, 5, 0},
          {0, 0, 3},
-         AllBack,
-         Coplanar,
-         1},
+         ClipResult::AllBack,
+         PortalSide::Coplanar,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Polygon plane = planeThrough(c.point, c.normal);
+        const Plane plane = planeThrough(c.point, c.normal).plane();
         Portal front, back;
         EXPECT_EQ(splitPortal(*c.portal, plane, front, back), c.split);
         delete[] front.vertices;
@@ -373,9 +407,9 @@ TEST(SplitPortal, ClassificationTable) {
     }
 }
 
-TEST(SplitPortal, PiecesNeverOutgrowTheScratchLists) {
+TEST(SplitPortal, APieceThatWouldOutgrowTheScratchListsIsNotCut) {
     // A regular polygon of MAX_PORTAL_VERTICES corners with one corner cut off: the front piece
-    // would need MAX_PORTAL_VERTICES + 1 vertices.
+    // would need MAX_PORTAL_VERTICES + 1 vertices, so the polygon is kept whole in front.
     std::vector<Vector> corners;
     for (int i = 0; i < MAX_PORTAL_VERTICES; ++i) {
         const double angle = 2.0 * 3.141592653589793 * i / MAX_PORTAL_VERTICES;
@@ -386,16 +420,14 @@ TEST(SplitPortal, PiecesNeverOutgrowTheScratchLists) {
     // front is the side towards −x.
     const Polygon splitter = planeThrough({99.9f, 0, 0}, {-1, 0, 0});
     Portal front, back;
-    ASSERT_EQ(splitPortal(polygon.portal, splitter, front, back), Spanning);
-    EXPECT_EQ(front.vertexCount, MAX_PORTAL_VERTICES);
-    EXPECT_EQ(back.vertexCount, 3);
-    // What is kept of the front piece still lies on the front side.
-    for (int i = 0; i < front.vertexCount; ++i) {
-        EXPECT_NE(classifyPoint(front.vertices[i].position, splitter.vertices[0].position,
-                                splitter.faceNormal()),
-                  Back)
-            << i;
-    }
+    EXPECT_EQ(splitPortal(polygon.portal, splitter.plane(), front, back), ClipResult::AllFront);
+    EXPECT_EQ(front.vertices, nullptr);
+    EXPECT_EQ(back.vertices, nullptr);
+    EXPECT_EQ(front.vertexCount, 0);
+    EXPECT_EQ(back.vertexCount, 0);
+    // The polygon itself is unchanged.
+    EXPECT_EQ(polygon.portal.vertexCount, MAX_PORTAL_VERTICES);
+    EXPECT_EQ(polygon.portal.vertices[0].position.x, 100.0f);
     delete[] front.vertices;
     delete[] back.vertices;
 }
@@ -474,7 +506,7 @@ TEST(PortalBlocked, OnlyPolygonsThatReallyCoverTheOpeningBlockIt) {
         EXPECT_EQ(portalBlocked(copy.portal), c.blocked);
         bool planeOnly = false;
         for (const Polygon& polygon : c.neighbour) {
-            planeOnly = planeOnly || portalBehind(copy.portal, polygon) == 1;
+            planeOnly = planeOnly || portalBehind(copy.portal, polygon.plane());
         }
         EXPECT_EQ(planeOnly, c.planeOnly);
         neighbour.polygons = nullptr;
