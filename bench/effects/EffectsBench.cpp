@@ -54,7 +54,7 @@ struct Scene {
 
     void markVisible() {
         for (int id = 1; id <= world.tree.leafCount; ++id) {
-            findLeafNode(world.tree, id)->visible = 1;
+            findLeafNode(world.tree, id)->visible = true;
         }
     }
 

@@ -190,7 +190,7 @@ void frameSubmission(benchmark::State& state, const Pose& pose) {
     glDeleteLists(list, 1);
     // Compiling leaves the visible flags the drawer would have cleared.
     for (int id = 1; id <= bench.program->tree.leafCount; ++id) {
-        findLeafNode(bench.program->tree, id)->visible = 0;
+        findLeafNode(bench.program->tree, id)->visible = false;
     }
 }
 
@@ -220,8 +220,8 @@ void stageMarkVisibleLeaves(benchmark::State& state, const Pose& pose) {
     int visible = 0;
     for (int id = 1; id <= program.tree.leafCount; ++id) {
         BspNode* leaf = findLeafNode(program.tree, id);
-        visible += leaf->visible;
-        leaf->visible = 0;
+        visible += leaf->visible ? 1 : 0;
+        leaf->visible = false;
     }
     state.counters["leaves"] = visible;
 }
@@ -277,7 +277,7 @@ void stageBulletsInFlight(benchmark::State& state, const Pose& pose) {
         updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
     }
     for (Bullet& bullet : program.bullets->bullets) {
-        bullet.active = 0;
+        bullet.active = false;
     }
 }
 
@@ -314,7 +314,8 @@ void stageRideSplines(benchmark::State& state, const Pose& pose) {
     Camera camera = bench.camera();
     float elapsed = 0.0f;
     for (auto _ : state) {
-        rideSplines(program.splines, SPLINE_CAMERA, elapsed, program.lights[0].position, camera);
+        rideSplines(program.splines, CameraMode::Spline, elapsed, program.lights[0].position,
+                    camera);
         elapsed += 1000.0f * BENCH_FRAME_SECONDS;
         benchmark::DoNotOptimize(camera.position);
     }
@@ -330,7 +331,7 @@ void frameAllocations(benchmark::State& state, int situation) {
     BenchProgram& bench = programAt(CPU_SIZE);
     Program& program = *bench.program;
     bench.setPose(POSES[0]);
-    program.cameraMode = situation == 1 ? SPLINE_CAMERA : FREE_CAMERA;
+    program.cameraMode = situation == 1 ? CameraMode::Spline : CameraMode::Free;
     long frames = 0;
     const auto fireWhenDue = [&] {
         if (situation == 2 && frames % SHOT_SPACING_FRAMES == 0) {
@@ -354,7 +355,7 @@ void frameAllocations(benchmark::State& state, int situation) {
         allocations += stopCountingAllocations();
         ++frames;
     }
-    program.cameraMode = FREE_CAMERA;
+    program.cameraMode = CameraMode::Free;
     // Counted over the measured frames only, not the warm-up.
     const long counted = frames - ALLOCATION_WARM_UP_FRAMES;
     const long shots = situation == 2 ? counted / SHOT_SPACING_FRAMES : 0;

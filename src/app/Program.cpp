@@ -15,7 +15,7 @@ Program::Program(Platform& platform)
       lightmapRecords(std::make_unique<Lightmap[]>(LEVEL_POLYGON_COUNT)) {}
 
 Program::~Program() {
-    if (bspBuilt != 0 && root) {
+    if (bspBuilt && root) {
         releaseLeafLightmaps(*root);
         releaseTree(*root);
     }

@@ -18,6 +18,7 @@
 #include "render/Texture.h"
 #include "sound/Sound.h"
 #include "splines/Spline.h"
+#include "splines/SplineCamera.h"
 #include "world/Bsp.h"
 #include "world/Decal.h"
 #include "world/Level.h"
@@ -29,10 +30,6 @@
 #include <vector>
 
 class Platform;
-
-// cameraMode values.
-inline constexpr int FREE_CAMERA = 0;
-inline constexpr int SPLINE_CAMERA = 2;
 
 struct Program {
     explicit Program(Platform& platform);
@@ -87,18 +84,18 @@ struct Program {
 
     int currentCamera = 0;
     int currentLight = 0;
-    int cameraMode = SPLINE_CAMERA;
+    CameraMode cameraMode = CameraMode::Spline;
     float startTick = 0.0f;
     Vector sceneMin;
     Vector sceneMax;
-    unsigned char bspBuilt = 0;
+    bool bspBuilt = false;
     FrameTiming timing;
 
     // Controls.
     float stepSize = 30.0f;
-    int portalOverlay = 0;
-    int slowBullets = 0;
-    int burnDecals = 1;
+    bool portalOverlay = false;
+    bool slowBullets = false;
+    bool burnDecals = true;
     float lastShotTime = 0.0f;
 
     // This frame: the leaf holding the camera and the leaves the portal walk marked visible.

@@ -33,7 +33,7 @@ void markVisibleLeavesAndNote(Program& program) {
     program.visibleLeaves.clear();
     for (int id = 1; id <= program.tree.leafCount; ++id) {
         const BspNode* leaf = findLeafNode(program.tree, id);
-        if (leaf != nullptr && leaf->visible != 0) {
+        if (leaf != nullptr && leaf->visible) {
             program.visibleLeaves.push_back(id);
         }
     }
@@ -45,8 +45,8 @@ LevelTree levelOf(const Program& program) {
 
 void updateBulletsFromCamera(Program& program) {
     const LevelTree level = levelOf(program);
-    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets != 0,
-                            program.burnDecals != 0};
+    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets,
+                            program.burnDecals};
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }
 
@@ -54,7 +54,7 @@ void drawLevelFromCamera(Program& program) {
     LevelView view;
     view.cameraPosition = currentCameraOf(program).position;
     view.currentLeaf = program.currentLeaf;
-    view.portalOverlay = program.portalOverlay != 0;
+    view.portalOverlay = program.portalOverlay;
     ProgramLeafContents contents(program);
     drawLevel(*program.root, view, contents);
 }

@@ -51,7 +51,7 @@ void shutdown(Program& program) {
     Window& window = program.platform.window();
     STEP(program, releaseArrays(program));
     STEP(program, deleteSplines(program));
-    if (program.bspBuilt != 0) {
+    if (program.bspBuilt) {
         STEP(program, releaseTreeAndLightmaps(*program.root));
     }
     STEP(program, program.root.reset());

@@ -41,8 +41,8 @@ void copyLevelToBsp(Program& program) {
 void prepareBspRoot(Program& program) {
     BspNode& root = *program.root;
     root.id = 0;
-    root.isLeaf = 0;
-    root.visible = 0;
+    root.isLeaf = false;
+    root.visible = false;
     root.polygonCount = LEVEL_POLYGON_COUNT;
     root.polygons = program.bspPolygons.release();
     root.lightmaps = program.lightmapRecords.get();
@@ -51,7 +51,7 @@ void prepareBspRoot(Program& program) {
 
 void buildBspTree(Program& program) {
     buildBsp(program.tree, *program.root);
-    program.bspBuilt = 1;
+    program.bspBuilt = true;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ bool startUp(Program& program) {
     STEP(program, initSound(platform.audio(), program.sound, messages));
     STEP(program, loadSounds(platform.audio(), program.sound, messages));
     STEP(program, program.startTick = static_cast<float>(platform.clock().tickCount()));
-    STEP(program, program.cameraMode = FREE_CAMERA);
+    STEP(program, program.cameraMode = CameraMode::Free);
     STEP(program, setupGL());
     STEP(program, setupMaterial());
     STEP(program, initLights(program.lights.get(), LIGHT_COUNT));

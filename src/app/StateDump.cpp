@@ -140,7 +140,7 @@ void dumpCamera(JsonLine& line, const Program& program) {
     line.floats("position", {camera.position.x, camera.position.y, camera.position.z});
     line.floats("orientation", {camera.orientation.x, camera.orientation.y, camera.orientation.z,
                                 camera.orientation.w});
-    line.field("cameraMode", program.cameraMode);
+    line.field("cameraMode", static_cast<int>(program.cameraMode));
 }
 
 void dumpLeaves(JsonLine& line, const Program& program) {
@@ -156,16 +156,16 @@ void dumpTiming(JsonLine& line, const Program& program) {
 void dumpControls(JsonLine& line, const Program& program) {
     line.field("stepSize", program.stepSize);
     line.field("currentLight", program.currentLight);
-    line.field("portalOverlay", program.portalOverlay);
-    line.field("slowBullets", program.slowBullets);
-    line.field("burnDecals", program.burnDecals);
+    line.field("portalOverlay", program.portalOverlay ? 1 : 0);
+    line.field("slowBullets", program.slowBullets ? 1 : 0);
+    line.field("burnDecals", program.burnDecals ? 1 : 0);
 }
 
 void dumpBullets(JsonLine& line, const Program& program) {
     int active = 0;
     if (program.bullets) {
         for (const Bullet& bullet : program.bullets->bullets) {
-            active += bullet.active == 1 ? 1 : 0;
+            active += bullet.active ? 1 : 0;
         }
     }
     line.field("activeBullets", active);
@@ -178,7 +178,7 @@ void dumpFlyingBullets(JsonLine& line, const Program& program) {
     std::vector<int> slots;
     if (program.bullets) {
         for (int slot = 0; slot < BULLET_COUNT; ++slot) {
-            if (program.bullets->bullets[slot].active == 1) {
+            if (program.bullets->bullets[slot].active) {
                 slots.push_back(slot);
             }
         }
@@ -187,7 +187,7 @@ void dumpFlyingBullets(JsonLine& line, const Program& program) {
         const Bullet& bullet = program.bullets->bullets[slot];
         object.field("slot", slot);
         object.point("position", bullet.position);
-        object.field("searching", bullet.searching);
+        object.field("searching", bullet.searching ? 1 : 0);
         object.field("targetLeaf", bullet.targetLeaf);
         object.field("targetPolygon", bullet.targetPolygon);
     });

@@ -59,7 +59,7 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
     const BspTree& tree = frame.level.tree;
     for (int j = 1; j <= tree.leafCount; ++j) {
         const BspNode* leaf = findLeafNode(tree, j);
-        if (!leaf || leaf->visible != 1) {
+        if (!leaf || !leaf->visible) {
             continue;
         }
         for (int k = 0; k < leaf->polygonCount; ++k) {
@@ -81,7 +81,7 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
             const float distance = (crossing - bullet.position).length();
             if (distance < best) {
                 best = distance;
-                bullet.searching = 0;
+                bullet.searching = false;
                 bullet.hitPoint = crossing;
                 bullet.targetLeaf = j;
                 bullet.targetPolygon = k;
@@ -94,7 +94,7 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
 // the leaf has room for one.
 void impact(Bullet& bullet, BspNode& leaf, const Polygon& target, BulletState& state,
             const BulletFrame& frame, ParticleManager& particles, const Texture* textures) {
-    bullet.active = 0;
+    bullet.active = false;
     const Vector crossing =
         linePlaneIntersection(bullet.previousPosition, bullet.position,
                               {target.vertices[0].normal, target.vertices[0].position});
@@ -112,7 +112,7 @@ void impact(Bullet& bullet, BspNode& leaf, const Polygon& target, BulletState& s
     placeDecal(bullet.hitPoint, target, *decal);
     leaf.decals.insert(decal.release());
     state.impactFlash.position = bullet.hitPoint;
-    state.impactFlash.due = 1;
+    state.impactFlash.due = true;
 }
 
 void drawImpactFlash(const Decal& flash, const Texture* textures) {
@@ -177,7 +177,7 @@ void buildBulletMeshes(BulletState& state, const Texture* textures) {
         bullet.triangles = std::make_unique<Polygon[]>(BULLET_TRIANGLE_COUNT);
         fillBoxMesh(bullet.triangles.get(), textures[BURN_DECAL_IMAGE].glName);
         bullet.triangleCount = BULLET_TRIANGLE_COUNT;
-        bullet.active = 0;
+        bullet.active = false;
     }
 }
 
@@ -188,7 +188,7 @@ void setFlashSizes(BulletState& state) {
 
 int freeBulletSlot(const BulletState& state) {
     for (int i = 0; i < BULLET_COUNT; ++i) {
-        if (state.bullets[i].active != 1) {
+        if (!state.bullets[i].active) {
             return i;
         }
     }
@@ -200,14 +200,14 @@ void fireBullet(BulletState& state, int slot, const Camera& camera) {
         return;
     }
     Bullet& bullet = state.bullets[slot];
-    bullet.active = 1;
-    bullet.searching = 1;
+    bullet.active = true;
+    bullet.searching = true;
     bullet.direction = camera.zAxis();
     bullet.orientation = camera.orientation;
     bullet.position = camera.position;
     bullet.startPosition = camera.position;
     bullet.previousPosition = camera.position;
-    state.muzzleFlash.due = 1;
+    state.muzzleFlash.due = true;
 }
 
 void setBulletFrameTime(BulletState& state, float frameTime) {
@@ -220,10 +220,10 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
                    const Texture* textures) {
     const float speed = frame.slowBullets ? SLOW_BULLET_SPEED : BULLET_SPEED;
     for (Bullet& bullet : state.bullets) {
-        if (bullet.active != 1) {
+        if (!bullet.active) {
             continue;
         }
-        if (bullet.searching == 1) {
+        if (bullet.searching) {
             searchTarget(bullet, frame);
         }
 
@@ -231,7 +231,7 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
         bullet.position = bullet.position - bullet.direction * (bullet.frameTime * speed);
         bullet.leaf = findLeaf(bullet.position, frame.level.root);
 
-        if (bullet.searching == 0) {
+        if (!bullet.searching) {
             BspNode* leaf = findLeafNode(frame.level.tree, bullet.targetLeaf);
             if (leaf && bullet.targetPolygon < leaf->polygonCount) {
                 const Polygon& target = leaf->polygons[bullet.targetPolygon];
@@ -245,7 +245,7 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
 
         // Checked after the impact, so an impact far from the camera still counts.
         if ((bullet.position - frame.camera.position).length() > BULLET_RANGE) {
-            bullet.active = 0;
+            bullet.active = false;
         }
     }
 }
@@ -301,12 +301,12 @@ void placeDecal(Vector point, const Polygon& polygon, Decal& decal) {
 FlashesDrawn drawFlashes(BulletState& state, const Camera& camera, const Texture* textures) {
     FlashesDrawn drawn;
     if (state.impactFlash.due) {
-        state.impactFlash.due = 0;
+        state.impactFlash.due = false;
         drawImpactFlash(state.impactFlash, textures);
         drawn.impact = true;
     }
     if (state.muzzleFlash.due) {
-        state.muzzleFlash.due = 0;
+        state.muzzleFlash.due = false;
         state.muzzleFlash.anchor = camera.position;
         state.muzzleFlash.orientation = camera.orientation;
         drawMuzzleFlash(state.muzzleFlash, textures);
@@ -319,6 +319,6 @@ void releaseBullets(BulletState& state) {
     for (Bullet& bullet : state.bullets) {
         bullet.triangles.reset();
         bullet.triangleCount = 0;
-        bullet.active = 0;
+        bullet.active = false;
     }
 }

@@ -80,7 +80,7 @@ void drawBullet(Bullet& bullet) {
 
 void drawBulletsInLeaf(BulletState& state, int leaf) {
     for (Bullet& bullet : state.bullets) {
-        if (bullet.leaf == leaf && bullet.active != 0) {
+        if (bullet.leaf == leaf && bullet.active) {
             drawBullet(bullet);
         }
     }

@@ -33,9 +33,7 @@ struct Particle {
     float width = 0.0f;
     float height = 0.0f;
 
-    int compare(const Particle& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const Particle& other) const { return compareKeys(key, other.key); }
 };
 
 // What a creation function fills in before constructing a system; fields a kind does not use
@@ -77,9 +75,7 @@ public:
     void createParticles();
     int liveCount() const;
 
-    int compare(const ParticleSystem& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const ParticleSystem& other) const { return compareKeys(key, other.key); }
 
     // Key in the manager's list, 1 … systemCount.
     int key = 0;

@@ -116,7 +116,7 @@ void drawDecals(BspNode& leaf, LeafContents& contents) {
 }
 
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {
-    leaf.visible = 0;
+    leaf.visible = false;
     for (int i = 0; i < leaf.polygonCount; ++i) {
         const Polygon& polygon = leaf.polygons[i];
         drawPolygon(polygon);

@@ -121,7 +121,7 @@ void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
 // Marks the leaf and follows each of its portals that the view lets through.
 void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const ClipPlanes& view,
                int depth) {
-    leaf.visible = 1;
+    leaf.visible = true;
     if (depth >= MAX_WALK_DEPTH) {
         return;
     }

@@ -102,7 +102,7 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
         chooseAmong(node.polygons, node.polygonCount, &allowed, &tree.coplanarTests);
     if (choice.index < 0) {
         node.id = ++tree.leafCount;
-        node.isLeaf = 1;
+        node.isLeaf = true;
         return;
     }
 

@@ -15,12 +15,12 @@ struct Lightmap;
 struct BspNode {
     int id = 0;
     // Set by the visibility walk, cleared by the drawer.
-    unsigned char visible = 0;
+    bool visible = false;
     // Inner nodes: the splitter; the node's plane is its vertex 0 and face normal.
     Polygon partition{};
     BspNode* back = nullptr;
     BspNode* front = nullptr;
-    unsigned char isLeaf = 0;
+    bool isLeaf = false;
     int polygonCount = 0;
     // Owned; freed by releaseTree (after the build only leaves have one).
     Polygon* polygons = nullptr;
@@ -44,9 +44,7 @@ struct NodeRef {
     int key = 0;
     BspNode* node = nullptr;
 
-    int compare(const NodeRef& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const NodeRef& other) const { return compareKeys(key, other.key); }
 };
 
 // What the build decided at one inner node, kept for inspection tools and tests.

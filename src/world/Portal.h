@@ -28,9 +28,7 @@ struct Portal {
     Vertex* vertices = nullptr;
 
     std::span<const Vertex> loop() const { return {vertices, static_cast<size_t>(vertexCount)}; }
-    int compare(const Portal& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const Portal& other) const { return compareKeys(key, other.key); }
 };
 
 // All fragments made by buildPortals, keys 1..globalPortalCount.

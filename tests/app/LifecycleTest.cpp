@@ -38,7 +38,7 @@ TEST_F(Order, StartUpRunsItsStepsInOrder) {
                  "finishPortals",     "setupStaticLights", "buildLightmaps",   "loadLightmaps",
                  "buildBulletMeshes", "setFlashSizes",     "createFountain",   "createBouncer",
                  "createBouncer"});
-    EXPECT_EQ(program->cameraMode, FREE_CAMERA);
+    EXPECT_EQ(program->cameraMode, CameraMode::Free);
     EXPECT_EQ(program->bspBuilt, 1);
     EXPECT_EQ(program->tree.leafCount, 7);
     EXPECT_EQ(program->tree.nodeCount, 6);
