@@ -54,9 +54,8 @@ struct FreshWorld {
         const unsigned int textureNames[LEVEL_TEXTURE_COUNT] = {};
         buildLevel(polygons, textureNames, vertices);
         computeSceneBox(polygons, LEVEL_POLYGON_COUNT, sceneMin, sceneMax);
-        root.polygonCount = LEVEL_POLYGON_COUNT;
-        root.polygons = new Polygon[LEVEL_POLYGON_COUNT];
-        std::copy(polygons, polygons + LEVEL_POLYGON_COUNT, root.polygons);
+        root.polygons.resize(LEVEL_POLYGON_COUNT);
+        std::copy(polygons, polygons + LEVEL_POLYGON_COUNT, root.polygons.begin());
         buildBsp(tree, root);
         registerNodes(tree, root);
     }
@@ -84,7 +83,7 @@ LeafPolygons leafPolygons(const FreshWorld& world) {
     LeafPolygons leaves;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode* leaf = findLeafNode(world.tree, id);
-        for (int i = 0; i < leaf->polygonCount; ++i) {
+        for (int i = 0; i < leaf->polygonCount(); ++i) {
             leaves.polygons.push_back(&leaf->polygons[i]);
         }
     }
@@ -267,7 +266,7 @@ void BM_LoadLightmaps(benchmark::State& state) {
         names.clear();
         for (int id = 1; id <= world.tree.leafCount; ++id) {
             const BspNode* leaf = findLeafNode(world.tree, id);
-            for (int i = 0; i < leaf->polygonCount; ++i) {
+            for (int i = 0; i < leaf->polygonCount(); ++i) {
                 names.push_back(leaf->lightmaps[i].glName);
             }
         }

@@ -33,8 +33,6 @@ class Platform;
 
 struct Program {
     explicit Program(Platform& platform);
-    // Frees what the shutdown sequence would have, when it has not run (a test, an early end).
-    ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
@@ -47,7 +45,7 @@ struct Program {
     std::unique_ptr<Vertex[]> levelVertices;
     std::unique_ptr<Polygon[]> levelPolygons;
     // A copy of levelPolygons, handed to the BSP root (and so to the builder) at start-up.
-    std::unique_ptr<Polygon[]> bspPolygons;
+    std::vector<Polygon> bspPolygons;
     std::unique_ptr<Texture[]> textures;
     std::unique_ptr<Camera[]> cameras;
     // The current camera as it was at the start of the frame.

@@ -70,7 +70,7 @@ void shutdown(Program& program) {
 // of the process.
 void cancelStart(Program& program) {
     STEP(program, releaseArrays(program));
-    STEP(program, program.bspPolygons.reset());
+    STEP(program, program.bspPolygons = std::vector<Polygon>());
     STEP(program, program.root.reset());
     STEP(program, program.bullets.reset());
     STEP(program, program.platform.window().postQuitMessage(0));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -33,7 +34,7 @@ void buildLevelPolygons(Program& program) {
 }
 
 void copyLevelToBsp(Program& program) {
-    std::copy_n(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, program.bspPolygons.get());
+    std::copy_n(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, program.bspPolygons.begin());
 }
 
 // The root takes the copy of the level's polygons (the builder owns it from now on) and the
@@ -43,9 +44,8 @@ void prepareBspRoot(Program& program) {
     root.id = 0;
     root.isLeaf = false;
     root.visible = false;
-    root.polygonCount = LEVEL_POLYGON_COUNT;
-    root.polygons = program.bspPolygons.release();
-    root.lightmaps = program.lightmapRecords.get();
+    root.polygons = std::exchange(program.bspPolygons, {});
+    root.lightmaps = LeafLightmaps(program.lightmapRecords.release(), freeLightmaps);
     root.decalCount = 0;
 }
 

@@ -62,7 +62,7 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
         if (!leaf || !leaf->visible) {
             continue;
         }
-        for (int k = 0; k < leaf->polygonCount; ++k) {
+        for (int k = 0; k < leaf->polygonCount(); ++k) {
             const Polygon& polygon = leaf->polygons[k];
             const Vertex& v0 = polygon.vertices[0];
             const Plane plane{v0.normal, v0.position};
@@ -233,7 +233,7 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
 
         if (!bullet.searching) {
             BspNode* leaf = findLeafNode(frame.level.tree, bullet.targetLeaf);
-            if (leaf && bullet.targetPolygon < leaf->polygonCount) {
+            if (leaf && bullet.targetPolygon < leaf->polygonCount()) {
                 const Polygon& target = leaf->polygons[bullet.targetPolygon];
                 const Vertex& v0 = target.vertices[0];
                 // On or past the plane: the bullet has reached the wall.

@@ -175,11 +175,10 @@ void bakeNode(BspNode& node, Bake& bake) {
         }
         return;
     }
-    delete[] node.lightmaps;
-    node.lightmaps = new Lightmap[node.polygonCount]();
-    bake.failedWrites +=
-        buildLeafLightmaps(node.polygonCount, node.polygons, node.lightmaps, bake.staticLights,
-                           STATIC_LIGHT_COUNT, bake.lightmapCounter, bake.imageDirectory.c_str());
+    node.lightmaps = LeafLightmaps(new Lightmap[node.polygons.size()](), freeLightmaps);
+    bake.failedWrites += buildLeafLightmaps(
+        node.polygonCount(), node.polygons.data(), node.lightmaps.get(), bake.staticLights,
+        STATIC_LIGHT_COUNT, bake.lightmapCounter, bake.imageDirectory.c_str());
 }
 
 bool loadNode(BspNode& node, MessageBoxes& messages) {
@@ -197,7 +196,7 @@ bool loadNode(BspNode& node, MessageBoxes& messages) {
         return true;
     }
     bool loaded = true;
-    for (int i = 0; i < node.polygonCount; ++i) {
+    for (int i = 0; i < node.polygonCount(); ++i) {
         Lightmap& lightmap = node.lightmaps[i];
         if (!loadTexture(lightmap, LIGHTMAP_TEXTURE_PARAMETERS, messages)) {
             lightmap.glName = 0;
@@ -208,6 +207,10 @@ bool loadNode(BspNode& node, MessageBoxes& messages) {
 }
 
 } // namespace
+
+void freeLightmaps(Lightmap* lightmaps) {
+    delete[] lightmaps;
+}
 
 void setupStaticLights(StaticLight* staticLights) {
     std::copy(LEVEL_STATIC_LIGHTS, LEVEL_STATIC_LIGHTS + STATIC_LIGHT_COUNT, staticLights);
@@ -269,6 +272,5 @@ void releaseLeafLightmaps(BspNode& root) {
         }
         return;
     }
-    delete[] root.lightmaps;
-    root.lightmaps = nullptr;
+    root.lightmaps.reset();
 }

@@ -39,6 +39,9 @@ struct LightmapState {
     int lightmapCounter = 0;
 };
 
+// What frees a leaf's records (LeafLightmaps): an array made with new[].
+void freeLightmaps(Lightmap* lightmaps);
+
 // Fills STATIC_LIGHT_COUNT records with the level's nine lights.
 void setupStaticLights(StaticLight* staticLights);
 
@@ -62,6 +65,6 @@ int buildLeafLightmaps(int count, const Polygon* polygons, Lightmap* lightmaps,
 // drawer takes as no lightmap. True when all were loaded.
 bool loadLightmaps(BspNode& root, MessageBoxes& messages);
 
-// Shutdown, right before releaseTree: frees every leaf's lightmaps array. The textures stay
+// Shutdown, right before releaseTree: frees every leaf's lightmap records. The textures stay
 // with the context, which goes with them.
 void releaseLeafLightmaps(BspNode& root);

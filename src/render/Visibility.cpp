@@ -57,7 +57,7 @@ bool nearPortal(Vector eye, const Portal& portal) {
     if (std::fabs(dotProduct(normal, eye - v0)) >= NEAR_PORTAL_DISTANCE * normalLength) {
         return false;
     }
-    for (int i = 0, h = portal.vertexCount - 1; i < portal.vertexCount; h = i++) {
+    for (int i = 0, h = portal.vertexCount() - 1; i < portal.vertexCount(); h = i++) {
         const Vector from = portal.vertices[h].position;
         // Points into the polygon for the counter-clockwise order its normal implies.
         const Vector inward = crossProduct(normal, portal.vertices[i].position - from);
@@ -75,11 +75,11 @@ bool nearPortal(Vector eye, const Portal& portal) {
 // Clips the portal by every plane of the view into window; false as soon as one plane has it
 // wholly behind (the rest could not bring it back).
 bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
-    if (portal.vertexCount < 3 || portal.vertexCount > MAX_PORTAL_VERTICES) {
+    if (portal.vertexCount() < 3 || portal.vertexCount() > MAX_PORTAL_VERTICES) {
         return false;
     }
-    window.count = portal.vertexCount;
-    for (int i = 0; i < portal.vertexCount; ++i) {
+    window.count = portal.vertexCount();
+    for (int i = 0; i < portal.vertexCount(); ++i) {
         window.vertices[i] = portal.vertices[i].position;
     }
     Window front;

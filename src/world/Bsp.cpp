@@ -72,13 +72,9 @@ Choice chooseAmong(const Polygon* polygons, int count, const std::vector<char>* 
     return best;
 }
 
-BspNode* makeChild(const std::vector<Polygon>& polygons) {
-    auto* child = new BspNode();
-    child->polygonCount = int(polygons.size());
-    child->polygons = new Polygon[polygons.size()];
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        child->polygons[i] = polygons[i];
-    }
+std::unique_ptr<BspNode> makeChild(std::vector<Polygon> polygons) {
+    auto child = std::make_unique<BspNode>();
+    child->polygons = std::move(polygons);
     return child;
 }
 
@@ -94,12 +90,12 @@ struct BuildPath {
 
 void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) {
     BspTree& tree = path.tree;
-    std::vector<char> allowed(node.polygonCount);
-    for (int i = 0; i < node.polygonCount; ++i) {
+    std::vector<char> allowed(node.polygons.size());
+    for (int i = 0; i < node.polygonCount(); ++i) {
         allowed[i] = path.usedOrigins[origins[i]] ? 0 : 1;
     }
     const Choice choice =
-        chooseAmong(node.polygons, node.polygonCount, &allowed, &tree.coplanarTests);
+        chooseAmong(node.polygons.data(), node.polygonCount(), &allowed, &tree.coplanarTests);
     if (choice.index < 0) {
         node.id = ++tree.leafCount;
         node.isLeaf = true;
@@ -126,7 +122,7 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
         back.push_back(polygon);
         backOrigins.push_back(origin);
     };
-    for (int k = 0; k < node.polygonCount; ++k) {
+    for (int k = 0; k < node.polygonCount(); ++k) {
         const Polygon& polygon = node.polygons[k];
         const int origin = origins[k];
         Polygon pieces[3] = {polygon, polygon, polygon};
@@ -153,11 +149,9 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
             break;
         }
     }
-    node.front = makeChild(front);
-    node.back = makeChild(back);
-    delete[] node.polygons;
-    node.polygons = nullptr;
-    node.polygonCount = 0;
+    node.front = makeChild(std::move(front));
+    node.back = makeChild(std::move(back));
+    node.polygons = std::vector<Polygon>();
 
     path.usedOrigins[splitterOrigin] = 1;
     buildNode(path, *node.front, frontOrigins);
@@ -167,13 +161,10 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
 
 void releasePortalCopies(BspNode& leaf) {
     for (int key = leaf.portalCount; key >= 1; --key) {
-        Portal* copy = leaf.portals.find(key);
-        if (!copy) {
-            continue;
+        std::unique_ptr<Portal> copy(leaf.portals.find(key));
+        if (copy) {
+            leaf.portals.removeKey(key);
         }
-        delete[] copy->vertices;
-        leaf.portals.removeKey(key);
-        delete copy;
     }
     leaf.portalCount = 0;
 }
@@ -189,11 +180,11 @@ int chooseSplitter(const Polygon* polygons, int count, int& frontCount, int& bac
 }
 
 void buildBsp(BspTree& tree, BspNode& node) {
-    std::vector<int> origins(node.polygonCount);
-    for (int i = 0; i < node.polygonCount; ++i) {
+    std::vector<int> origins(node.polygons.size());
+    for (int i = 0; i < node.polygonCount(); ++i) {
         origins[i] = i;
     }
-    BuildPath path{tree, std::vector<char>(node.polygonCount, 0)};
+    BuildPath path{tree, std::vector<char>(node.polygons.size(), 0)};
     buildNode(path, node, origins);
 }
 
@@ -201,7 +192,7 @@ int findLeaf(Vector point, const BspNode& node) {
     const BspNode* current = &node;
     while (!current->isLeaf) {
         const Side side = classifyPoint(point, current->partition.plane());
-        current = side == Side::Back ? current->back : current->front;
+        current = side == Side::Back ? current->back.get() : current->front.get();
     }
     return current->id;
 }
@@ -211,27 +202,19 @@ void registerNodes(BspTree& tree, BspNode& node) {
     while (!current->isLeaf) {
         tree.nodeList.insert(new NodeRef{current->id, current});
         registerNodes(tree, *current->front);
-        current = current->back;
+        current = current->back.get();
     }
     tree.leafList.insert(new NodeRef{current->id, current});
 }
 
 void releaseTree(BspNode& node) {
     if (node.isLeaf) {
-        delete[] node.polygons;
-        node.polygons = nullptr;
-        node.polygonCount = 0;
+        node.polygons = std::vector<Polygon>();
         releasePortalCopies(node);
         return;
     }
-    for (BspNode** child : {&node.front, &node.back}) {
-        if (!*child) {
-            continue;
-        }
-        releaseTree(**child);
-        delete *child;
-        *child = nullptr;
-    }
+    node.front.reset();
+    node.back.reset();
 }
 
 BspNode* findLeafNode(const BspTree& tree, int id) {

@@ -1,6 +1,8 @@
 #include "world/Portal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -8,18 +10,12 @@ namespace {
 using PortalPiece = ConvexPolygon<Vertex>;
 
 void setVertices(Portal& portal, const PortalPiece& piece) {
-    portal.vertexCount = piece.count;
-    portal.vertices = new Vertex[piece.count];
-    for (int i = 0; i < piece.count; ++i) {
-        portal.vertices[i] = piece.vertices[i];
-    }
+    portal.vertices.assign(piece.vertices, piece.vertices + piece.count);
 }
 
 void deleteCopy(BspNode& leaf, int key) {
-    Portal* copy = leaf.portals.find(key);
-    delete[] copy->vertices;
+    const std::unique_ptr<Portal> copy(leaf.portals.find(key));
     leaf.portals.removeKey(key);
-    delete copy;
     leaf.portalCount -= 1;
 }
 
@@ -68,7 +64,7 @@ bool coveredBy(const Portal& copy, const std::vector<const Polygon*>& covers) {
     if (covers.empty()) {
         return false;
     }
-    std::vector<Piece> pieces{Piece(copy.vertices, copy.vertices + copy.vertexCount)};
+    std::vector<Piece> pieces{copy.vertices};
     for (const Polygon* cover : covers) {
         std::vector<Piece> outside;
         for (const Piece& piece : pieces) {
@@ -83,21 +79,22 @@ bool coveredBy(const Portal& copy, const std::vector<const Polygon*>& covers) {
     for (const Piece& piece : pieces) {
         uncovered += loopArea(piece.data(), int(piece.size()));
     }
-    return uncovered <= UNCOVERED_AREA_FRACTION * loopArea(copy.vertices, copy.vertexCount);
+    return uncovered <=
+           UNCOVERED_AREA_FRACTION * loopArea(copy.vertices.data(), copy.vertexCount());
 }
 
 void pushPortal(Portal* copy, BspNode* node) {
     while (!node->isLeaf) {
         const PortalSide side = classifyPortal(*copy, node->partition.plane());
         if (side == PortalSide::AllFront) {
-            node = node->front;
+            node = node->front.get();
         } else if (side == PortalSide::AllBack) {
-            node = node->back;
+            node = node->back.get();
         } else {
             // A fragment in the node's plane bounds leaves on both sides of it.
-            pushPortal(copy, node->front);
+            pushPortal(copy, node->front.get());
             copy = clonePortal(*copy);
-            node = node->back;
+            node = node->back.get();
         }
     }
     node->portalCount += 1;
@@ -128,16 +125,13 @@ void findPartner(BspNode& node, BspNode& leaf, Portal& copy, int& found) {
 
 // Keeps only the part of the copy in front of every polygon plane of the leaf that cuts it.
 void clipToLeaf(Portal& copy, const BspNode& leaf) {
-    for (int i = 0; i < leaf.polygonCount; ++i) {
+    for (int i = 0; i < leaf.polygonCount(); ++i) {
         Portal front;
         Portal back;
         if (splitPortal(copy, leaf.polygons[i].plane(), front, back) != ClipResult::Spanning) {
             continue;
         }
-        delete[] back.vertices;
-        delete[] copy.vertices;
-        copy.vertexCount = front.vertexCount;
-        copy.vertices = front.vertices;
+        copy.vertices = std::move(front.vertices);
     }
 }
 
@@ -148,7 +142,7 @@ void orientPortals(BspNode& leaf) {
         Portal& copy = *leaf.portals.find(key);
         const Plane plane{portalNormal(copy), copy.vertices[0].position};
         Side side = Side::OnPlane;
-        for (int i = 0; i < leaf.polygonCount && side == Side::OnPlane; ++i) {
+        for (int i = 0; i < leaf.polygonCount() && side == Side::OnPlane; ++i) {
             for (const Vertex& vertex : leaf.polygons[i].vertices) {
                 side = classifyPoint(vertex.position, plane);
                 if (side != Side::OnPlane) {
@@ -198,13 +192,7 @@ Vector portalNormal(const Portal& portal) {
 }
 
 void makePortalQuad(const Plane& plane, Portal& portal, Vector sceneMin, Vector sceneMax) {
-    delete[] portal.vertices;
-    portal.vertexCount = 4;
-    portal.vertices = new Vertex[4];
-    for (int i = 0; i < 4; ++i) {
-        portal.vertices[i].u = 0.0f;
-        portal.vertices[i].v = 0.0f;
-    }
+    portal.vertices.assign(4, Vertex{});
 
     Vector n = plane.normal;
     n.normalize();
@@ -252,7 +240,7 @@ void makePortalQuad(const Plane& plane, Portal& portal, Vector sceneMin, Vector 
 
 void computePortalNormal(Portal& portal) {
     const Vector normal = portalNormal(portal);
-    for (int i = 0; i < 3 && i < portal.vertexCount; ++i) {
+    for (int i = 0; i < 3 && i < portal.vertexCount(); ++i) {
         portal.vertices[i].normal = normal;
     }
 }
@@ -290,20 +278,11 @@ bool portalBehind(const Portal& portal, const Plane& plane) {
 }
 
 Portal* clonePortal(const Portal& portal) {
-    auto* copy = new Portal(portal);
-    copy->vertices = new Vertex[portal.vertexCount];
-    for (int i = 0; i < portal.vertexCount; ++i) {
-        copy->vertices[i] = portal.vertices[i];
-    }
-    return copy;
+    return new Portal(portal);
 }
 
 void reversePortal(Portal& portal) {
-    for (int i = 0, j = portal.vertexCount - 1; i < j; ++i, --j) {
-        const Vertex swap = portal.vertices[i];
-        portal.vertices[i] = portal.vertices[j];
-        portal.vertices[j] = swap;
-    }
+    std::reverse(portal.vertices.begin(), portal.vertices.end());
 }
 
 bool portalBlocked(const Portal& copy) {
@@ -313,7 +292,7 @@ bool portalBlocked(const Portal& copy) {
     // its plane facing the other way, openings beside that wall included; such walls block the
     // copy only where together they cover all of it.
     std::vector<const Polygon*> covers;
-    for (int i = 0; i < neighbour.polygonCount; ++i) {
+    for (int i = 0; i < neighbour.polygonCount(); ++i) {
         const Polygon& polygon = neighbour.polygons[i];
         const Plane plane = polygon.plane();
         const PolygonSide side = classifyPolygon(copy.loop(), plane);
@@ -334,11 +313,11 @@ bool portalBlocked(const Portal& copy) {
 void buildPortals(PortalSet& portals, const BspTree& tree, Vector sceneMin, Vector sceneMax) {
     for (int i = 1; i <= tree.nodeCount; ++i) {
         const BspNode& node = *findInnerNode(tree, i);
-        auto* portal = new Portal();
+        auto portal = std::make_unique<Portal>();
         portal->key = i;
         portal->planeNode = i;
         makePortalQuad(node.partition.plane(), *portal, sceneMin, sceneMax);
-        portals.globalPortals.insert(portal);
+        portals.globalPortals.insert(portal.release());
     }
     portals.globalPortalCount = tree.nodeCount;
 
@@ -347,23 +326,20 @@ void buildPortals(PortalSet& portals, const BspTree& tree, Vector sceneMin, Vect
         // Fragments appended in this pass are not visited again in it: a only goes down.
         const int count = portals.globalPortalCount;
         for (int a = count; a >= 1; --a) {
-            Portal* portal = portals.globalPortals.find(a);
-            auto* front = new Portal();
-            auto* back = new Portal();
-            if (splitPortal(*portal, plane, *front, *back) != ClipResult::Spanning) {
-                delete front;
-                delete back;
+            const Portal& portal = *portals.globalPortals.find(a);
+            auto front = std::make_unique<Portal>();
+            auto back = std::make_unique<Portal>();
+            if (splitPortal(portal, plane, *front, *back) != ClipResult::Spanning) {
                 continue;
             }
-            front->planeNode = portal->planeNode;
-            back->planeNode = portal->planeNode;
-            delete[] portal->vertices;
+            front->planeNode = portal.planeNode;
+            back->planeNode = portal.planeNode;
+            const std::unique_ptr<Portal> cut(portals.globalPortals.find(a));
             portals.globalPortals.removeKey(a);
-            delete portal;
             front->key = portals.globalPortalCount;
-            portals.globalPortals.insert(front);
+            portals.globalPortals.insert(front.release());
             back->key = portals.globalPortalCount + 1;
-            portals.globalPortals.insert(back);
+            portals.globalPortals.insert(back.release());
             portals.globalPortalCount += 1;
         }
     }
@@ -389,8 +365,6 @@ void releasePortalVertices(PortalSet& portals) {
         if (!portal) {
             continue;
         }
-        delete[] portal->vertices;
-        portal->vertices = nullptr;
-        portal->vertexCount = 0;
+        portal->vertices = std::vector<Vertex>();
     }
 }

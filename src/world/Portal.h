@@ -11,6 +11,7 @@
 #include "world/Polygon.h"
 
 #include <span>
+#include <vector>
 
 // Where a portal lies against a node's plane: a portal across the plane counts as in front.
 enum class PortalSide { AllFront, AllBack, Coplanar };
@@ -23,11 +24,11 @@ struct Portal {
     int id = 0;
     // Id of the inner node on whose plane the portal lies.
     int planeNode = 0;
-    int vertexCount = 0;
-    // Owned, released explicitly by whoever removes the record; only position matters.
-    Vertex* vertices = nullptr;
+    // Only position matters.
+    std::vector<Vertex> vertices;
 
-    std::span<const Vertex> loop() const { return {vertices, static_cast<size_t>(vertexCount)}; }
+    int vertexCount() const { return static_cast<int>(vertices.size()); }
+    std::span<const Vertex> loop() const { return vertices; }
     int compare(const Portal& other) const { return compareKeys(key, other.key); }
 };
 
@@ -58,8 +59,8 @@ void makePortalQuad(const Plane& plane, Portal& portal, Vector sceneMin, Vector 
 // Writes Np into the normal of vertices 0, 1 and 2.
 void computePortalNormal(Portal& portal);
 
-// Cuts the portal by the plane (clipPolygon). On Spanning, front and back each receive a new
-// vertex array and vertexCount; nothing else of them is written and the portal is not changed.
+// Cuts the portal by the plane (clipPolygon). On Spanning, front and back each receive their
+// vertices; nothing else of them is written and the portal is not changed.
 ClipResult splitPortal(const Portal& portal, const Plane& plane, Portal& front, Portal& back);
 
 PortalSide classifyPortal(const Portal& portal, const Plane& plane);
@@ -67,7 +68,7 @@ PortalSide classifyPortal(const Portal& portal, const Plane& plane);
 // Whether the portal lies wholly behind the plane, or in it facing the other way.
 bool portalBehind(const Portal& portal, const Plane& plane);
 
-// A new record with every field copied and its own copy of the vertex array.
+// A new record with every field and the vertices copied.
 Portal* clonePortal(const Portal& portal);
 
 // Reverses the whole vertex order in place.

@@ -2,17 +2,9 @@
 
 #include "world/Level.h"
 
-World::~World() {
-    releaseWorld(*this);
-}
-
 void buildWorld(World& world, const Polygon* polygons, int count) {
     computeSceneBox(polygons, count, world.sceneMin, world.sceneMax);
-    world.root.polygonCount = count;
-    world.root.polygons = new Polygon[count];
-    for (int i = 0; i < count; ++i) {
-        world.root.polygons[i] = polygons[i];
-    }
+    world.root.polygons.assign(polygons, polygons + count);
     world.built = true;
     buildBsp(world.tree, world.root);
     registerNodes(world.tree, world.root);

@@ -1,6 +1,7 @@
 // The whole world build from a polygon list, in the order start-up runs it: the scene box, the
 // BSP tree, the node and leaf index and the three portal steps. The inspector tool, the
-// benchmarks and the tests build worlds through it; releaseWorld (or the destructor) undoes it.
+// benchmarks and the tests build worlds through it; the records own what it makes, and
+// releaseWorld frees it before the record goes.
 #pragma once
 
 #include "world/Bsp.h"
@@ -19,8 +20,6 @@ struct World {
     bool built = false;
 
     World() = default;
-    // Releases what is still built; leaf lightmaps must have been released already.
-    ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 };
@@ -28,5 +27,5 @@ struct World {
 // Hands the root a copy of the polygons and builds everything from it. count must be positive.
 void buildWorld(World& world, const Polygon* polygons, int count);
 
-// Frees the tree below the root, the portal copies and the fragments' vertex arrays.
+// Frees the tree below the root, the portal copies and the fragments' vertices.
 void releaseWorld(World& world);

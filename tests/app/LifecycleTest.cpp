@@ -42,7 +42,7 @@ TEST_F(Order, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(program->bspBuilt, 1);
     EXPECT_EQ(program->tree.leafCount, 7);
     EXPECT_EQ(program->tree.nodeCount, 6);
-    EXPECT_EQ(program->bspPolygons, nullptr) << "the BSP builder owns the copy now";
+    EXPECT_TRUE(program->bspPolygons.empty()) << "the BSP builder owns the copy now";
     EXPECT_EQ(program->bullets->muzzleFlash.size, 3.0f);
     EXPECT_EQ(program->bullets->impactFlash.size, 3.0f);
     // The level's polygons carry the texture names the table load created.

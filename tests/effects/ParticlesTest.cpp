@@ -57,7 +57,7 @@ int updatesUntilDead(ParticleSystem& system, Particle& particle, const LevelTree
 // a point that got out through a wall lies behind one of them.
 bool insideLevel(Vector p, LevelWorld& level) {
     const BspNode& leaf = level.leaf(findLeaf(p, level.world.root));
-    for (int k = 0; k < leaf.polygonCount; ++k) {
+    for (int k = 0; k < leaf.polygonCount(); ++k) {
         const Polygon& polygon = leaf.polygons[k];
         if (classifyPoint(p, {normalized(polygon.faceNormal()), polygon.vertices[0].position}) ==
             Side::Back) {

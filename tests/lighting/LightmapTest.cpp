@@ -221,7 +221,7 @@ TEST_F(LevelLightmaps, EveryLeafPolygonGetsAFileNumberedInBakingOrder) {
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode& node = leaf(id);
         ASSERT_NE(node.lightmaps, nullptr);
-        for (int i = 0; i < node.polygonCount; ++i) {
+        for (int i = 0; i < node.polygonCount(); ++i) {
             EXPECT_EQ(std::string(node.lightmaps[i].fileName), lightmapFile(number));
             EXPECT_EQ(std::filesystem::file_size(lightmapFile(number)), 18u + 16 * 16 * 4);
             ++number;
@@ -249,7 +249,7 @@ TEST_F(LevelLightmaps, TheLevelIsLitWhereTheLightsAre) {
     int darkest = 255;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode& node = leaf(id);
-        for (int i = 0; i < node.polygonCount; ++i) {
+        for (int i = 0; i < node.polygonCount(); ++i) {
             RecordingMessageBoxes messages;
             TgaImage image;
             ASSERT_TRUE(readTgaFile(node.lightmaps[i].fileName, image, messages));
@@ -271,7 +271,7 @@ TEST_F(LevelLightmaps, FilesComeBackAsTexturesHoldingTheBakedTexels) {
 
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode& node = leaf(id);
-        for (int i = 0; i < node.polygonCount; ++i) {
+        for (int i = 0; i < node.polygonCount(); ++i) {
             const Lightmap& lightmap = node.lightmaps[i];
             ASSERT_NE(lightmap.glName, 0u);
             EXPECT_EQ(lightmap.width, 16u);

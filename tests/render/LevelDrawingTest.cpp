@@ -266,9 +266,8 @@ protected:
 
         leaf.isLeaf = 1;
         leaf.id = 1;
-        leaf.polygonCount = 2;
-        leaf.polygons = new Polygon[2];
-        leaf.lightmaps = new Lightmap[2]();
+        leaf.polygons.resize(2);
+        leaf.lightmaps = LeafLightmaps(new Lightmap[2](), freeLightmaps);
         const Vector corners[4] = {{-3, -3, -5}, {3, -3, -5}, {3, 3, -5}, {-3, 3, -5}};
         const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (int t = 0; t < 2; ++t) {
@@ -293,14 +292,7 @@ protected:
         tree.leafList.insert(new NodeRef{1, &leaf});
     }
 
-    void TearDown() override {
-        delete[] leaf.polygons;
-        delete[] leaf.lightmaps;
-        for (int key = 1; key <= leaf.portalCount; ++key) {
-            delete[] leaf.portals.find(key)->vertices;
-        }
-        GlTest::TearDown();
-    }
+    void TearDown() override { GlTest::TearDown(); }
 
     static GLuint makeTexture(const std::vector<std::uint8_t>& texels, GLint wrap) {
         GLuint name = 0;
@@ -319,8 +311,7 @@ protected:
     void addLeftPortal() {
         auto* portal = new Portal;
         portal->key = ++leaf.portalCount;
-        portal->vertexCount = 4;
-        portal->vertices = new Vertex[4]{};
+        portal->vertices.assign(4, Vertex{});
         const Vector corners[4] = {{-3, -3, -4}, {0, -3, -4}, {0, 3, -4}, {-3, 3, -4}};
         for (int i = 0; i < 4; ++i) {
             portal->vertices[i].position = corners[i];

@@ -16,8 +16,7 @@ struct OwnedPortal {
     Portal portal;
 
     explicit OwnedPortal(const std::vector<Vector>& corners) {
-        portal.vertexCount = int(corners.size());
-        portal.vertices = new Vertex[corners.size()]{};
+        portal.vertices.assign(int(corners.size()), Vertex{});
         for (size_t i = 0; i < corners.size(); ++i) {
             portal.vertices[i].position = corners[i];
             portal.vertices[i].normal = {0, 0, 7};
@@ -25,7 +24,6 @@ struct OwnedPortal {
             portal.vertices[i].v = 0.75f;
         }
     }
-    ~OwnedPortal() { delete[] portal.vertices; }
     OwnedPortal(const OwnedPortal&) = delete;
 };
 
@@ -33,10 +31,6 @@ struct OwnedPortal {
 struct Pieces {
     Portal front;
     Portal back;
-    ~Pieces() {
-        delete[] front.vertices;
-        delete[] back.vertices;
-    }
 };
 
 const std::vector<Vector> UNIT_SQUARE = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
@@ -60,8 +54,8 @@ TEST(PortalCut, SpanningSquareIsCutIntoTwoPieces) {
     Pieces pieces;
     ASSERT_EQ(splitPortal(square.portal, {{1, 0, 0}, {0.5f, 0, 0}}, pieces.front, pieces.back),
               ClipResult::Spanning);
-    ASSERT_EQ(pieces.front.vertexCount, 4);
-    ASSERT_EQ(pieces.back.vertexCount, 4);
+    ASSERT_EQ(pieces.front.vertexCount(), 4);
+    ASSERT_EQ(pieces.back.vertexCount(), 4);
     int crossings = 0;
     for (int i = 0; i < 4; ++i) {
         const Vertex& vertex = pieces.front.vertices[i];
@@ -115,9 +109,9 @@ TEST(PortalCut, WholeSidesWriteNothing) {
         EXPECT_EQ(splitPortal(square.portal, {c.normal, c.point}, pieces.front, pieces.back),
                   c.expected)
             << c.what;
-        EXPECT_EQ(pieces.front.vertices, nullptr) << c.what;
-        EXPECT_EQ(pieces.back.vertices, nullptr) << c.what;
-        EXPECT_EQ(pieces.front.vertexCount, 0) << c.what;
+        EXPECT_TRUE(pieces.front.vertices.empty()) << c.what;
+        EXPECT_TRUE(pieces.back.vertices.empty()) << c.what;
+        EXPECT_EQ(pieces.front.vertexCount(), 0) << c.what;
     }
 }
 
@@ -127,8 +121,8 @@ TEST(PortalCut, VerticesOnThePlaneGoToBothPieces) {
     Pieces pieces;
     ASSERT_EQ(splitPortal(diamond.portal, {{1, 0, 0}, {0, 0, 0}}, pieces.front, pieces.back),
               ClipResult::Spanning);
-    EXPECT_EQ(pieces.front.vertexCount, 3);
-    EXPECT_EQ(pieces.back.vertexCount, 3);
+    EXPECT_EQ(pieces.front.vertexCount(), 3);
+    EXPECT_EQ(pieces.back.vertexCount(), 3);
 }
 
 TEST(PortalCut, APieceTooBigForTheScratchListsIsNotCut) {
@@ -143,15 +137,15 @@ TEST(PortalCut, APieceTooBigForTheScratchListsIsNotCut) {
     Pieces pieces;
     EXPECT_EQ(splitPortal(polygon.portal, {{-1, 0, 0}, {0.999f, 0, 0}}, pieces.front, pieces.back),
               ClipResult::AllFront);
-    EXPECT_EQ(pieces.front.vertices, nullptr);
-    EXPECT_EQ(pieces.back.vertices, nullptr);
+    EXPECT_TRUE(pieces.front.vertices.empty());
+    EXPECT_TRUE(pieces.back.vertices.empty());
 
     // Cut through the middle both pieces fit.
     Pieces halves;
     EXPECT_EQ(splitPortal(polygon.portal, {{1, 0, 0}, {0.01f, 0, 0}}, halves.front, halves.back),
               ClipResult::Spanning);
-    EXPECT_LE(halves.front.vertexCount, MAX_PORTAL_VERTICES);
-    EXPECT_LE(halves.back.vertexCount, MAX_PORTAL_VERTICES);
+    EXPECT_LE(halves.front.vertexCount(), MAX_PORTAL_VERTICES);
+    EXPECT_LE(halves.back.vertexCount(), MAX_PORTAL_VERTICES);
 }
 
 // Leaves made by hand, joined by portals given as corner lists. The camera of these tests sits
@@ -166,14 +160,7 @@ protected:
         updateFrustum(frustum);
     }
 
-    void TearDown() override {
-        for (auto& leaf : leaves) {
-            for (int key = 1; key <= leaf->portalCount; ++key) {
-                delete[] leaf->portals.find(key)->vertices;
-            }
-        }
-        GlTest::TearDown();
-    }
+    void TearDown() override { GlTest::TearDown(); }
 
     void addLeaves(int count) {
         for (int i = 0; i < count; ++i) {
@@ -192,8 +179,7 @@ protected:
         portal->key = ++leaf(from).portalCount;
         portal->ownerLeaf = &leaf(from);
         portal->neighbourLeaf = &leaf(to);
-        portal->vertexCount = int(corners.size());
-        portal->vertices = new Vertex[corners.size()]{};
+        portal->vertices.assign(int(corners.size()), Vertex{});
         for (size_t i = 0; i < corners.size(); ++i) {
             portal->vertices[i].position = corners[i];
         }

@@ -18,7 +18,7 @@ using Corner = std::tuple<float, float, float>;
 
 std::vector<Corner> cornersOf(const Portal& portal) {
     std::vector<Corner> corners;
-    for (int i = 0; i < portal.vertexCount; ++i) {
+    for (int i = 0; i < portal.vertexCount(); ++i) {
         const Vector& p = portal.vertices[i].position;
         corners.emplace_back(p.x, p.y, p.z);
     }
@@ -30,13 +30,11 @@ struct OwnedPortal {
     Portal portal;
 
     explicit OwnedPortal(const std::vector<Vector>& corners) {
-        portal.vertexCount = int(corners.size());
-        portal.vertices = new Vertex[corners.size()];
+        portal.vertices.assign(int(corners.size()), Vertex{});
         for (size_t i = 0; i < corners.size(); ++i) {
             portal.vertices[i].position = corners[i];
         }
     }
-    ~OwnedPortal() { delete[] portal.vertices; }
     OwnedPortal(const OwnedPortal&) = delete;
 };
 
@@ -59,9 +57,8 @@ struct DistributedWorld {
 
     DistributedWorld() {
         computeSceneBox(level.polygons, LEVEL_POLYGON_COUNT, sceneMin, sceneMax);
-        root.polygonCount = LEVEL_POLYGON_COUNT;
-        root.polygons = new Polygon[LEVEL_POLYGON_COUNT];
-        std::copy(level.polygons, level.polygons + LEVEL_POLYGON_COUNT, root.polygons);
+        root.polygons.resize(LEVEL_POLYGON_COUNT);
+        std::copy(level.polygons, level.polygons + LEVEL_POLYGON_COUNT, root.polygons.begin());
         buildBsp(tree, root);
         registerNodes(tree, root);
         buildPortals(portals, tree, sceneMin, sceneMax);
@@ -81,8 +78,8 @@ TEST(Portals, BuildCutsSixQuadsIntoFortySixFragments) {
         ASSERT_NE(fragment, nullptr);
         EXPECT_EQ(fragment->key, key);
         EXPECT_EQ(fragment->id, key);
-        EXPECT_GE(fragment->vertexCount, 3);
-        EXPECT_LE(fragment->vertexCount, 4);
+        EXPECT_GE(fragment->vertexCount(), 3);
+        EXPECT_LE(fragment->vertexCount(), 4);
         // It lies in its node's plane and no node plane cuts it any more.
         EXPECT_EQ(classifyPortal(*fragment,
                                  findInnerNode(w.tree, fragment->planeNode)->partition.plane()),
@@ -93,7 +90,7 @@ TEST(Portals, BuildCutsSixQuadsIntoFortySixFragments) {
                 splitPortal(*fragment, findInnerNode(w.tree, node)->partition.plane(), front, back),
                 ClipResult::Spanning)
                 << "node " << node;
-            EXPECT_EQ(front.vertices, nullptr);
+            EXPECT_TRUE(front.vertices.empty());
         }
     }
     EXPECT_EQ(w.portals.globalPortals.find(47), nullptr);
@@ -115,7 +112,7 @@ TEST(Portals, DistributionCopiesFragmentsIntoTheLeavesTheyBound) {
             // A copy is the fragment's shape, carrying its id, in a record of its own.
             const Portal& fragment = *w.portals.globalPortals.find(copy.id);
             EXPECT_EQ(cornersOf(copy), cornersOf(fragment));
-            EXPECT_NE(copy.vertices, fragment.vertices);
+            EXPECT_NE(copy.vertices.data(), fragment.vertices.data());
             EXPECT_EQ(copy.planeNode, fragment.planeNode);
             idsSeen.insert(copy.id);
             ++copies;
@@ -187,7 +184,7 @@ TEST(Portals, FinishKeepsOneCopyEachWayThroughEveryOpening) {
         const Portal* copy = copyTowards(leaf, expected.neighbour);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->ownerLeaf, &leaf);
-        EXPECT_EQ(copy->vertexCount, int(expected.corners.size()));
+        EXPECT_EQ(copy->vertexCount(), int(expected.corners.size()));
         // Exact corners: the crossings are computed in double precision and land on them.
         EXPECT_EQ(sorted(cornersOf(*copy)), sorted(expected.corners));
         const Vector facing = normalized(portalNormal(*copy));
@@ -195,7 +192,7 @@ TEST(Portals, FinishKeepsOneCopyEachWayThroughEveryOpening) {
         EXPECT_NEAR(facing.y, expected.facing.y, 1e-6f);
         EXPECT_NEAR(facing.z, expected.facing.z, 1e-6f);
         // Every polygon of the own leaf lies in front of (or on) the copy.
-        for (int i = 0; i < leaf.polygonCount; ++i) {
+        for (int i = 0; i < leaf.polygonCount(); ++i) {
             for (const Vertex& vertex : leaf.polygons[i].vertices) {
                 EXPECT_NE(classifyPoint(vertex.position,
                                         {portalNormal(*copy), copy->vertices[0].position}),
@@ -231,7 +228,7 @@ TEST(Portals, PlaneOnlyBlockingWouldDropFourRealOpenings) {
         const Portal& copy = *copyTowards(w.leaf(kept.leaf), kept.neighbour);
         EXPECT_FALSE(portalBlocked(copy));
         const BspNode& neighbour = *copy.neighbourLeaf;
-        for (int i = 0; i < neighbour.polygonCount; ++i) {
+        for (int i = 0; i < neighbour.polygonCount(); ++i) {
             if (portalBehind(copy, neighbour.polygons[i].plane())) {
                 dropped.insert({kept.leaf, kept.neighbour});
             }
@@ -249,7 +246,7 @@ TEST(Portals, ReleasingTheWorldFreesEveryCopyAndFragment) {
     releaseWorld(world);
     EXPECT_EQ(world.root.front, nullptr);
     for (int key = 1; key <= world.portals.globalPortalCount; ++key) {
-        EXPECT_EQ(world.portals.globalPortals.find(key)->vertices, nullptr);
+        EXPECT_TRUE(world.portals.globalPortals.find(key)->vertices.empty());
     }
     releaseWorld(world);
 }
@@ -289,7 +286,7 @@ TEST(MakePortalQuad, SpansTheBoxOnThePlaneWithoutDividingByZero) {
         const Polygon splitter = planeThrough(point, c.normal);
         Portal portal;
         makePortalQuad(splitter.plane(), portal, sceneMin, sceneMax);
-        ASSERT_EQ(portal.vertexCount, 4);
+        ASSERT_EQ(portal.vertexCount(), 4);
         const Vector unit = normalized(splitter.faceNormal());
         for (int i = 0; i < 4; ++i) {
             const Vector& p = portal.vertices[i].position;
@@ -302,7 +299,6 @@ TEST(MakePortalQuad, SpansTheBoxOnThePlaneWithoutDividingByZero) {
         EXPECT_GT(along[c.axis], 0.0f);
         EXPECT_EQ(portal.vertices[2].normal.x, n.x);
         EXPECT_EQ(portal.vertices[3].normal.x, 0.0f);
-        delete[] portal.vertices;
     }
 }
 
@@ -311,7 +307,6 @@ TEST(MakePortalQuad, YDominantCornerOrder) {
     makePortalQuad(planeThrough({0, 10, 0}, {0, -1, 0}).plane(), portal, {-1, -2, -3}, {4, 5, 6});
     const std::vector<Corner> expected = {{-1, 10, 6}, {4, 10, 6}, {4, 10, -3}, {-1, 10, -3}};
     EXPECT_EQ(cornersOf(portal), expected);
-    delete[] portal.vertices;
 }
 
 TEST(SplitPortal, CutsAConvexPolygonLikeSplitPolygon) {
@@ -327,10 +322,8 @@ TEST(SplitPortal, CutsAConvexPolygonLikeSplitPolygon) {
     EXPECT_EQ(cornersOf(back), expectedBack);
     EXPECT_EQ(front.vertices[0].normal.x, 0.0f);
     // The portal itself is unchanged.
-    EXPECT_EQ(square.portal.vertexCount, 4);
+    EXPECT_EQ(square.portal.vertexCount(), 4);
     EXPECT_EQ(square.portal.vertices[1].position.x, 2.0f);
-    delete[] front.vertices;
-    delete[] back.vertices;
 }
 
 TEST(SplitPortal, ClassificationTable) {
@@ -400,8 +393,6 @@ TEST(SplitPortal, ClassificationTable) {
         const Plane plane = planeThrough(c.point, c.normal).plane();
         Portal front, back;
         EXPECT_EQ(splitPortal(*c.portal, plane, front, back), c.split);
-        delete[] front.vertices;
-        delete[] back.vertices;
         EXPECT_EQ(classifyPortal(*c.portal, plane), c.classified);
         EXPECT_EQ(portalBehind(*c.portal, plane), c.behind);
     }
@@ -421,15 +412,13 @@ TEST(SplitPortal, APieceThatWouldOutgrowTheScratchListsIsNotCut) {
     const Polygon splitter = planeThrough({99.9f, 0, 0}, {-1, 0, 0});
     Portal front, back;
     EXPECT_EQ(splitPortal(polygon.portal, splitter.plane(), front, back), ClipResult::AllFront);
-    EXPECT_EQ(front.vertices, nullptr);
-    EXPECT_EQ(back.vertices, nullptr);
-    EXPECT_EQ(front.vertexCount, 0);
-    EXPECT_EQ(back.vertexCount, 0);
+    EXPECT_TRUE(front.vertices.empty());
+    EXPECT_TRUE(back.vertices.empty());
+    EXPECT_EQ(front.vertexCount(), 0);
+    EXPECT_EQ(back.vertexCount(), 0);
     // The polygon itself is unchanged.
-    EXPECT_EQ(polygon.portal.vertexCount, MAX_PORTAL_VERTICES);
+    EXPECT_EQ(polygon.portal.vertexCount(), MAX_PORTAL_VERTICES);
     EXPECT_EQ(polygon.portal.vertices[0].position.x, 100.0f);
-    delete[] front.vertices;
-    delete[] back.vertices;
 }
 
 TEST(Portal, CloneOwnsItsVerticesAndReverseTurnsTheWholeOrder) {
@@ -437,7 +426,7 @@ TEST(Portal, CloneOwnsItsVerticesAndReverseTurnsTheWholeOrder) {
     pentagon.portal.id = 9;
     pentagon.portal.planeNode = 4;
     Portal* clone = clonePortal(pentagon.portal);
-    EXPECT_NE(clone->vertices, pentagon.portal.vertices);
+    EXPECT_NE(clone->vertices.data(), pentagon.portal.vertices.data());
     EXPECT_EQ(clone->id, 9);
     EXPECT_EQ(clone->planeNode, 4);
     EXPECT_EQ(cornersOf(*clone), cornersOf(pentagon.portal));
@@ -449,7 +438,6 @@ TEST(Portal, CloneOwnsItsVerticesAndReverseTurnsTheWholeOrder) {
     // The original is untouched.
     EXPECT_EQ(pentagon.portal.vertices[0].position.x, 0.0f);
     EXPECT_EQ(pentagon.portal.vertices[4].position.y, 1.0f);
-    delete[] clone->vertices;
     delete clone;
 }
 
@@ -500,8 +488,7 @@ TEST(PortalBlocked, OnlyPolygonsThatReallyCoverTheOpeningBlockIt) {
         SCOPED_TRACE(c.name);
         BspNode neighbour;
         neighbour.isLeaf = 1;
-        neighbour.polygonCount = int(c.neighbour.size());
-        neighbour.polygons = const_cast<Polygon*>(c.neighbour.data());
+        neighbour.polygons = c.neighbour;
         copy.portal.neighbourLeaf = &neighbour;
         EXPECT_EQ(portalBlocked(copy.portal), c.blocked);
         bool planeOnly = false;
@@ -509,7 +496,6 @@ TEST(PortalBlocked, OnlyPolygonsThatReallyCoverTheOpeningBlockIt) {
             planeOnly = planeOnly || portalBehind(copy.portal, polygon.plane());
         }
         EXPECT_EQ(planeOnly, c.planeOnly);
-        neighbour.polygons = nullptr;
     }
 }
 

@@ -37,7 +37,7 @@ ChildRef childRef(const BspNode* child) {
 int polygonTotal(const World& world) {
     int total = 0;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
-        total += findLeafNode(world.tree, id)->polygonCount;
+        total += findLeafNode(world.tree, id)->polygonCount();
     }
     return total;
 }
@@ -59,8 +59,8 @@ void printText(const World& world) {
                 tree.nodeCount, tree.leafCount, polygonTotal(world), tree.coplanarTests);
     for (const SplitRecord& split : tree.splits) {
         const BspNode& node = *findInnerNode(tree, split.nodeId);
-        const ChildRef front = childRef(node.front);
-        const ChildRef back = childRef(node.back);
+        const ChildRef front = childRef(node.front.get());
+        const ChildRef back = childRef(node.back.get());
         std::printf("  node %d: splitter polygon %d (local %d), %d in front -> %s %d, %d behind "
                     "-> %s %d\n",
                     split.nodeId, split.splitterLevelIndex, split.splitterLocalIndex,
@@ -71,12 +71,12 @@ void printText(const World& world) {
     for (int id = 1; id <= tree.leafCount; ++id) {
         const BspNode& leaf = *findLeafNode(tree, id);
         std::printf("  leaf %d: %d polygons, %d portal copies after distribution, %d kept\n", id,
-                    leaf.polygonCount, world.distributed[id - 1], leaf.portalCount);
+                    leaf.polygonCount(), world.distributed[id - 1], leaf.portalCount);
         for (int key = 1; key <= leaf.portalCount; ++key) {
             const Portal& copy = *leaf.portals.find(key);
             std::printf("    portal %d on node %d's plane to leaf %d:", copy.id, copy.planeNode,
                         copy.neighbourLeaf->id);
-            for (int i = 0; i < copy.vertexCount; ++i) {
+            for (int i = 0; i < copy.vertexCount(); ++i) {
                 std::printf(" %s", point(copy.vertices[i].position, "(", ")").c_str());
             }
             std::printf("\n");
@@ -90,8 +90,8 @@ void printJson(const World& world) {
     for (size_t i = 0; i < tree.splits.size(); ++i) {
         const SplitRecord& split = tree.splits[i];
         const BspNode& node = *findInnerNode(tree, split.nodeId);
-        const ChildRef front = childRef(node.front);
-        const ChildRef back = childRef(node.back);
+        const ChildRef front = childRef(node.front.get());
+        const ChildRef back = childRef(node.back.get());
         std::printf("%s{\"id\": %d, \"splitterLevelIndex\": %d, \"splitterLocalIndex\": %d, "
                     "\"frontCount\": %d, \"backCount\": %d, \"front\": {\"kind\": \"%s\", "
                     "\"id\": %d}, \"back\": {\"kind\": \"%s\", \"id\": %d}}",
@@ -101,7 +101,7 @@ void printJson(const World& world) {
     std::printf("], \"leaves\": [");
     for (int id = 1; id <= tree.leafCount; ++id) {
         std::printf("%s{\"id\": %d, \"polygonCount\": %d}", id > 1 ? ", " : "", id,
-                    findLeafNode(tree, id)->polygonCount);
+                    findLeafNode(tree, id)->polygonCount());
     }
     std::printf("], \"polygonTotal\": %d, \"fragments\": %d, \"distributed\": [",
                 polygonTotal(world), world.portals.globalPortalCount);
@@ -116,7 +116,7 @@ void printJson(const World& world) {
             const Portal& copy = *leaf.portals.find(key);
             std::printf("%s{\"id\": %d, \"planeNode\": %d, \"neighbourLeaf\": %d, \"vertices\": [",
                         key > 1 ? ", " : "", copy.id, copy.planeNode, copy.neighbourLeaf->id);
-            for (int i = 0; i < copy.vertexCount; ++i) {
+            for (int i = 0; i < copy.vertexCount(); ++i) {
                 std::printf("%s%s", i ? ", " : "",
                             point(copy.vertices[i].position, "[", "]").c_str());
             }
