@@ -26,12 +26,6 @@ inline constexpr int STATIC_LIGHT_COUNT = 9;
 // Width and height of a lightmap in texels.
 inline constexpr int LIGHTMAP_SIZE = 16;
 
-// One polygon's lightmap: a texture plus where the polygon's three vertices fall on it.
-struct Lightmap : Texture {
-    float coordU[3];
-    float coordV[3];
-};
-
 // The bake's own state.
 struct LightmapState {
     StaticLight staticLights[STATIC_LIGHT_COUNT];

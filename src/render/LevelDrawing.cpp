@@ -1,6 +1,6 @@
 #include "render/LevelDrawing.h"
 
-#include "lighting/Lightmap.h"
+#include "render/Texture.h"
 #include "world/Decal.h"
 #include "world/Portal.h"
 
