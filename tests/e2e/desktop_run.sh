@@ -5,6 +5,7 @@
 #
 # usage: desktop_run.sh <sandrel> <run directory> confirm|cancel
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 
 program=$1
 assets=$2
@@ -14,14 +15,10 @@ height=600
 main_title='OpenGL & Win32 Sandrel No.16'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sandrel-desktop-XXXXXX")
-xvfb=
 pid=
 cleanup() {
     if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-    if [[ -n $xvfb ]]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
+    stop_xserver
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,28 +35,10 @@ rm -rf "$work/images" "$work/log.txt"
 printf 'an earlier run\n' >"$work/log.txt"
 cd "$work"
 
-# Xvfb picks a free display number itself and writes it to descriptor 5.
-Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xserver "$work" "$width" "$height"
 
 "$program" >"$work/program.out" 2>&1 &
 pid=$!
-
-visible() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
-}
-
-press() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    xdotool key --clearmodifiers "$2" 2>/dev/null || true
-}
 
 start_dialog_seen=0
 running_seen=0
@@ -70,26 +49,25 @@ deadline=$((SECONDS + 45))
 while kill -0 "$pid" 2>/dev/null; do
     ((SECONDS < deadline)) || fail "no end within 45 s"
     if w=$(visible '^BASS output device selector$') && [[ -n $w ]]; then
-        press "$w" Return
+        send_key "$w" Return
     elif w=$(visible '^(Error|Incorrect BASS.DLL)$') && [[ -n $w ]]; then
         boxes=$((boxes + 1))
-        press "$w" Return
+        send_key "$w" Return
     elif w=$(visible '^Open$') && [[ -n $w ]]; then
         # A key meant for a window that had just closed reached the start dialog's field, whose
         # Enter presses "...": the file dialog is not part of this run.
-        press "$w" Escape
+        send_key "$w" Escape
     elif w=$(visible '^Particles Demo$') && [[ -n $w ]]; then
         start_dialog_seen=1
-        if [[ $mode == confirm ]]; then press "$w" alt+o; else press "$w" Escape; fi
+        if [[ $mode == confirm ]]; then send_key "$w" alt+o; else send_key "$w" Escape; fi
     elif w=$(visible "^${main_title}\$") && [[ -n $w ]]; then
         if ((running_seen == 0)); then
             running_seen=1
-            geometry=$(xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+            geometry=$(window_size "$w")
             sleep 0.5
-            import -window root "$work/screen.png"
-            colours=$(convert "$work/screen.png" -format %k info:)
+            colours=$(screen_colours "$work/screen.png")
         fi
-        press "$w" Escape
+        send_key "$w" Escape
     fi
     sleep 0.2
 done

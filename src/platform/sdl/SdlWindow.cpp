@@ -214,22 +214,11 @@ bool SdlWindow::peekMessage() {
             translate(event);
         }
     }
-    return !queue.empty() || quit;
+    return queue.pending();
 }
 
 bool SdlWindow::getMessage(WindowMessage& message) {
-    if (!queue.empty()) {
-        message = queue.front();
-        queue.pop_front();
-        return true;
-    }
-    message = WindowMessage{};
-    if (quit) {
-        message.message = WM_QUIT;
-        message.wParam = static_cast<WParam>(quitExitCode);
-        return false;
-    }
-    return true;
+    return queue.take(message);
 }
 
 LResult SdlWindow::dispatchMessage(const WindowMessage& message) {
@@ -244,8 +233,7 @@ LResult SdlWindow::sendMessage(unsigned message, WParam wParam, LParam lParam) {
 }
 
 void SdlWindow::postQuitMessage(int exitCode) {
-    quit = true;
-    quitExitCode = exitCode;
+    queue.postQuit(exitCode);
 }
 
 LResult SdlWindow::defaultProcedure(unsigned message, WParam wParam, LParam) {
@@ -271,7 +259,7 @@ void SdlWindow::showCursor(bool shown) {
 
 void SdlWindow::post(unsigned message, WParam wParam, LParam lParam) {
     if (exists()) {
-        queue.push_back({message, wParam, lParam});
+        queue.post(message, wParam, lParam);
     }
 }
 
