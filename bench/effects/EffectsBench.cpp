@@ -50,7 +50,7 @@ struct Scene {
     }
     ~Scene() { releaseBullets(bullets); }
 
-    LevelTree tree() const { return {world.root, world.tree}; }
+    LevelTree tree() const { return {*world.root, world.tree}; }
 
     void markVisible() {
         for (int id = 1; id <= world.tree.leafCount; ++id) {

@@ -63,7 +63,7 @@ void screenQuad(float repeats) {
 
 FillFrame::FillFrame(BenchProgram& bench) {
     baseTexture = bench.program->textures[WALL_IMAGE].glName;
-    if (const Lightmap* lightmap = firstLightmap(bench.program->tree)) {
+    if (const Lightmap* lightmap = firstLightmap(bench.program->world.tree)) {
         lightmapTexture = lightmap->glName;
     }
 }

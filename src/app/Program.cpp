@@ -10,7 +10,7 @@ Program::Program(Platform& platform)
       bspPolygons(LEVEL_POLYGON_COUNT), textures(std::make_unique<Texture[]>(TEXTURE_COUNT)),
       cameras(std::make_unique<Camera[]>(CAMERA_COUNT)),
       lights(std::make_unique<Light[]>(LIGHT_COUNT)), bullets(std::make_unique<BulletState>()),
-      root(std::make_unique<BspNode>()), staticLights(std::make_unique<LightmapState>()),
+      staticLights(std::make_unique<LightmapState>()),
       lightmapRecords(std::make_unique<Lightmap[]>(LEVEL_POLYGON_COUNT)) {}
 
 int screenCentreX(const Program& program) {

@@ -24,6 +24,7 @@
 #include "world/Level.h"
 #include "world/Polygon.h"
 #include "world/Portal.h"
+#include "world/World.h"
 
 #include <memory>
 #include <string>
@@ -56,16 +57,14 @@ struct Program {
     // The bullet table with the muzzle and impact flash records; released by releaseBullets at
     // shutdown.
     std::unique_ptr<BulletState> bullets;
-    std::unique_ptr<BspNode> root;
-    PortalSet portals;
+    // The BSP tree with its node and leaf lists, and the portals.
+    World world;
     // The static light table, with the bake's file counter.
     std::unique_ptr<LightmapState> staticLights;
     // The records handed to the BSP root before the build; the root becomes an inner node, so
     // they are never baked, only released.
     std::unique_ptr<Lightmap[]> lightmapRecords;
     SplineState splines;
-    // The node and leaf lists.
-    BspTree tree;
     ParticleManager particleManager;
     Font hudFont;
     TextState text;
@@ -84,9 +83,6 @@ struct Program {
     int currentLight = 0;
     CameraMode cameraMode = CameraMode::Spline;
     float startTick = 0.0f;
-    Vector sceneMin;
-    Vector sceneMax;
-    bool bspBuilt = false;
     FrameTiming timing;
 
     // Controls.

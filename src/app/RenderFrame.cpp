@@ -29,10 +29,11 @@ void updateLights(Program& program) {
 
 // Marks the leaves the camera sees and notes them before the drawer clears the marks again.
 void markVisibleLeavesAndNote(Program& program) {
-    markVisibleLeaves(program.tree, program.currentLeaf, currentCameraOf(program), program.frustum);
+    markVisibleLeaves(program.world.tree, program.currentLeaf, currentCameraOf(program),
+                      program.frustum);
     program.visibleLeaves.clear();
-    for (int id = 1; id <= program.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.tree, id);
+    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
         if (leaf != nullptr && leaf->visible) {
             program.visibleLeaves.push_back(id);
         }
@@ -40,7 +41,7 @@ void markVisibleLeavesAndNote(Program& program) {
 }
 
 LevelTree levelOf(const Program& program) {
-    return {*program.root, program.tree};
+    return {*program.world.root, program.world.tree};
 }
 
 void updateBulletsFromCamera(Program& program) {
@@ -56,7 +57,7 @@ void drawLevelFromCamera(Program& program) {
     view.currentLeaf = program.currentLeaf;
     view.portalOverlay = program.portalOverlay;
     ProgramLeafContents contents(program);
-    drawLevel(*program.root, view, contents);
+    drawLevel(*program.world.root, view, contents);
 }
 
 // The spline run is timed from start-up.
@@ -77,7 +78,7 @@ void renderFrame(Program& program) {
     STEP(program, collideCamera(program));
     STEP(program, camera.applyView());
     STEP(program, updateLights(program));
-    STEP(program, program.currentLeaf = findLeaf(camera.position, *program.root));
+    STEP(program, program.currentLeaf = findLeaf(camera.position, *program.world.root));
     STEP(program, updateFrustum(program.frustum));
     STEP(program, markVisibleLeavesAndNote(program));
     STEP(program, updateListener(program.platform.audio(), camera, program.previousCamera));

@@ -51,11 +51,11 @@ void shutdown(Program& program) {
     Window& window = program.platform.window();
     STEP(program, releaseArrays(program));
     STEP(program, deleteSplines(program));
-    if (program.bspBuilt) {
-        STEP(program, releaseTreeAndLightmaps(*program.root));
+    if (program.world.built) {
+        STEP(program, releaseTreeAndLightmaps(*program.world.root));
     }
-    STEP(program, program.root.reset());
-    STEP(program, releasePortalVertices(program.portals));
+    STEP(program, program.world.root.reset());
+    STEP(program, releasePortalVertices(program.world.portals));
     STEP(program, freeFont(program.hudFont));
     STEP(program, stopSound(program));
     STEP(program, releaseBulletTable(program));
@@ -71,7 +71,7 @@ void shutdown(Program& program) {
 void cancelStart(Program& program) {
     STEP(program, releaseArrays(program));
     STEP(program, program.bspPolygons = std::vector<Polygon>());
-    STEP(program, program.root.reset());
+    STEP(program, program.world.root.reset());
     STEP(program, program.bullets.reset());
     STEP(program, program.platform.window().postQuitMessage(0));
 }

@@ -40,18 +40,13 @@ void copyLevelToBsp(Program& program) {
 // The root takes the copy of the level's polygons (the builder owns it from now on) and the
 // preallocated lightmap records.
 void prepareBspRoot(Program& program) {
-    BspNode& root = *program.root;
+    BspNode& root = *program.world.root;
     root.id = 0;
     root.isLeaf = false;
     root.visible = false;
     root.polygons = std::exchange(program.bspPolygons, {});
     root.lightmaps = LeafLightmaps(program.lightmapRecords.release(), freeLightmaps);
     root.decalCount = 0;
-}
-
-void buildBspTree(Program& program) {
-    buildBsp(program.tree, *program.root);
-    program.bspBuilt = true;
 }
 
 } // namespace
@@ -72,19 +67,18 @@ bool startUp(Program& program) {
     const bool texturesLoaded = STEP(program, loadTextureTable(program.textures.get(), messages));
     STEP(program, loadFont(program.hudFont, HUD_FONT_FILE, FONT_TEXTURE_NAME, messages));
     STEP(program, buildLevelPolygons(program));
-    STEP(program, computeSceneBox(program.levelPolygons.get(), LEVEL_POLYGON_COUNT,
-                                  program.sceneMin, program.sceneMax));
+    STEP(program, computeSceneBox(program.world, program.levelPolygons.get(), LEVEL_POLYGON_COUNT));
     STEP(program, copyLevelToBsp(program));
     STEP(program, prepareBspRoot(program));
-    STEP(program, buildBspTree(program));
-    STEP(program, registerNodes(program.tree, *program.root));
-    STEP(program, buildPortals(program.portals, program.tree, program.sceneMin, program.sceneMax));
-    STEP(program, distributePortals(program.portals, *program.root));
-    STEP(program, finishPortals(*program.root));
+    STEP(program, buildBsp(program.world));
+    STEP(program, registerNodes(program.world));
+    STEP(program, buildPortals(program.world));
+    STEP(program, distributePortals(program.world));
+    STEP(program, finishPortals(program.world));
     STEP(program, setupStaticLights(program.staticLights->staticLights));
-    STEP(program,
-         buildLightmaps(*program.root, *program.staticLights, program.startDirectory.c_str()));
-    STEP(program, loadLightmaps(*program.root, messages));
+    STEP(program, buildLightmaps(*program.world.root, *program.staticLights,
+                                 program.startDirectory.c_str()));
+    STEP(program, loadLightmaps(*program.world.root, messages));
     STEP(program, buildBulletMeshes(*program.bullets, program.textures.get()));
     STEP(program, setFlashSizes(*program.bullets));
     STEP(program, createFountain(program.particleManager, program.textures.get(),

@@ -222,8 +222,8 @@ void dumpParticles(JsonLine& line, const Program& program) {
 // The decal count of every leaf, leaf 1 first.
 void dumpDecals(JsonLine& line, const Program& program) {
     std::vector<int> decals;
-    for (int id = 1; id <= program.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.tree, id);
+    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
         decals.push_back(leaf != nullptr ? leaf->decalCount : 0);
     }
     line.integers("decals", decals);
@@ -236,8 +236,8 @@ void dumpDecalRecords(JsonLine& line, const Program& program) {
         const Decal* decal;
     };
     std::vector<Placed> placed;
-    for (int id = 1; id <= program.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.tree, id);
+    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
         for (int key = 1; leaf != nullptr && key <= leaf->decalCount; ++key) {
             if (const Decal* decal = leaf->decals.find(key)) {
                 placed.push_back({id, decal});

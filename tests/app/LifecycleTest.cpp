@@ -39,9 +39,9 @@ TEST_F(Order, StartUpRunsItsStepsInOrder) {
                  "buildBulletMeshes", "setFlashSizes",     "createFountain",   "createBouncer",
                  "createBouncer"});
     EXPECT_EQ(program->cameraMode, CameraMode::Free);
-    EXPECT_EQ(program->bspBuilt, 1);
-    EXPECT_EQ(program->tree.leafCount, 7);
-    EXPECT_EQ(program->tree.nodeCount, 6);
+    EXPECT_EQ(program->world.built, 1);
+    EXPECT_EQ(program->world.tree.leafCount, 7);
+    EXPECT_EQ(program->world.tree.nodeCount, 6);
     EXPECT_TRUE(program->bspPolygons.empty()) << "the BSP builder owns the copy now";
     EXPECT_EQ(program->bullets->muzzleFlash.size, 3.0f);
     EXPECT_EQ(program->bullets->impactFlash.size, 3.0f);
@@ -52,12 +52,12 @@ TEST_F(Order, StartUpRunsItsStepsInOrder) {
 
 TEST_F(Order, TheSceneBoxSpansEveryLevelVertex) {
     startUp(*program);
-    EXPECT_EQ(program->sceneMin.x, -80.0f);
-    EXPECT_EQ(program->sceneMin.y, -10.0f);
-    EXPECT_EQ(program->sceneMin.z, -60.0f);
-    EXPECT_EQ(program->sceneMax.x, 170.0f);
-    EXPECT_EQ(program->sceneMax.y, 40.0f);
-    EXPECT_EQ(program->sceneMax.z, 160.0f);
+    EXPECT_EQ(program->world.sceneMin.x, -80.0f);
+    EXPECT_EQ(program->world.sceneMin.y, -10.0f);
+    EXPECT_EQ(program->world.sceneMin.z, -60.0f);
+    EXPECT_EQ(program->world.sceneMax.x, 170.0f);
+    EXPECT_EQ(program->world.sceneMax.y, 40.0f);
+    EXPECT_EQ(program->world.sceneMax.z, 160.0f);
 }
 
 TEST_F(Order, AFrameRunsItsSeventeenStepsInOrder) {
@@ -94,7 +94,7 @@ TEST_F(Order, ShutdownRunsItsStepsInOrderOnce) {
                  "console.close", "restoreDisplayMode", "deleteContext", "destroy"});
     EXPECT_EQ(program->cameras, nullptr);
     EXPECT_EQ(program->textures, nullptr);
-    EXPECT_EQ(program->root, nullptr);
+    EXPECT_EQ(program->world.root, nullptr);
     EXPECT_EQ(program->splines.splineCount, 0);
     EXPECT_FALSE(platform.headlessWindow.isFullScreen());
     EXPECT_FALSE(platform.headlessWindow.exists());

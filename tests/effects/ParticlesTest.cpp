@@ -56,7 +56,7 @@ int updatesUntilDead(ParticleSystem& system, Particle& particle, const LevelTree
 // Inside the level a point lies on the front side of every polygon of its leaf (a convex cell);
 // a point that got out through a wall lies behind one of them.
 bool insideLevel(Vector p, LevelWorld& level) {
-    const BspNode& leaf = level.leaf(findLeaf(p, level.world.root));
+    const BspNode& leaf = level.leaf(findLeaf(p, *level.world.root));
     for (int k = 0; k < leaf.polygonCount(); ++k) {
         const Polygon& polygon = leaf.polygons[k];
         if (classifyPoint(p, {normalized(polygon.faceNormal()), polygon.vertices[0].position}) ==
@@ -179,9 +179,9 @@ TEST(ParticleFramework, AStepIntoTheNextLeafStopsAtThatLeafsSurfaces) {
     // Just under room A's ceiling height, next to where the south roof slope starts: the step
     // ends above y = 10, in the roof space's leaf, and behind the slope that belongs to it.
     const Vector start{-25, 9.95f, -39.9f};
-    ASSERT_EQ(findLeaf(start, level.world.root), 1);
+    ASSERT_EQ(findLeaf(start, *level.world.root), 1);
     Vector end{-25, 10.25f, -39.9f};
-    ASSERT_EQ(findLeaf(end, level.world.root), 2);
+    ASSERT_EQ(findLeaf(end, *level.world.root), 2);
     Vector normal;
     ASSERT_TRUE(collideParticle(start, end, normal, level.tree()));
     EXPECT_NEAR(end.y, 10.075f, 1e-3f);
@@ -456,7 +456,7 @@ TEST(ParticleManagerStep, EveryParticleLearnsItsLeaf) {
         ParticleSystem& system = *findSystem(manager, key);
         for (int k = 1; k <= system.particleCount; ++k) {
             const Particle& p = particleOf(system, k);
-            EXPECT_EQ(p.leaf, findLeaf(p.position, level.world.root));
+            EXPECT_EQ(p.leaf, findLeaf(p.position, *level.world.root));
         }
     }
     // Passage C south of z = 60 is leaf 4, room D leaf 6.

@@ -196,7 +196,7 @@ protected:
         setupStaticLights(state.staticLights);
     }
     void TearDown() override {
-        releaseLeafLightmaps(world.root);
+        releaseLeafLightmaps(*world.root);
         GlTest::TearDown();
     }
 
@@ -214,7 +214,7 @@ protected:
 
 TEST_F(LevelLightmaps, EveryLeafPolygonGetsAFileNumberedInBakingOrder) {
     ASSERT_FALSE(std::filesystem::exists(directory.path() / "images"));
-    EXPECT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    EXPECT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     EXPECT_EQ(state.lightmapCounter, 82);
 
     int number = 0;
@@ -230,20 +230,20 @@ TEST_F(LevelLightmaps, EveryLeafPolygonGetsAFileNumberedInBakingOrder) {
     EXPECT_EQ(number, 82);
     EXPECT_FALSE(std::filesystem::exists(lightmapFile(82)));
     // The root was split, so it owns no lightmaps.
-    EXPECT_EQ(world.root.lightmaps, nullptr);
+    EXPECT_EQ(world.root->lightmaps, nullptr);
 }
 
 TEST_F(LevelLightmaps, ARebakeOverwritesTheFilesOfTheLastRun) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     std::ofstream(lightmapFile(0), std::ios::trunc) << "stale";
     LightmapState again;
     setupStaticLights(again.staticLights);
-    ASSERT_EQ(buildLightmaps(world.root, again, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, again, directory.path().c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(lightmapFile(0)), 18u + 16 * 16 * 4);
 }
 
 TEST_F(LevelLightmaps, TheLevelIsLitWhereTheLightsAre) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     // Saturated right next to the lights, dark where they hardly reach.
     int brightest = 0;
     int darkest = 255;
@@ -264,9 +264,9 @@ TEST_F(LevelLightmaps, TheLevelIsLitWhereTheLightsAre) {
 }
 
 TEST_F(LevelLightmaps, FilesComeBackAsTexturesHoldingTheBakedTexels) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     RecordingMessageBoxes messages;
-    EXPECT_TRUE(loadLightmaps(world.root, messages));
+    EXPECT_TRUE(loadLightmaps(*world.root, messages));
     EXPECT_TRUE(messages.messages.empty());
 
     for (int id = 1; id <= world.tree.leafCount; ++id) {
@@ -297,10 +297,10 @@ TEST_F(LevelLightmaps, FilesComeBackAsTexturesHoldingTheBakedTexels) {
 TEST_F(LevelLightmaps, UnwritableFilesAreReportedWhenReadBackAndLeaveNoTexture) {
     // A file where the images folder should be: no lightmap can be written.
     std::ofstream(directory.path() / "images") << "in the way";
-    EXPECT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 82);
+    EXPECT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 82);
 
     RecordingMessageBoxes messages;
-    EXPECT_FALSE(loadLightmaps(world.root, messages));
+    EXPECT_FALSE(loadLightmaps(*world.root, messages));
     ASSERT_EQ(messages.messages.size(), 82u);
     EXPECT_EQ(messages.messages[0].text, "Image file was not found");
     EXPECT_EQ(messages.messages[0].caption, "Error");
@@ -310,14 +310,14 @@ TEST_F(LevelLightmaps, UnwritableFilesAreReportedWhenReadBackAndLeaveNoTexture) 
 TEST_F(LevelLightmaps, AStartDirectoryTooLongForTheFileNamesIsReported) {
     const std::string longDirectory = (directory.path() / std::string(240, 'd')).string();
     std::filesystem::create_directories(longDirectory);
-    EXPECT_EQ(buildLightmaps(world.root, state, longDirectory.c_str()), 82);
+    EXPECT_EQ(buildLightmaps(*world.root, state, longDirectory.c_str()), 82);
     EXPECT_EQ(state.lightmapCounter, 82);
     EXPECT_EQ(leaf(1).lightmaps[0].fileName[0], '\0');
 }
 
 TEST_F(LevelLightmaps, ReleaseFreesEveryLeafsLightmaps) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
-    releaseLeafLightmaps(world.root);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
+    releaseLeafLightmaps(*world.root);
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         EXPECT_EQ(leaf(id).lightmaps, nullptr);
     }

@@ -113,7 +113,7 @@ protected:
         view.applyView();
         Frustum frustum;
         updateFrustum(frustum);
-        markVisibleLeaves(level.world.tree, findLeaf(camera.position, level.world.root), camera,
+        markVisibleLeaves(level.world.tree, findLeaf(camera.position, *level.world.root), camera,
                           frustum);
         return level.takeVisible();
     }

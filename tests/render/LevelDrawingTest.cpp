@@ -82,7 +82,7 @@ protected:
     }
 
     void draw(Vector cameraPosition, int currentLeaf = 0, bool overlay = false) {
-        drawLevel(level.world.root, LevelView{cameraPosition, currentLeaf, overlay}, contents);
+        drawLevel(*level.world.root, LevelView{cameraPosition, currentLeaf, overlay}, contents);
     }
 
     Light lights[LIGHT_COUNT];
@@ -108,7 +108,8 @@ TEST_F(LevelDrawing, LeavesAreDrawnBackToFrontFromTheCamera) {
         contents.calls.clear();
         draw(c.camera);
         EXPECT_EQ(contents.particleOrder(), c.order) << c.where;
-        EXPECT_EQ(contents.particleOrder().back(), findLeaf(c.camera, level.world.root)) << c.where;
+        EXPECT_EQ(contents.particleOrder().back(), findLeaf(c.camera, *level.world.root))
+            << c.where;
     }
 }
 
@@ -407,8 +408,8 @@ TEST_F(LevelDrawing, ALitFrameFromRoomAShowsTheLevel) {
     LevelWorld lit(names);
     LightmapState lighting;
     setupStaticLights(lighting.staticLights);
-    ASSERT_EQ(buildLightmaps(lit.world.root, lighting, directory.c_str()), 0);
-    ASSERT_TRUE(loadLightmaps(lit.world.root, messages));
+    ASSERT_EQ(buildLightmaps(*lit.world.root, lighting, directory.c_str()), 0);
+    ASSERT_TRUE(loadLightmaps(*lit.world.root, messages));
 
     // Room A looking north-east, at its northern strip under the lit ceiling.
     const Camera camera = cameraAt({-40, 0, 20}, 135, 5);
@@ -416,11 +417,11 @@ TEST_F(LevelDrawing, ALitFrameFromRoomAShowsTheLevel) {
     Camera view = camera;
     view.applyView();
     updateLight(lights[0]);
-    const int currentLeaf = findLeaf(camera.position, lit.world.root);
+    const int currentLeaf = findLeaf(camera.position, *lit.world.root);
     Frustum frustum;
     updateFrustum(frustum);
     markVisibleLeaves(lit.world.tree, currentLeaf, camera, frustum);
-    drawLevel(lit.world.root, LevelView{camera.position, currentLeaf, false}, contents);
+    drawLevel(*lit.world.root, LevelView{camera.position, currentLeaf, false}, contents);
     glFinish();
 
     std::set<std::uint32_t> colours;
@@ -433,7 +434,7 @@ TEST_F(LevelDrawing, ALitFrameFromRoomAShowsTheLevel) {
     EXPECT_GT(colours.size(), 100u);
     EXPECT_LT(black, int(pixels.size() / 4 / 20));
 
-    releaseLeafLightmaps(lit.world.root);
+    releaseLeafLightmaps(*lit.world.root);
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
 }

@@ -296,7 +296,7 @@ protected:
         view.applyView();
         Frustum frustum;
         updateFrustum(frustum);
-        const int currentLeaf = findLeaf(camera.position, level.world.root);
+        const int currentLeaf = findLeaf(camera.position, *level.world.root);
         markVisibleLeaves(level.world.tree, currentLeaf, camera, frustum);
         return level.takeVisible();
     }
@@ -372,7 +372,7 @@ TEST_F(LevelVisibility, EveryWalkOfTheLevelEnds) {
             for (int pitch : {-60, 0, 60}) {
                 const std::set<int> visible =
                     visibleFrom(cameraAt(place, float(yaw), float(pitch)));
-                EXPECT_TRUE(visible.count(findLeaf(place, level.world.root)));
+                EXPECT_TRUE(visible.count(findLeaf(place, *level.world.root)));
             }
         }
     }

@@ -47,25 +47,16 @@ struct BuiltInWorld {
     const BspNode& leaf(int id) const { return *findLeafNode(world.tree, id); }
 };
 
-// The tree and the first two portal steps only, to look at the fragments and their copies.
-struct DistributedWorld {
+// The world's build up to its first portal step, to look at the fragments and their copies.
+struct DistributedWorld : World {
     BuiltInLevel level;
-    BspTree tree;
-    BspNode root;
-    PortalSet portals;
-    Vector sceneMin, sceneMax;
 
     DistributedWorld() {
-        computeSceneBox(level.polygons, LEVEL_POLYGON_COUNT, sceneMin, sceneMax);
-        root.polygons.resize(LEVEL_POLYGON_COUNT);
-        std::copy(level.polygons, level.polygons + LEVEL_POLYGON_COUNT, root.polygons.begin());
-        buildBsp(tree, root);
-        registerNodes(tree, root);
-        buildPortals(portals, tree, sceneMin, sceneMax);
-    }
-    ~DistributedWorld() {
-        releaseTree(root);
-        releasePortalVertices(portals);
+        computeSceneBox(*this, level.polygons, LEVEL_POLYGON_COUNT);
+        root->polygons.assign(level.polygons, level.polygons + LEVEL_POLYGON_COUNT);
+        buildBsp(*this);
+        registerNodes(*this);
+        buildPortals(*this);
     }
 };
 
@@ -98,7 +89,7 @@ TEST(Portals, BuildCutsSixQuadsIntoFortySixFragments) {
 
 TEST(Portals, DistributionCopiesFragmentsIntoTheLeavesTheyBound) {
     DistributedWorld w;
-    distributePortals(w.portals, w.root);
+    distributePortals(w);
     const int expected[] = {3, 3, 10, 7, 14, 13, 19};
     std::set<int> idsSeen;
     int copies = 0;
@@ -244,7 +235,7 @@ TEST(Portals, ReleasingTheWorldFreesEveryCopyAndFragment) {
     World world;
     buildWorld(world, level.polygons, LEVEL_POLYGON_COUNT);
     releaseWorld(world);
-    EXPECT_EQ(world.root.front, nullptr);
+    EXPECT_EQ(world.root->front, nullptr);
     for (int key = 1; key <= world.portals.globalPortalCount; ++key) {
         EXPECT_TRUE(world.portals.globalPortals.find(key)->vertices.empty());
     }
