@@ -72,23 +72,27 @@ void rideSplinesNow(Program& program) {
 
 void renderFrame(Program& program) {
     Camera& camera = currentCameraOf(program);
-    STEP(program, glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-    STEP(program, program.previousCamera = camera);
-    STEP(program, camera.update());
-    STEP(program, collideCamera(program));
-    STEP(program, camera.applyView());
-    STEP(program, updateLights(program));
-    STEP(program, program.currentLeaf = findLeaf(camera.position, *program.world.root));
-    STEP(program, updateFrustum(program.frustum));
-    STEP(program, markVisibleLeavesAndNote(program));
-    STEP(program, updateListener(program.platform.audio(), camera, program.previousCamera));
-    STEP(program, updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL,
-                                &camera.position, nullptr, nullptr));
-    STEP(program, updateBulletsFromCamera(program));
-    STEP(program, updateParticleLeaves(program.particleManager, levelOf(program)));
-    STEP(program, drawLevelFromCamera(program));
-    STEP(program,
+    STEP(program, "glClear", glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    STEP(program, "keepPreviousCamera", program.previousCamera = camera);
+    STEP(program, "updateCamera", camera.update());
+    STEP(program, "collideCamera", collideCamera(program));
+    STEP(program, "applyView", camera.applyView());
+    STEP(program, "updateLights", updateLights(program));
+    STEP(program, "findLeaf", program.currentLeaf = findLeaf(camera.position, *program.world.root));
+    STEP(program, "updateFrustum", updateFrustum(program.frustum));
+    STEP(program, "markVisibleLeaves", markVisibleLeavesAndNote(program));
+    STEP(program, "updateListener",
+         updateListener(program.platform.audio(), camera, program.previousCamera));
+    STEP(program, "updateChannel",
+         updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL, &camera.position,
+                       nullptr, nullptr));
+    STEP(program, "updateBullets", updateBulletsFromCamera(program));
+    STEP(program, "updateParticleLeaves",
+         updateParticleLeaves(program.particleManager, levelOf(program)));
+    STEP(program, "drawLevel", drawLevelFromCamera(program));
+    STEP(program, "drawFlashes",
          program.flashesDrawn = drawFlashes(*program.bullets, camera, program.textures.get()));
-    STEP(program, rideSplinesNow(program));
-    STEP(program, drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
+    STEP(program, "rideSplines", rideSplinesNow(program));
+    STEP(program, "drawHud",
+         drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
 }

@@ -54,39 +54,47 @@ void prepareBspRoot(Program& program) {
 bool startUp(Program& program) {
     Platform& platform = program.platform;
     MessageBoxes& messages = platform.messageBoxes();
-    STEP(program, seedRandom());
-    STEP(program, initSound(platform.audio(), program.sound, messages));
-    STEP(program, loadSounds(platform.audio(), program.sound, messages));
-    STEP(program, program.startTick = static_cast<float>(platform.clock().tickCount()));
-    STEP(program, program.cameraMode = CameraMode::Free);
-    STEP(program, setupGL());
-    STEP(program, setupMaterial());
-    STEP(program, initLights(program.lights.get(), LIGHT_COUNT));
-    STEP(program, resetCameras(program));
-    STEP(program, loadSplines(program.splines, program.splinePath, messages));
-    const bool texturesLoaded = STEP(program, loadTextureTable(program.textures.get(), messages));
-    STEP(program, loadFont(program.hudFont, HUD_FONT_FILE, FONT_TEXTURE_NAME, messages));
-    STEP(program, buildLevelPolygons(program));
-    STEP(program, computeSceneBox(program.world, program.levelPolygons.get(), LEVEL_POLYGON_COUNT));
-    STEP(program, copyLevelToBsp(program));
-    STEP(program, prepareBspRoot(program));
-    STEP(program, buildBsp(program.world));
-    STEP(program, registerNodes(program.world));
-    STEP(program, buildPortals(program.world));
-    STEP(program, distributePortals(program.world));
-    STEP(program, finishPortals(program.world));
-    STEP(program, setupStaticLights(program.staticLights->staticLights));
-    STEP(program, buildLightmaps(*program.world.root, *program.staticLights,
-                                 program.startDirectory.c_str()));
-    STEP(program, loadLightmaps(*program.world.root, messages));
-    STEP(program, buildBulletMeshes(*program.bullets, program.textures.get()));
-    STEP(program, setFlashSizes(*program.bullets));
-    STEP(program, createFountain(program.particleManager, program.textures.get(),
-                                 Vector(0.0f, -10.0f, -30.0f)));
-    STEP(program, createBouncer(program.particleManager, program.textures.get(),
-                                Vector(-10.0f, -10.0f, -30.0f)));
-    STEP(program, createBouncer(program.particleManager, program.textures.get(),
-                                Vector(10.0f, -10.0f, -30.0f)));
+    STEP(program, "seedRandom", seedRandom());
+    STEP(program, "initSound", initSound(platform.audio(), program.sound, messages));
+    STEP(program, "loadSounds", loadSounds(platform.audio(), program.sound, messages));
+    STEP(program, "readStartTick",
+         program.startTick = static_cast<float>(platform.clock().tickCount()));
+    STEP(program, "setCameraMode", program.cameraMode = CameraMode::Free);
+    STEP(program, "setupGL", setupGL());
+    STEP(program, "setupMaterial", setupMaterial());
+    STEP(program, "initLights", initLights(program.lights.get(), LIGHT_COUNT));
+    STEP(program, "resetCameras", resetCameras(program));
+    STEP(program, "loadSplines", loadSplines(program.splines, program.splinePath, messages));
+    const bool texturesLoaded =
+        STEP(program, "loadTextureTable", loadTextureTable(program.textures.get(), messages));
+    STEP(program, "loadFont",
+         loadFont(program.hudFont, HUD_FONT_FILE, FONT_TEXTURE_NAME, messages));
+    STEP(program, "buildLevel", buildLevelPolygons(program));
+    STEP(program, "computeSceneBox",
+         computeSceneBox(program.world, program.levelPolygons.get(), LEVEL_POLYGON_COUNT));
+    STEP(program, "copyLevelToBsp", copyLevelToBsp(program));
+    STEP(program, "prepareBspRoot", prepareBspRoot(program));
+    STEP(program, "buildBsp", buildBsp(program.world));
+    STEP(program, "registerNodes", registerNodes(program.world));
+    STEP(program, "buildPortals", buildPortals(program.world));
+    STEP(program, "distributePortals", distributePortals(program.world));
+    STEP(program, "finishPortals", finishPortals(program.world));
+    STEP(program, "setupStaticLights", setupStaticLights(program.staticLights->staticLights));
+    STEP(
+        program, "buildLightmaps",
+        buildLightmaps(*program.world.root, *program.staticLights, program.startDirectory.c_str()));
+    STEP(program, "loadLightmaps", loadLightmaps(*program.world.root, messages));
+    STEP(program, "buildBulletMeshes", buildBulletMeshes(*program.bullets, program.textures.get()));
+    STEP(program, "setFlashSizes", setFlashSizes(*program.bullets));
+    STEP(program, "createFountain",
+         createFountain(program.particleManager, program.textures.get(),
+                        Vector(0.0f, -10.0f, -30.0f)));
+    STEP(program, "createBouncer",
+         createBouncer(program.particleManager, program.textures.get(),
+                       Vector(-10.0f, -10.0f, -30.0f)));
+    STEP(program, "createBouncer",
+         createBouncer(program.particleManager, program.textures.get(),
+                       Vector(10.0f, -10.0f, -30.0f)));
     program.started = true;
     return texturesLoaded;
 }

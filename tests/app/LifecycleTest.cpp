@@ -13,8 +13,7 @@ namespace {
 void expectSteps(const std::vector<std::string>& recorded, const std::vector<std::string>& names) {
     ASSERT_EQ(recorded.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        EXPECT_NE(recorded[i].find(names[i]), std::string::npos)
-            << "step " << i + 1 << " is " << recorded[i] << ", expected " << names[i];
+        EXPECT_EQ(recorded[i], names[i]) << "step " << i + 1;
     }
 }
 
@@ -30,8 +29,8 @@ protected:
 TEST_F(Order, StartUpRunsItsStepsInOrder) {
     EXPECT_TRUE(startUp(*program));
     expectSteps(program->trace.steps,
-                {"seedRandom",        "initSound",         "loadSounds",       "startTick",
-                 "cameraMode",        "setupGL",           "setupMaterial",    "initLights",
+                {"seedRandom",        "initSound",         "loadSounds",       "readStartTick",
+                 "setCameraMode",     "setupGL",           "setupMaterial",    "initLights",
                  "resetCameras",      "loadSplines",       "loadTextureTable", "loadFont",
                  "buildLevel",        "computeSceneBox",   "copyLevelToBsp",   "prepareBspRoot",
                  "buildBsp",          "registerNodes",     "buildPortals",     "distributePortals",
@@ -65,7 +64,7 @@ TEST_F(Order, AFrameRunsItsSeventeenStepsInOrder) {
     program->trace.steps.clear();
     renderFrame(*program);
     expectSteps(program->trace.steps,
-                {"glClear", "previousCamera", "update", "collideCamera", "applyView",
+                {"glClear", "keepPreviousCamera", "updateCamera", "collideCamera", "applyView",
                  "updateLights", "findLeaf", "updateFrustum", "markVisibleLeaves", "updateListener",
                  "updateChannel", "updateBullets", "updateParticleLeaves", "drawLevel",
                  "drawFlashes", "rideSplines", "drawHud"});
@@ -89,9 +88,9 @@ TEST_F(Order, ShutdownRunsItsStepsInOrderOnce) {
     program->trace.steps.clear();
     shutdown(*program);
     expectSteps(program->trace.steps,
-                {"releaseArrays", "deleteSplines", "releaseTree", "root.reset",
-                 "releasePortalVertices", "freeFont", "stopSound", "releaseBullet", "writeLog",
-                 "console.close", "restoreDisplayMode", "deleteContext", "destroy"});
+                {"releaseArrays", "deleteSplines", "releaseTree", "deleteRoot",
+                 "releasePortalVertices", "freeFont", "stopSound", "releaseBullets", "writeLog",
+                 "closeConsole", "restoreDisplayMode", "deleteContext", "destroyWindow"});
     EXPECT_EQ(program->cameras, nullptr);
     EXPECT_EQ(program->textures, nullptr);
     EXPECT_EQ(program->world.root, nullptr);
