@@ -1,3 +1,5 @@
+// The state dump: one JSON line with the camera, the visible leaves, timing, controls, bullets,
+// sound, particles and decals of the current frame.
 #include "app/StateDump.h"
 
 #include "app/Program.h"
@@ -8,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+// ---- JSON writing ----
 
 // Writes one JSON object field by field: numbers in their shortest exact form.
 class JsonLine {
@@ -130,6 +134,8 @@ private:
 
     std::string text;
 };
+
+// ---- The fields, group by group ----
 
 void dumpCamera(JsonLine& line, const Program& program) {
     line.field("camera", program.currentCamera);
@@ -257,6 +263,8 @@ void dumpDecalRecords(JsonLine& line, const Program& program) {
 }
 
 } // namespace
+
+// ---- The dump ----
 
 std::string stateDump(int frame, const Program& program) {
     JsonLine line;

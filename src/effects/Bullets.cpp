@@ -1,3 +1,5 @@
+// Bullets from firing to impact: the box meshes, the target search, the flight and the impact with
+// its sparks and decal, the view test and decal placement, and the two flash billboards.
 #include "effects/Bullets.h"
 
 #include "collision/Collision.h"
@@ -32,6 +34,8 @@ constexpr float VIEW_DISTANCE_LIMIT = 2000000.0f;
 // Where the muzzle flash sits in the shooter's coordinates: ahead of and below the eye.
 constexpr float MUZZLE_OFFSET[3] = {0.0f, -4.0f, -10.0f};
 
+// ---- The box mesh ----
+
 void fillBoxMesh(Polygon* triangles, unsigned int texture) {
     for (int i = 0; i < BULLET_TRIANGLE_COUNT; ++i) {
         Polygon& triangle = triangles[i];
@@ -51,6 +55,8 @@ void fillBoxMesh(Polygon* triangles, unsigned int texture) {
         }
     }
 }
+
+// ---- Target search and impact ----
 
 // The nearest polygon of a visible leaf that the bullet's line meets ahead of it, in view.
 void searchTarget(Bullet& bullet, const BulletFrame& frame) {
@@ -115,6 +121,8 @@ void impact(Bullet& bullet, BspNode& leaf, const Polygon& target, BulletState& s
     state.impactFlash.due = true;
 }
 
+// ---- The flashes ----
+
 void drawImpactFlash(const Decal& flash, const Texture* textures) {
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -172,6 +180,8 @@ void drawMuzzleFlash(const Decal& flash, const Texture* textures) {
 
 } // namespace
 
+// ---- The bullet table ----
+
 void buildBulletMeshes(BulletState& state, const Texture* textures) {
     for (Bullet& bullet : state.bullets) {
         bullet.triangles = std::make_unique<Polygon[]>(BULLET_TRIANGLE_COUNT);
@@ -216,6 +226,8 @@ void setBulletFrameTime(BulletState& state, float frameTime) {
     }
 }
 
+// ---- The frame's update ----
+
 void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager& particles,
                    const Texture* textures) {
     const float speed = frame.slowBullets ? SLOW_BULLET_SPEED : BULLET_SPEED;
@@ -249,6 +261,8 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
         }
     }
 }
+
+// ---- View test and decals ----
 
 bool isInView(const Camera& camera, Vector point) {
     float c[16];
@@ -297,6 +311,8 @@ void placeDecal(Vector point, const Polygon& polygon, Decal& decal) {
     decal.corners[2].position = point + (t + b) * s;
     decal.corners[3].position = point + (b - t) * s;
 }
+
+// ---- Flashes and release ----
 
 FlashesDrawn drawFlashes(BulletState& state, const Camera& camera, const Texture* textures) {
     FlashesDrawn drawn;

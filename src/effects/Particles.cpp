@@ -1,3 +1,5 @@
+// The particle framework: the base system's particles and billboards, the manager, the
+// particles' collision with the level, and the per-frame leaf update and drawing.
 #include "effects/Particles.h"
 
 #include "collision/Collision.h"

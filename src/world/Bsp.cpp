@@ -1,3 +1,5 @@
+// The BSP build: choosing each node's splitter, distributing its polygons to the children, and
+// the tree's lookups and release.
 #include "world/Bsp.h"
 
 #include "world/Classify.h"
@@ -9,6 +11,8 @@ BspNode::BspNode() = default;
 BspNode::~BspNode() = default;
 
 namespace {
+
+// ---- Building ----
 
 struct Choice {
     int index = -1;
@@ -187,6 +191,8 @@ void buildBsp(BspTree& tree, BspNode& node) {
     BuildPath path{tree, std::vector<char>(node.polygons.size(), 0)};
     buildNode(path, node, origins);
 }
+
+// ---- Lookups and release ----
 
 int findLeaf(Vector point, const BspNode& node) {
     const BspNode* current = &node;

@@ -1,3 +1,5 @@
+// The portal steps: the quad on every node plane and its cuts into fragments, the copies pushed
+// into the leaves, and the finishing of each leaf's copies (partners, clipping, facing, covers).
 #include "world/Portal.h"
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 namespace {
 
 using PortalPiece = ConvexPolygon<Vertex>;
+
+// ---- Pieces and covers ----
 
 void setVertices(Portal& portal, const PortalPiece& piece) {
     portal.vertices.assign(piece.vertices, piece.vertices + piece.count);
@@ -82,6 +86,8 @@ bool coveredBy(const Portal& copy, const std::vector<const Polygon*>& covers) {
     return uncovered <=
            UNCOVERED_AREA_FRACTION * loopArea(copy.vertices.data(), copy.vertexCount());
 }
+
+// ---- Distribution and finishing, leaf by leaf ----
 
 void pushPortal(Portal* copy, BspNode* node) {
     while (!node->isLeaf) {
@@ -186,6 +192,8 @@ void finishNode(BspNode& root, BspNode& node) {
 }
 
 } // namespace
+
+// ---- One portal ----
 
 Vector portalNormal(const Portal& portal) {
     return loopNormal(portal.loop());
@@ -309,6 +317,8 @@ bool portalBlocked(const Portal& copy) {
     }
     return coveredBy(copy, covers);
 }
+
+// ---- The three steps ----
 
 void buildPortals(PortalSet& portals, const BspTree& tree, Vector sceneMin, Vector sceneMax) {
     for (int i = 1; i <= tree.nodeCount; ++i) {

@@ -1,3 +1,5 @@
+// The desktop window on SDL2: video start-up, the window and its GL context, the message queue
+// fed from SDL's events, and the cursor.
 #include "platform/sdl/SdlWindow.h"
 
 #include "platform/sdl/KeyMap.h"
@@ -17,6 +19,8 @@ SdlWindow::~SdlWindow() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
+
+// ---- Video ----
 
 bool SdlWindow::videoReady() {
     if (video < 0) {
@@ -49,6 +53,8 @@ bool SdlWindow::onScreen() {
     }
     return true;
 }
+
+// ---- The window ----
 
 void SdlWindow::desktopRect(int& right, int& bottom) {
     SDL_Rect bounds{0, 0, 0, 0};
@@ -157,6 +163,8 @@ void SdlWindow::restoreDisplayMode() {
     }
 }
 
+// ---- The GL context ----
+
 // The window was made with an OpenGL-capable visual of at least the colour and depth asked for
 // at creation, so there is one format to offer.
 int SdlWindow::choosePixelFormat(const PixelFormat& format) {
@@ -207,6 +215,8 @@ void SdlWindow::swapBuffers() {
     }
 }
 
+// ---- Messages ----
+
 bool SdlWindow::peekMessage() {
     if (video == 1) {
         SDL_Event event;
@@ -245,6 +255,8 @@ LResult SdlWindow::defaultProcedure(unsigned message, WParam wParam, LParam) {
     return 0;
 }
 
+// ---- Cursor ----
+
 void SdlWindow::setCursorPos(int x, int y) {
     if (exists()) {
         SDL_WarpMouseInWindow(window, x, y);
@@ -256,6 +268,8 @@ void SdlWindow::showCursor(bool shown) {
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
     }
 }
+
+// ---- SDL events as window messages ----
 
 void SdlWindow::post(unsigned message, WParam wParam, LParam lParam) {
     if (exists()) {
