@@ -34,6 +34,7 @@ class Platform;
 
 struct Program {
     explicit Program(Platform& platform);
+    ~Program() = default;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 

@@ -15,8 +15,13 @@ inline constexpr int MAX_PORTAL_VERTICES = 100;
 
 template <typename V, int CAPACITY = MAX_PORTAL_VERTICES> struct ConvexPolygon {
     int count = 0;
-    V vertices[CAPACITY];
+    // Left unset until written: most cuts find the polygon on one side and write nothing, and
+    // setting a hundred vertices first would cost more than the cut.
+    union {
+        V vertices[CAPACITY];
+    };
 
+    ConvexPolygon() {}
     std::span<const V> loop() const { return {vertices, static_cast<size_t>(count)}; }
 };
 

@@ -75,11 +75,12 @@ bool nearPortal(Vector eye, const Portal& portal) {
 // Clips the portal by every plane of the view into window; false as soon as one plane has it
 // wholly behind (the rest could not bring it back).
 bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
-    if (portal.vertexCount() < 3 || portal.vertexCount() > MAX_PORTAL_VERTICES) {
+    const int count = portal.vertexCount();
+    if (count < 3 || count > MAX_PORTAL_VERTICES) {
         return false;
     }
-    window.count = portal.vertexCount();
-    for (int i = 0; i < portal.vertexCount(); ++i) {
+    window.count = count;
+    for (int i = 0; i < count; ++i) {
         window.vertices[i] = portal.vertices[i].position;
     }
     Window front;

@@ -18,8 +18,9 @@ void setVertices(Portal& portal, const PortalPiece& piece) {
 }
 
 void deleteCopy(BspNode& leaf, int key) {
-    const std::unique_ptr<Portal> copy(leaf.portals.find(key));
+    Portal* copy = leaf.portals.find(key);
     leaf.portals.removeKey(key);
+    delete copy;
     leaf.portalCount -= 1;
 }
 
@@ -344,8 +345,9 @@ void buildPortals(PortalSet& portals, const BspTree& tree, Vector sceneMin, Vect
             }
             front->planeNode = portal.planeNode;
             back->planeNode = portal.planeNode;
-            const std::unique_ptr<Portal> cut(portals.globalPortals.find(a));
+            Portal* cut = portals.globalPortals.find(a);
             portals.globalPortals.removeKey(a);
+            delete cut;
             front->key = portals.globalPortalCount;
             portals.globalPortals.insert(front.release());
             back->key = portals.globalPortalCount + 1;

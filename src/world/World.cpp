@@ -27,6 +27,8 @@ void distributePortals(World& world) {
     }
 }
 
+// The world is not const: finishing changes the tree it owns.
+// cppcheck-suppress constParameter
 void finishPortals(World& world) {
     finishPortals(*world.root);
 }
