@@ -17,7 +17,7 @@ set(native_dir ${PROJECT_BINARY_DIR}/native-assets)
 
 set(package_files floor.tga roof.tga wall.tga tile.tga burndecal.tga muzzleflash.tga
     impactflash.tga bulletdecal.tga particle1.tga particle2.tga roman.glf gunshot.wav default.spn)
-list(TRANSFORM package_files PREPEND ${native_dir}/run/ OUTPUT_VARIABLE native_files)
+list(TRANSFORM package_files PREPEND ${native_dir}/run-assets/ OUTPUT_VARIABLE native_files)
 
 ExternalProject_Add(sandrel_native_assets
     SOURCE_DIR ${PROJECT_SOURCE_DIR}

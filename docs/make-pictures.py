@@ -3,10 +3,10 @@
 
     python3 docs/make-pictures.py [BUILD_DIR [PICTURE...]]
 
-BUILD_DIR (default: build) holds sandrel-headless and the run directory with the assets
+BUILD_DIR (default: build) holds sandrel-headless and the assets in run-assets/
 (cmake --build build --target sandrel-headless sandrel_assets sandrel_run_files gunshot_wav).
-The script writes the headless scripts into docs/scripts/ (they can be run by hand from a copy of
-the run directory), runs each in a fresh copy of the run directory, and writes into docs/:
+The script writes the headless scripts into docs/scripts/ (they can be run by hand in the run
+directory), runs each in a fresh copy of the assets, and writes into docs/:
 
 - room-a.png, corridor.png, room-d.png: three poses of the lit level;
 - shots.png: room A's far wall after a burst of shots, burn marks and bullet holes, the sparks,
@@ -14,8 +14,9 @@ the run directory), runs each in a fresh copy of the run directory, and writes i
 - spline-ride.png: eight frames of the camera riding default.spn, one every 7.5 seconds of its
   60-second loop, as one contact sheet (ImageMagick's montage).
 
-Every script runs on the virtual clock: 20 ms a frame, so the pictures come out the same on every
-machine (the particles alone move at random). Naming pictures (room-a, corridor, room-d, shots,
+Every script runs on the virtual clock, 20 ms a frame, and the program sees a fixed time of day
+(faketime), which seeds its random numbers: the pictures come out the same, byte for byte, on every
+run. Naming pictures (room-a, corridor, room-d, shots,
 spline-ride) makes only those.
 """
 
@@ -34,6 +35,9 @@ SETTLED = 12
 UNITS_PER_FRAME = 90 * FRAME_MS / 1000
 # The mouse a pixels off the centre turns 10 a degrees a second: 0.2 a degrees a frame.
 DEGREES_PER_PIXEL_FRAME = 10 * FRAME_MS / 1000
+
+# The time of day the program sees.
+FIXED_TIME = "2026-01-01 12:00:00"
 
 DOCS = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(DOCS)
@@ -174,23 +178,31 @@ def run(build, script, name, work):
     path = os.path.join(DOCS, "scripts", name + ".script")
     with open(path, "w") as out:
         out.write(script.text())
-    result = subprocess.run([os.path.join(build, "sandrel-headless"), path], cwd=work,
-                            capture_output=True, text=True)
+    # The program seeds its particles' random numbers with the time of day: a time that stands
+    # still (libfaketime) makes the same particles on every run, and so the same pictures.
+    environment = dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1")
+    command = ["faketime", "-f", FIXED_TIME, os.path.join(build, "sandrel-headless"), path]
+    result = subprocess.run(command, cwd=work, capture_output=True, text=True, env=environment)
     if result.returncode != 0 or "message-box" in result.stdout:
         sys.exit(f"{name}: exit code {result.returncode}\n{result.stdout}{result.stderr}")
     return result.stdout
 
 
+# ImageMagick's PNG options for the pictures in the repository: the best compression, and none of
+# the chunks that hold the time of writing, so that the same pixels give the same bytes.
+PNG_OPTIONS = ["-define", "png:compression-level=9", "-define", "png:exclude-chunks=date,time"]
+
+
 def compressed(source, target):
-    """The headless runner writes its pictures uncompressed; these go into the repository."""
-    subprocess.run(["convert", source, "-define", "png:compression-level=9", target], check=True)
+    """The pictures that go into the repository, compressed as hard as PNG allows."""
+    subprocess.run(["convert", source, *PNG_OPTIONS, target], check=True)
 
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                             os.path.join(REPOSITORY, "build"))
     wanted = set(sys.argv[2:]) or {"room-a", "corridor", "room-d", "shots", "spline-ride"}
-    run_directory = os.path.join(build, "run")
+    run_directory = os.path.join(build, "run-assets")
     os.makedirs(os.path.join(DOCS, "scripts"), exist_ok=True)
     with tempfile.TemporaryDirectory() as temporary:
         work = os.path.join(temporary, "run")
@@ -224,7 +236,7 @@ def main():
             subprocess.run(["montage", "-font", "DejaVu-Sans", "-pointsize", "20",
                             "-background", "#202020", "-fill", "#e0e0e0", *tiles,
                             "-tile", "4x2", "-geometry", "640x360+6+6",
-                            "-depth", "8", "-define", "png:compression-level=9",
+                            "-depth", "8", *PNG_OPTIONS,
                             os.path.join(DOCS, "spline-ride.png")], check=True)
 
 

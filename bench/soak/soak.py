@@ -18,7 +18,8 @@ the last, so a shot leaves every 100 ms while a bullet slot is free. One tour (a
 
 The runner prints a state dump every --interval frames; at each one the wrapper reads the
 program's VmRSS from /proc/<pid>/status. It prints a line every --report frames and a summary at
-the end, and fails (exit code 1) when the memory after --warm-up frames grows by more than
+the end, and fails (exit code 1) when the memory after --warm-up frames (a run that leaves no
+memory sample after the warm-up is refused) grows by more than
 --tolerance kB or shrinks back below it, or when a count passes its bound (50 bullets, 100 decals
 in a leaf).
 
@@ -29,7 +30,7 @@ come by. The number of live allocations stays level all the while: --count-alloc
 live_allocations.c (built with the system's C compiler) and prints it with every report line.
 
 usage: bench/soak/soak.py [--program build-release/sandrel-headless] [--frames 200000] ...
-(the program's run directory, with the assets, is the run/ folder next to it unless --run-dir
+(the assets are copied from the run-assets/ folder next to the program unless --run-dir
 names one).
 """
 
@@ -241,7 +242,7 @@ def report_line(dump, rss):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", default="build-release/sandrel-headless")
-    parser.add_argument("--run-dir", help="the assets (default: run/ next to the program)")
+    parser.add_argument("--run-dir", help="the assets (default: run-assets/ next to the program)")
     parser.add_argument("--frames", type=int, default=200000)
     parser.add_argument("--clock", type=int, default=20, help="milliseconds per frame")
     parser.add_argument("--width", type=int, default=160)
@@ -255,10 +256,18 @@ def main():
                         help="also count the live heap allocations (live_allocations.c)")
     args = parser.parse_args()
 
+    # Memory is checked only on the samples after the warm-up: a run with none would check
+    # nothing and pass.
+    if args.frames - args.warm_up < args.interval:
+        print(f"soak: --frames {args.frames} leaves no memory sample after the warm-up of "
+              f"{args.warm_up} frames (one every {args.interval}): make --frames longer or "
+              f"--warm-up shorter", file=sys.stderr)
+        return 2
+
     program = os.path.abspath(args.program)
-    run_dir = args.run_dir or os.path.join(os.path.dirname(program), "run")
+    run_dir = args.run_dir or os.path.join(os.path.dirname(program), "run-assets")
     if not os.path.isfile(program) or not os.path.isdir(run_dir):
-        print(f"soak: need {program} and its run directory {run_dir}", file=sys.stderr)
+        print(f"soak: need {program} and its assets in {run_dir}", file=sys.stderr)
         return 2
 
     work = tempfile.mkdtemp(prefix="sandrel-soak-")

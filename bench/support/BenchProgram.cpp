@@ -43,7 +43,7 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 void ScratchDirectory::copyAssets() const {
-    for (const fs::directory_entry& entry : fs::directory_iterator(SANDREL_RUN_DIR)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(SANDREL_ASSET_DIR)) {
         if (entry.is_regular_file()) {
             fs::copy_file(entry.path(), directory / entry.path().filename(),
                           fs::copy_options::overwrite_existing);

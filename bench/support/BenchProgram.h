@@ -21,7 +21,7 @@ public:
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     const std::filesystem::path& path() const { return directory; }
-    // Copies every file of the build's run directory (images, font, sound, spline file).
+    // Copies every asset the build makes (images, font, sound, spline file).
     void copyAssets() const;
 
 private:

@@ -33,8 +33,28 @@ bool StartDialog::handle(DialogView& view, unsigned message, unsigned long wPara
     }
 }
 
+namespace {
+
+// The field's text cut to at most SPLINE_PATH_LIMIT bytes. A field that counts its limit in
+// characters (GTK's) may hold more bytes than that in UTF-8; the cut then goes back to the
+// start of the character it would split. Text within the limit, the only kind a field that
+// counts bytes (Windows') holds, is never looked into.
+std::string cutToLimit(std::string text) {
+    std::size_t end = SPLINE_PATH_LIMIT;
+    if (text.size() <= end) {
+        return text;
+    }
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    text.resize(end);
+    return text;
+}
+
+} // namespace
+
 bool StartDialog::confirm(DialogView& view) {
-    const std::string typed = view.text(SPLINE_PATH_EDIT).substr(0, SPLINE_PATH_LIMIT);
+    const std::string typed = cutToLimit(view.text(SPLINE_PATH_EDIT));
     if (typed.empty()) {
         return false;
     }

@@ -158,6 +158,17 @@ std::string imageDirectoryOf(const char* startDirectory) {
     return (std::filesystem::path(startDirectory) / "images").string();
 }
 
+// What a failed write leaves behind (an empty or cut file on a full disk) would be read back as
+// a damaged image without a word; once it is gone the reader reports the file as not found, as
+// it does every other lightmap that could not be written. A folder of that name stays: the
+// reader reports it the same way.
+void removeLeftover(const char* fileName) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(fileName, error))) {
+        std::filesystem::remove(fileName, error);
+    }
+}
+
 struct Bake {
     const StaticLight* staticLights;
     int& lightmapCounter;
@@ -243,6 +254,7 @@ int buildLeafLightmaps(int count, const Polygon* polygons, Lightmap* lightmaps,
         std::copy(fileName.begin(), fileName.end(), lightmap.fileName);
         lightmap.fileName[fileName.size()] = '\0';
         if (!writeTGA(lightmap.fileName, LIGHTMAP_SIZE, LIGHTMAP_SIZE, 32, image)) {
+            removeLeftover(lightmap.fileName);
             ++failedWrites;
         }
     }

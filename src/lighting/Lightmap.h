@@ -48,7 +48,8 @@ int buildLightmaps(BspNode& root, LightmapState& state, const char* startDirecto
 
 // Bakes lightmaps[i] for polygons[i], i < count, lit by lightCount static lights: its image
 // goes to imageDirectory/lm<lightmapCounter>.tga (the counter then moves on) and its fileName,
-// coordU and coordV are set. Returns the number of files that could not be written.
+// coordU and coordV are set. Returns the number of files that could not be written; whatever a
+// failed write left in a file's place is removed, so that reading it back reports it.
 int buildLeafLightmaps(int count, const Polygon* polygons, Lightmap* lightmaps,
                        const StaticLight* staticLights, int lightCount, int& lightmapCounter,
                        const char* imageDirectory);

@@ -1,5 +1,6 @@
 #include "render/Font.h"
 
+#include "files/Folder.h"
 #include "platform/MessageBox.h"
 
 #include <GL/gl.h>
@@ -98,8 +99,11 @@ bool readFont(const std::uint8_t* bytes, std::size_t size, Font& font,
 
 bool loadFont(Font& font, const char* fileName, int textureName, MessageBoxes& messages) {
     freeFont(font);
-    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
-    if (!file) {
+    std::ifstream file;
+    if (!isFolder(fileName)) {
+        file.open(fileName, std::ios::binary | std::ios::ate);
+    }
+    if (!file.is_open()) {
         return false;
     }
     const auto reportDamage = [&](const std::string& problem) {

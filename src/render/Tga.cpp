@@ -1,5 +1,6 @@
 #include "render/Tga.h"
 
+#include "files/Folder.h"
 #include "platform/MessageBox.h"
 
 #include <cstring>
@@ -112,8 +113,11 @@ bool readTga(const std::uint8_t* bytes, std::size_t size, TgaImage& image, Messa
 
 bool readTgaFile(const char* fileName, TgaImage& image, MessageBoxes& messages) {
     image = TgaImage{};
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
+    std::ifstream file;
+    if (!isFolder(fileName)) {
+        file.open(fileName, std::ios::binary);
+    }
+    if (!file.is_open()) {
         showError(messages, "Image file was not found");
         return false;
     }

@@ -1,5 +1,6 @@
 #include "splines/SplineFile.h"
 
+#include "files/Folder.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 #include <string_view>
 
@@ -23,6 +23,10 @@ const char* const READ_ERROR = "Error reading from the spline data file";
 // a hexadecimal ("0x") number with an optional point and exponent, or "inf", "infinity", "nan"
 // or "nan(…)" in any case. Whatever follows is ignored, and no number at all reads as 0. A value
 // too large for a double reads as an infinity, one too small as 0.
+
+// Halfway between the largest float and the next power of two, 2^128: from here on a double
+// rounds to an infinite float.
+constexpr double FLOAT_ROUNDING_LIMIT = 0x1.ffffffp127;
 
 // Past this, an exponent is as good as infinite.
 constexpr long long EXPONENT_LIMIT = 1LL << 40;
@@ -172,18 +176,21 @@ public:
     }
 
     // atof in the C locale, whatever locale the toolkit has set: "1.5" is one and a half
-    // everywhere. Infinities, NaNs and values beyond float range are a fault: a camera sent to
-    // such a position would never come back.
+    // everywhere. Infinities, NaNs and values that round to no finite float are a fault: a
+    // camera sent to such a position would never come back. A value a little above the largest
+    // float that still rounds to it is good: the largest float's usual 9-digit text,
+    // "3.40282347e+38", is one.
     float real() {
         if (!next()) {
             return 0.0f;
         }
         const double value = readNumber(line);
-        if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) {
+        if (!std::isfinite(value) || std::fabs(value) >= FLOAT_ROUNDING_LIMIT) {
             fault = SplineFault::BadNumber;
             return 0.0f;
         }
-        return static_cast<float>(value);
+        const double largest = std::numeric_limits<float>::max();
+        return static_cast<float>(std::clamp(value, -largest, largest));
     }
 
     bool ok() const { return fault == SplineFault::None; }
@@ -305,11 +312,8 @@ void loadSplines(SplineState& state, const std::string& splinePath, MessageBoxes
 }
 
 bool readSplineFile(SplineState& state, const std::string& path, MessageBoxes& messages) {
-    // A folder opens as a file on some systems and not on others; it does not open on any here.
-    std::error_code notChecked;
-    const bool folder = std::filesystem::is_directory(path, notChecked);
     // Binary mode: the reader itself treats CR LF as a line end, the same on every platform.
-    std::FILE* file = folder ? nullptr : std::fopen(path.c_str(), "rb");
+    std::FILE* file = isFolder(path) ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         showError(messages, "Spline File didn't open");
         return false;

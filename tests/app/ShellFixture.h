@@ -1,6 +1,6 @@
 // The shell on the headless platform, as the entry point sets it up: the program-wide state, the
 // main window's procedure registered and the window created (which makes its OSMesa context
-// current), in a fresh temporary working directory holding a copy of the run directory's assets.
+// current), in a fresh temporary working directory holding a copy of the build's assets.
 // Message boxes are recorded, not printed.
 #pragma once
 
@@ -25,7 +25,7 @@ public:
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
 
     const std::filesystem::path& path() const { return directory; }
-    // Copies every file of the build's run directory (the images, the font, the spline file).
+    // Copies every asset the build makes (the images, the font, the sound, the spline file).
     void copyAssets() const;
     std::string read(const std::string& name) const;
     void write(const std::string& name, const std::string& text) const;

@@ -7,6 +7,14 @@
 
 namespace {
 
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
 unsigned long commandFor(int control) {
     return static_cast<unsigned long>(control);
 }
@@ -41,7 +49,7 @@ TEST_F(StartDialogLogic, OkAtOnceConfirmsTheDefault) {
 }
 
 TEST_F(StartDialogLogic, AtTheRootTheSeparatorIsDoubled) {
-    startDirectory = "/";
+    startDirectory = std::string("/");
     open();
     EXPECT_EQ(splinePath, "//default.spn");
 }
@@ -62,6 +70,32 @@ TEST_F(StartDialogLogic, TheFieldTakesAtMost255Characters) {
     view.setText(SPLINE_PATH_EDIT, std::string(300, 'y'));
     click(DIALOG_OK);
     EXPECT_EQ(splinePath, std::string(255, 'y'));
+}
+
+// A field that counts characters may hold more than 255 bytes of UTF-8: the cut never splits one.
+TEST_F(StartDialogLogic, TheCutKeepsWholeCharacters) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string confirmed;
+    };
+    const std::string a254(254, 'a');
+    const Case cases[] = {
+        {"two-byte character across the cut", a254 + "\xC3\xA9z", a254},
+        {"three-byte character across the cut", a254 + "\xE2\x82\xACz", a254},
+        {"four-byte character across the cut", std::string(253, 'a') + "\xF0\x9F\x99\x82z",
+         std::string(253, 'a')},
+        {"two-byte character ending at the cut", std::string(253, 'a') + "\xC3\xA9z",
+         std::string(253, 'a') + "\xC3\xA9"},
+        {"255 characters of two bytes", repeated("\xC3\xA9", 255), repeated("\xC3\xA9", 127)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        view.setText(SPLINE_PATH_EDIT, c.text);
+        click(DIALOG_OK);
+        EXPECT_EQ(splinePath, c.confirmed);
+    }
 }
 
 TEST_F(StartDialogLogic, CancelLeavesThePathAsItWas) {

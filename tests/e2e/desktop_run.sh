@@ -3,7 +3,7 @@
 # dialog is confirmed, the start dialog confirmed (Alt+O) or cancelled (Escape), every message box
 # dismissed, the running window checked and photographed, and Escape ends it.
 #
-# usage: desktop_run.sh <sandrel> <run directory> confirm|cancel
+# usage: desktop_run.sh <sandrel> <asset directory> confirm|cancel
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 
@@ -40,6 +40,22 @@ start_xserver "$work" "$width" "$height"
 "$program" >"$work/program.out" 2>&1 &
 pid=$!
 
+viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# Presses a key in a window that the key closes, then waits for it to go. A window that is slow
+# to close (a loaded machine) would otherwise be found again and get the key a second time,
+# which then goes to whatever has the focus next: a second Escape for the file dialog cancels
+# the start dialog. One still open after 10 s gets the key again in the next round.
+press_closing() {
+    send_key "$1" "$2"
+    for _ in $(seq 100); do
+        viewable "$1" || return 0
+        sleep 0.1
+    done
+}
+
 start_dialog_seen=0
 running_seen=0
 boxes=0
@@ -49,23 +65,28 @@ deadline=$((SECONDS + 45))
 while kill -0 "$pid" 2>/dev/null; do
     ((SECONDS < deadline)) || fail "no end within 45 s"
     if w=$(visible '^BASS output device selector$') && [[ -n $w ]]; then
-        send_key "$w" Return
+        press_closing "$w" Return
     elif w=$(visible '^(Error|Incorrect BASS.DLL)$') && [[ -n $w ]]; then
         boxes=$((boxes + 1))
-        send_key "$w" Return
+        press_closing "$w" Return
     elif w=$(visible '^Open$') && [[ -n $w ]]; then
         # A key meant for a window that had just closed reached the start dialog's field, whose
         # Enter presses "...": the file dialog is not part of this run.
-        send_key "$w" Escape
+        press_closing "$w" Escape
     elif w=$(visible '^Particles Demo$') && [[ -n $w ]]; then
         start_dialog_seen=1
-        if [[ $mode == confirm ]]; then send_key "$w" alt+o; else send_key "$w" Escape; fi
+        if [[ $mode == confirm ]]; then press_closing "$w" alt+o; else press_closing "$w" Escape; fi
     elif w=$(visible "^${main_title}\$") && [[ -n $w ]]; then
         if ((running_seen == 0)); then
             running_seen=1
             geometry=$(window_size "$w")
-            sleep 0.5
-            colours=$(screen_colours "$work/screen.png")
+            # The first frames may take a while on a loaded machine: the screen is looked at
+            # until it shows the level, for up to 10 s.
+            for _ in $(seq 20); do
+                sleep 0.5
+                colours=$(screen_colours "$work/screen.png")
+                ((colours > 1)) && break
+            done
         fi
         send_key "$w" Escape
     fi

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The leak check: one whole run of sandrel-headless (whole_run.script) in a fresh copy of the run
-# directory, either under valgrind's memcheck or, in a sanitizer build, as it is (AddressSanitizer
-# and LeakSanitizer then do the checking at exit). It passes when the program ends with code 0,
+# The leak check: one whole run of sandrel-headless (whole_run.script) in a fresh copy of the
+# build's assets, either under valgrind's memcheck or, in a sanitizer build, as it is
+# (AddressSanitizer and LeakSanitizer then do the checking at exit). It passes when the program ends with code 0,
 # the checker finds no error and nothing definitely or indirectly lost, the log got its line and
 # check_run.py finds that the run did what the script says.
 #
-# usage: leak_check.sh memcheck|direct <sandrel-headless> <run directory> <script> [suppressions]
+# usage: leak_check.sh memcheck|direct <sandrel-headless> <asset directory> <script> [suppressions]
 set -euo pipefail
 
 mode=$1

@@ -11,9 +11,12 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -305,6 +308,56 @@ TEST_F(LevelLightmaps, UnwritableFilesAreReportedWhenReadBackAndLeaveNoTexture) 
     EXPECT_EQ(messages.messages[0].text, "Image file was not found");
     EXPECT_EQ(messages.messages[0].caption, "Error");
     EXPECT_EQ(leaf(1).lightmaps[0].glName, 0u);
+}
+
+// Files whose write fails although something stays in their place: each is reported as not
+// found when it is read back, and only those.
+TEST_F(LevelLightmaps, AFailedWriteThatLeavesAFileBehindIsReported) {
+    const std::filesystem::path images = directory.path() / "images";
+    std::filesystem::create_directory(images);
+    // A folder of the file's name, and a link to a device on which every write fails as on a
+    // full disk.
+    std::filesystem::create_directory(lightmapFile(3));
+    std::filesystem::create_symlink("/dev/full", lightmapFile(75));
+    EXPECT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 2);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lightmapFile(75))));
+
+    RecordingMessageBoxes messages;
+    EXPECT_FALSE(loadLightmaps(*world.root, messages));
+    ASSERT_EQ(messages.messages.size(), 2u);
+    for (const RecordedMessage& message : messages.messages) {
+        EXPECT_EQ(message.text, "Image file was not found");
+    }
+    int number = 0;
+    for (int id = 1; id <= world.tree.leafCount; ++id) {
+        const BspNode& node = leaf(id);
+        for (int i = 0; i < node.polygonCount(); ++i, ++number) {
+            EXPECT_EQ(node.lightmaps[i].glName == 0, number == 3 || number == 75) << number;
+        }
+    }
+}
+
+TEST_F(LevelLightmaps, AWriteCutShortLeavesNoEmptyFileAndIsReported) {
+    // No file may grow: every lightmap is created and then cannot take a byte, as on a disk
+    // that is full.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit none = previous;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    const int failed = buildLightmaps(*world.root, state, directory.path().c_str());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(failed, 82);
+    EXPECT_FALSE(std::filesystem::exists(lightmapFile(0)));
+    RecordingMessageBoxes messages;
+    EXPECT_FALSE(loadLightmaps(*world.root, messages));
+    ASSERT_EQ(messages.messages.size(), 82u);
+    for (const RecordedMessage& message : messages.messages) {
+        EXPECT_EQ(message.text, "Image file was not found");
+    }
 }
 
 TEST_F(LevelLightmaps, AStartDirectoryTooLongForTheFileNamesIsReported) {

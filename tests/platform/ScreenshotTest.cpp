@@ -2,6 +2,7 @@
 #include "platform/headless/PrintingMessageBoxes.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,23 +49,83 @@ TEST_F(Screenshot, TgaKeepsTheBottomUpRowsInBlueGreenRed) {
               (Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255}));
 }
 
+// Read back with libpng: RGB, the rows top first.
+Bytes decodedRgb(const std::string& file, png_uint_32& width, png_uint_32& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    EXPECT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0)
+        << image.message;
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+
 TEST_F(Screenshot, PngHoldsTheRowsTopFirst) {
     const std::string file = path("shot.png");
     ASSERT_TRUE(writeScreenshot(file, 2, 2, PIXELS));
     const Bytes png = readFile(file);
-    std::remove(file.c_str());
-    ASSERT_GT(png.size(), 8u + 25u + 12u);
+    ASSERT_GT(png.size(), 8u + 25u);
     EXPECT_EQ(Bytes(png.begin(), png.begin() + 8),
               (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
     EXPECT_EQ(big32(png, 16), 2u);
     EXPECT_EQ(big32(png, 20), 2u);
-    // IDAT: zlib header, one stored block of two filtered rows of three bytes a pixel.
-    const std::size_t idat = 8 + 25;
-    EXPECT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
-    const std::size_t block = idat + 8 + 2;
-    EXPECT_EQ(png[block], 1) << "the last and only stored block";
-    const Bytes rows(png.begin() + block + 5, png.begin() + block + 5 + 14);
-    EXPECT_EQ(rows, (Bytes{0, 0, 0, 255, 255, 255, 255, 0, 255, 0, 0, 0, 255, 0}));
+    EXPECT_EQ(png[24], 8) << "8 bits a channel";
+    EXPECT_EQ(png[25], 2) << "RGB without alpha";
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    const Bytes rows = decodedRgb(file, width, height);
+    std::remove(file.c_str());
+    EXPECT_EQ(width, 2u);
+    EXPECT_EQ(height, 2u);
+    EXPECT_EQ(rows, (Bytes{0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0}));
+}
+
+// A 1280 × 720 frame of the level is far smaller than its 2.7 MB of pixels, and comes back
+// exactly.
+TEST_F(Screenshot, PngIsCompressedAndLossless) {
+    const int width = 1280;
+    const int height = 720;
+    Bytes rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(x / 40 * 8);
+            pixel[1] = static_cast<std::uint8_t>(y / 30 * 10);
+            pixel[2] = static_cast<std::uint8_t>((x + y) % 7);
+            pixel[3] = 255;
+        }
+    }
+    const std::string file = path("frame.png");
+    ASSERT_TRUE(writeScreenshot(file, width, height, rgba));
+    const auto size = std::filesystem::file_size(file);
+    png_uint_32 decodedWidth = 0;
+    png_uint_32 decodedHeight = 0;
+    const Bytes rgb = decodedRgb(file, decodedWidth, decodedHeight);
+    std::remove(file.c_str());
+    EXPECT_LT(size, 300'000u);
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; y += 37) {
+        for (int x = 0; x < width; x += 41) {
+            const std::uint8_t* in = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            const std::uint8_t* out =
+                &rgb[(static_cast<std::size_t>(height - 1 - y) * width + x) * 3];
+            ASSERT_EQ(Bytes(in, in + 3), Bytes(out, out + 3)) << x << ", " << y;
+        }
+    }
+}
+
+// A PNG whose bytes cannot all be written, as on a full disk, is a failure.
+TEST_F(Screenshot, AFullDiskFailsThePng) {
+    const std::string link = path("full.png");
+    std::filesystem::create_symlink("/dev/full", link);
+    EXPECT_FALSE(writeScreenshot(link, 2, 2, PIXELS));
+    std::filesystem::remove(link);
 }
 
 TEST_F(Screenshot, AMismatchedBufferOrAnUnwritablePathFails) {

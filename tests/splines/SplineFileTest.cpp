@@ -297,7 +297,7 @@ TEST_F(SplineFileTest, DamagedFilesAreReportedAndNeverOverrun) {
         {"last index beyond int",
          join({{"2"}, good, with([](Header& h) { h.lastIndex = "77777777777777"; })}),
          "Bad last control point index on line 21 of the spline data file: it must be 0 to 99", 1},
-        {"order 0", join({{"2"}, good, with([](Header& h) { h.order = "0"; })}),
+        {"order 0", join({{"2"}, good, with([](Header& h) { h.order = std::string("0"); })}),
          "Bad spline order on line 20 of the spline data file: it must be 1 to 10", 1},
         {"negative order", join({{"2"}, good, with([](Header& h) { h.order = "-3"; })}),
          "Bad spline order on line 20 of the spline data file: it must be 1 to 10", 1},

@@ -112,6 +112,15 @@ TEST_F(FontLoad, MissingFileFailsQuietly) {
     EXPECT_EQ(font.glyphs, nullptr);
 }
 
+// A folder is a file that cannot be opened, as it is on Windows: no message about its size.
+TEST_F(FontLoad, AFolderInPlaceOfTheFileFailsQuietly) {
+    ASSERT_TRUE(load(goodFont().bytes()));
+    std::filesystem::create_directory(scratch.path() / "roman.glf");
+    EXPECT_FALSE(loadFont(font, "roman.glf", FONT_TEXTURE_NAME, messages));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(font.glyphs, nullptr);
+}
+
 TEST_F(FontLoad, DamagedFilesAreRefusedWithAMessage) {
     struct Case {
         const char* name;

@@ -75,7 +75,7 @@ inline Bytes tgaFile(int width, int height, int bitsPerPixel, const Bytes& pixel
                    static_cast<std::uint8_t>(height >> 8),
                    static_cast<std::uint8_t>(bitsPerPixel),
                    descriptor};
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    std::copy(pixels.begin(), pixels.end(), std::back_inserter(bytes));
     return bytes;
 }
 

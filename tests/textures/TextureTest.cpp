@@ -335,20 +335,28 @@ TEST_F(TextureTable, LoadsAllTenEntriesWithTheirParameters) {
 }
 
 TEST_F(TextureTable, StopsAtTheFirstMissingEntryWithItsMessage) {
-    for (int missing = 0; missing < TEXTURE_COUNT; ++missing) {
-        SCOPED_TRACE(TABLE_FILES[missing]);
-        writeAllImages();
-        std::filesystem::remove(scratch.path() / TABLE_FILES[missing]);
-        markUntouched();
-        messages.messages.clear();
-        EXPECT_FALSE(loadTextureTable(textures, messages));
-        EXPECT_EQ(texts(messages), (std::vector<std::string>{NOT_FOUND, TABLE_FAILURES[missing]}));
-        for (int i = 0; i < missing; ++i) {
-            EXPECT_NE(textures[i].glName, 9999u);
-        }
-        for (int i = missing + 1; i < TEXTURE_COUNT; ++i) {
-            EXPECT_STREQ(textures[i].fileName, "untouched");
-            EXPECT_EQ(textures[i].glName, 9999u);
+    // A folder of the entry's name is a file that cannot be opened, as it is on Windows.
+    for (const bool folder : {false, true}) {
+        for (int missing = 0; missing < TEXTURE_COUNT; ++missing) {
+            SCOPED_TRACE(std::string(TABLE_FILES[missing]) + (folder ? " as a folder" : " absent"));
+            writeAllImages();
+            std::filesystem::remove(scratch.path() / TABLE_FILES[missing]);
+            if (folder) {
+                std::filesystem::create_directory(scratch.path() / TABLE_FILES[missing]);
+            }
+            markUntouched();
+            messages.messages.clear();
+            EXPECT_FALSE(loadTextureTable(textures, messages));
+            EXPECT_EQ(texts(messages),
+                      (std::vector<std::string>{NOT_FOUND, TABLE_FAILURES[missing]}));
+            for (int i = 0; i < missing; ++i) {
+                EXPECT_NE(textures[i].glName, 9999u);
+            }
+            for (int i = missing + 1; i < TEXTURE_COUNT; ++i) {
+                EXPECT_STREQ(textures[i].fileName, "untouched");
+                EXPECT_EQ(textures[i].glName, 9999u);
+            }
+            std::filesystem::remove(scratch.path() / TABLE_FILES[missing]);
         }
     }
 }

@@ -22,7 +22,10 @@ std::string number(float value) {
 }
 
 std::string point(const Vector& p, const char* open, const char* close) {
-    return open + number(p.x) + ", " + number(p.y) + ", " + number(p.z) + close;
+    // Appended piece by piece: GCC 12 takes a literal put before a string for an overlapping copy.
+    std::string text(open);
+    text += number(p.x) + ", " + number(p.y) + ", " + number(p.z);
+    return text + close;
 }
 
 struct ChildRef {

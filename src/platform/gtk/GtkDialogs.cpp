@@ -29,10 +29,13 @@ std::string withoutCarriageReturns(const std::string& text) {
     return result;
 }
 
-// Fields and buttons as compact as the classic controls, so the template's heights hold them.
+// Fields and buttons as compact as the classic controls, so the template's sizes hold them: a
+// GTK widget takes its size request only as a minimum, and the theme's button is wider than
+// the "..." button's 10 dialog units.
 constexpr const char* COMPACT_STYLE =
     ".sandrel-dialog entry, .sandrel-dialog button { min-height: 0; padding-top: 1px; "
-    "padding-bottom: 1px; }";
+    "padding-bottom: 1px; } .sandrel-dialog button { min-width: 0; padding-left: 1px; "
+    "padding-right: 1px; }";
 
 unsigned long commandParameter(int controlId, int notification = 0) {
     return (static_cast<unsigned long>(notification) << 16) |

@@ -1,6 +1,7 @@
 #include "platform/headless/Screenshot.h"
 
-#include <array>
+#include <png.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -11,12 +12,6 @@ using Bytes = std::vector<std::uint8_t>;
 void putLittle16(Bytes& out, unsigned value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void putBig32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
-    }
 }
 
 // 24-bit true colour, origin at the bottom left: the rows go out in the buffer's order.
@@ -34,76 +29,36 @@ Bytes encodeTga(int width, int height, const Bytes& rgba) {
     return out;
 }
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> entries{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            entries[n] = c;
-        }
-        return entries;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+// RGB, 8 bits per channel, rows top first, compressed by libpng. False when libpng fails, for
+// example when the disk is full.
+bool writePng(std::FILE* file, int width, int height, const Bytes& rgbaBottomUp) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) {
+        return false;
     }
-    return ~crc;
-}
-
-void putChunk(Bytes& out, const char type[4], const Bytes& data) {
-    putBig32(out, static_cast<std::uint32_t>(data.size()));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    putBig32(out, crc32(typed.data(), typed.size()));
-}
-
-// RGB, 8 bits per channel, rows top first, in stored (uncompressed) deflate blocks.
-Bytes encodePng(int width, int height, const Bytes& rgba) {
-    Bytes raw;
-    raw.reserve(static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * 3));
-    for (int row = height - 1; row >= 0; --row) {
-        raw.push_back(0);
-        const std::size_t start = static_cast<std::size_t>(row) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            const std::size_t i = start + static_cast<std::size_t>(x) * 4;
-            raw.insert(raw.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-        }
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        // libpng only reads the rows; its interface takes them as writable.
+        rows[static_cast<std::size_t>(row)] = const_cast<png_bytep>(
+            rgbaBottomUp.data() + static_cast<std::size_t>(height - 1 - row) * width * 4);
     }
-
-    Bytes zlib = {0x78, 0x01};
-    constexpr std::size_t BLOCK = 65535;
-    for (std::size_t offset = 0; offset < raw.size() || offset == 0; offset += BLOCK) {
-        const std::size_t length = std::min(BLOCK, raw.size() - offset);
-        const bool last = offset + length >= raw.size();
-        zlib.push_back(last ? 1 : 0);
-        putLittle16(zlib, static_cast<unsigned>(length));
-        putLittle16(zlib, static_cast<unsigned>(~length & 0xFFFF));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(offset),
-                    raw.begin() + static_cast<std::ptrdiff_t>(offset + length));
-        if (last) {
-            break;
-        }
+    // libpng reports its errors by a jump back here.
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
     }
-    std::uint32_t a = 1, b = 0;
-    for (const std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBig32(zlib, (b << 16) | a);
-
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBig32(header, static_cast<std::uint32_t>(width));
-    putBig32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    putChunk(out, "IHDR", header);
-    putChunk(out, "IDAT", zlib);
-    putChunk(out, "IEND", {});
-    return out;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // Each pixel's fourth byte, the alpha, is dropped.
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -118,12 +73,14 @@ bool writeScreenshot(const std::string& path, int width, int height, const Bytes
         rgbaBottomUp.size() != static_cast<std::size_t>(width) * height * 4) {
         return false;
     }
-    const Bytes encoded = endsWith(path, ".png") ? encodePng(width, height, rgbaBottomUp)
-                                                 : encodeTga(width, height, rgbaBottomUp);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
                                                                std::fclose);
     if (!file) {
         return false;
     }
+    if (endsWith(path, ".png")) {
+        return writePng(file.get(), width, height, rgbaBottomUp) && std::fflush(file.get()) == 0;
+    }
+    const Bytes encoded = encodeTga(width, height, rgbaBottomUp);
     return std::fwrite(encoded.data(), 1, encoded.size(), file.get()) == encoded.size();
 }

@@ -4,9 +4,11 @@
 
 ConsoleStreams TerminalConsole::open(const std::string& title, int) {
     if (isatty(STDOUT_FILENO) != 0) {
-        // The xterm sequence that sets the window title.
-        std::fprintf(stdout, "\033]0;%s\007", title.c_str());
+        // xterm's sequences that save the user's window title on the terminal's own stack (a
+        // title cannot be read back everywhere) and set ours.
+        std::fprintf(stdout, "\033[22;0t\033]0;%s\007", title.c_str());
         std::fflush(stdout);
+        titled = true;
     }
     ConsoleStreams streams;
     streams.handle = STDERR_FILENO;
@@ -26,5 +28,11 @@ ConsoleStreams TerminalConsole::open(const std::string& title, int) {
 void TerminalConsole::close(const ConsoleStreams& streams) {
     if (streams.stream != nullptr) {
         std::fclose(streams.stream);
+    }
+    if (titled) {
+        // The user's title back from the stack.
+        std::fputs("\033[23;0t", stdout);
+        std::fflush(stdout);
+        titled = false;
     }
 }
