@@ -1,3 +1,5 @@
+// The lightmap bake: each polygon's 16 x 16 image on its plane, lit by the static lights, written
+// as a TGA file and read back as a texture, leaf by leaf.
 #include "lighting/Lightmap.h"
 
 #include "geometry/Plane.h"
@@ -26,6 +28,8 @@ const StaticLight LEVEL_STATIC_LIGHTS[STATIC_LIGHT_COUNT] = {
 
 // The axis the lightmap projection drops: x projects on y–z, y on x–z, z on x–y.
 enum class DroppedAxis { X, Y, Z };
+
+// ---- Projection onto the polygon's plane ----
 
 // By the largest normal component, ties going to the later choice. When that lands on a zero
 // component (two components tie for the largest, as for a wall facing along (1, 1, 0)), solving
@@ -83,6 +87,8 @@ float fraction(float value, float low, float high) {
 std::uint8_t channel(float value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0.0f, CHANNEL_CEILING));
 }
+
+// ---- One image ----
 
 void bakeImage(const Polygon& polygon, Lightmap& lightmap, const StaticLight* staticLights,
                int lightCount, std::uint8_t* image) {
@@ -153,6 +159,8 @@ void bakeImage(const Polygon& polygon, Lightmap& lightmap, const StaticLight* st
     }
 }
 
+// ---- Files and the walk over the leaves ----
+
 // images below the start directory, with the platform's separator.
 std::string imageDirectoryOf(const char* startDirectory) {
     return (std::filesystem::path(startDirectory) / "images").string();
@@ -218,6 +226,8 @@ bool loadNode(BspNode& node, MessageBoxes& messages) {
 }
 
 } // namespace
+
+// ---- The bake ----
 
 void freeLightmaps(Lightmap* lightmaps) {
     delete[] lightmaps;
