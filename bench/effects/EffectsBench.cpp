@@ -50,11 +50,11 @@ struct Scene {
     }
     ~Scene() { releaseBullets(bullets); }
 
-    LevelTree tree() const { return {world.root, world.tree}; }
+    LevelTree tree() const { return {*world.root, world.tree}; }
 
     void markVisible() {
         for (int id = 1; id <= world.tree.leafCount; ++id) {
-            findLeafNode(world.tree, id)->visible = 1;
+            findLeafNode(world.tree, id)->visible = true;
         }
     }
 

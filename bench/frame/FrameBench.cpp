@@ -65,9 +65,9 @@ BenchProgram& preparedAt(const Pose& pose) {
     Program& program = *bench.program;
     Camera& camera = bench.camera();
     camera.applyView();
-    program.currentLeaf = findLeaf(camera.position, *program.root);
+    program.currentLeaf = findLeaf(camera.position, *program.world.root);
     updateFrustum(program.frustum);
-    markVisibleLeaves(program.tree, program.currentLeaf, camera, program.frustum);
+    markVisibleLeaves(program.world.tree, program.currentLeaf, camera, program.frustum);
     return bench;
 }
 
@@ -189,8 +189,8 @@ void frameSubmission(benchmark::State& state, const Pose& pose) {
     }
     glDeleteLists(list, 1);
     // Compiling leaves the visible flags the drawer would have cleared.
-    for (int id = 1; id <= bench.program->tree.leafCount; ++id) {
-        findLeafNode(bench.program->tree, id)->visible = 0;
+    for (int id = 1; id <= bench.program->world.tree.leafCount; ++id) {
+        findLeafNode(bench.program->world.tree, id)->visible = false;
     }
 }
 
@@ -198,7 +198,7 @@ void stageFindLeaf(benchmark::State& state, const Pose& pose) {
     BenchProgram& bench = preparedAt(pose);
     const Vector position = bench.camera().position;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(findLeaf(position, *bench.program->root));
+        benchmark::DoNotOptimize(findLeaf(position, *bench.program->world.root));
     }
 }
 
@@ -214,14 +214,14 @@ void stageMarkVisibleLeaves(benchmark::State& state, const Pose& pose) {
     BenchProgram& bench = preparedAt(pose);
     Program& program = *bench.program;
     for (auto _ : state) {
-        markVisibleLeaves(program.tree, program.currentLeaf, bench.camera(), program.frustum);
+        markVisibleLeaves(program.world.tree, program.currentLeaf, bench.camera(), program.frustum);
         benchmark::ClobberMemory();
     }
     int visible = 0;
-    for (int id = 1; id <= program.tree.leafCount; ++id) {
-        BspNode* leaf = findLeafNode(program.tree, id);
-        visible += leaf->visible;
-        leaf->visible = 0;
+    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        BspNode* leaf = findLeafNode(program.world.tree, id);
+        visible += leaf->visible ? 1 : 0;
+        leaf->visible = false;
     }
     state.counters["leaves"] = visible;
 }
@@ -244,7 +244,7 @@ void stageCollision(benchmark::State& state, const Pose& pose) {
 void stageBulletsIdle(benchmark::State& state, const Pose& pose) {
     BenchProgram& bench = preparedAt(pose);
     Program& program = *bench.program;
-    const LevelTree level{*program.root, program.tree};
+    const LevelTree level{*program.world.root, program.world.tree};
     const BulletFrame frame{level, bench.camera(), false, true};
     for (auto _ : state) {
         updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
@@ -258,7 +258,7 @@ void stageBulletsInFlight(benchmark::State& state, const Pose& pose) {
     constexpr int REFIRE_FRAMES = 200;
     BenchProgram& bench = preparedAt(pose);
     Program& program = *bench.program;
-    const LevelTree level{*program.root, program.tree};
+    const LevelTree level{*program.world.root, program.world.tree};
     const BulletFrame frame{level, bench.camera(), true, true};
     int frames = 0;
     for (auto _ : state) {
@@ -277,14 +277,14 @@ void stageBulletsInFlight(benchmark::State& state, const Pose& pose) {
         updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
     }
     for (Bullet& bullet : program.bullets->bullets) {
-        bullet.active = 0;
+        bullet.active = false;
     }
 }
 
 void stageParticles(benchmark::State& state, const Pose& pose) {
     BenchProgram& bench = preparedAt(pose);
     Program& program = *bench.program;
-    const LevelTree level{*program.root, program.tree};
+    const LevelTree level{*program.world.root, program.world.tree};
     for (auto _ : state) {
         updateParticleLeaves(program.particleManager, level);
     }
@@ -298,7 +298,7 @@ void stageParticleDrawing(benchmark::State& state, const Pose& pose) {
     BenchProgram& bench = preparedAt(pose);
     Program& program = *bench.program;
     for (auto _ : state) {
-        for (int id = 1; id <= program.tree.leafCount; ++id) {
+        for (int id = 1; id <= program.world.tree.leafCount; ++id) {
             drawParticlesInLeaf(program.particleManager, id);
         }
         state.PauseTiming();
@@ -314,7 +314,8 @@ void stageRideSplines(benchmark::State& state, const Pose& pose) {
     Camera camera = bench.camera();
     float elapsed = 0.0f;
     for (auto _ : state) {
-        rideSplines(program.splines, SPLINE_CAMERA, elapsed, program.lights[0].position, camera);
+        rideSplines(program.splines, CameraMode::Spline, elapsed, program.lights[0].position,
+                    camera);
         elapsed += 1000.0f * BENCH_FRAME_SECONDS;
         benchmark::DoNotOptimize(camera.position);
     }
@@ -330,7 +331,7 @@ void frameAllocations(benchmark::State& state, int situation) {
     BenchProgram& bench = programAt(CPU_SIZE);
     Program& program = *bench.program;
     bench.setPose(POSES[0]);
-    program.cameraMode = situation == 1 ? SPLINE_CAMERA : FREE_CAMERA;
+    program.cameraMode = situation == 1 ? CameraMode::Spline : CameraMode::Free;
     long frames = 0;
     const auto fireWhenDue = [&] {
         if (situation == 2 && frames % SHOT_SPACING_FRAMES == 0) {
@@ -354,7 +355,7 @@ void frameAllocations(benchmark::State& state, int situation) {
         allocations += stopCountingAllocations();
         ++frames;
     }
-    program.cameraMode = FREE_CAMERA;
+    program.cameraMode = CameraMode::Free;
     // Counted over the measured frames only, not the warm-up.
     const long counted = frames - ALLOCATION_WARM_UP_FRAMES;
     const long shots = situation == 2 ? counted / SHOT_SPACING_FRAMES : 0;

@@ -21,6 +21,7 @@
 #include "splines/SplineFile.h"
 #include "world/Level.h"
 #include "world/Portal.h"
+#include "world/World.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -39,39 +40,24 @@ BenchProgram& unstarted() {
     return bench;
 }
 
-// The level's polygons, a fresh tree over a copy of them, and optionally its portals.
-struct FreshWorld {
+// The level's polygons, a fresh tree over a copy of them, and optionally its portals: the
+// world's build in two stages.
+struct FreshWorld : World {
     Vertex vertices[LEVEL_VERTEX_COUNT];
     Polygon polygons[LEVEL_POLYGON_COUNT];
-    BspNode root;
-    BspTree tree;
-    PortalSet portals;
-    Vector sceneMin;
-    Vector sceneMax;
-    bool portalsBuilt = false;
 
     void buildTree() {
         const unsigned int textureNames[LEVEL_TEXTURE_COUNT] = {};
         buildLevel(polygons, textureNames, vertices);
-        computeSceneBox(polygons, LEVEL_POLYGON_COUNT, sceneMin, sceneMax);
-        root.polygonCount = LEVEL_POLYGON_COUNT;
-        root.polygons = new Polygon[LEVEL_POLYGON_COUNT];
-        std::copy(polygons, polygons + LEVEL_POLYGON_COUNT, root.polygons);
-        buildBsp(tree, root);
-        registerNodes(tree, root);
+        computeSceneBox(*this, polygons, LEVEL_POLYGON_COUNT);
+        root->polygons.assign(polygons, polygons + LEVEL_POLYGON_COUNT);
+        buildBsp(*this);
+        registerNodes(*this);
     }
     void buildPortalSet() {
-        buildPortals(portals, tree, sceneMin, sceneMax);
-        distributePortals(portals, root);
-        finishPortals(root);
-        portalsBuilt = true;
-    }
-    ~FreshWorld() {
-        releaseLeafLightmaps(root);
-        releaseTree(root);
-        if (portalsBuilt) {
-            releasePortalVertices(portals);
-        }
+        buildPortals(*this);
+        distributePortals(*this);
+        finishPortals(*this);
     }
 };
 
@@ -84,7 +70,7 @@ LeafPolygons leafPolygons(const FreshWorld& world) {
     LeafPolygons leaves;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode* leaf = findLeafNode(world.tree, id);
-        for (int i = 0; i < leaf->polygonCount; ++i) {
+        for (int i = 0; i < leaf->polygonCount(); ++i) {
             leaves.polygons.push_back(&leaf->polygons[i]);
         }
     }
@@ -240,7 +226,7 @@ void BM_BuildLightmaps(benchmark::State& state) {
         LightmapState lights;
         setupStaticLights(lights.staticLights);
         state.ResumeTiming();
-        buildLightmaps(world->root, lights, start.c_str());
+        buildLightmaps(*world->root, lights, start.c_str());
         state.PauseTiming();
         world.reset();
         state.ResumeTiming();
@@ -258,16 +244,16 @@ void BM_LoadLightmaps(benchmark::State& state) {
     world.buildPortalSet();
     LightmapState lights;
     setupStaticLights(lights.staticLights);
-    buildLightmaps(world.root, lights, start.c_str());
+    buildLightmaps(*world.root, lights, start.c_str());
     std::vector<GLuint> names;
     for (auto _ : state) {
-        loadLightmaps(world.root, quiet);
+        loadLightmaps(*world.root, quiet);
         glFinish();
         state.PauseTiming();
         names.clear();
         for (int id = 1; id <= world.tree.leafCount; ++id) {
             const BspNode* leaf = findLeafNode(world.tree, id);
-            for (int i = 0; i < leaf->polygonCount; ++i) {
+            for (int i = 0; i < leaf->polygonCount(); ++i) {
                 names.push_back(leaf->lightmaps[i].glName);
             }
         }

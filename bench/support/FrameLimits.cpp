@@ -39,7 +39,7 @@ constexpr float FILL_REPEATS = 4.0f;
 const Lightmap* firstLightmap(const BspTree& tree) {
     for (int id = 1; id <= tree.leafCount; ++id) {
         const BspNode* leaf = findLeafNode(tree, id);
-        if (leaf != nullptr && leaf->lightmaps != nullptr && leaf->polygonCount > 0) {
+        if (leaf != nullptr && leaf->lightmaps != nullptr && leaf->polygonCount() > 0) {
             return &leaf->lightmaps[0];
         }
     }
@@ -63,7 +63,7 @@ void screenQuad(float repeats) {
 
 FillFrame::FillFrame(BenchProgram& bench) {
     baseTexture = bench.program->textures[WALL_IMAGE].glName;
-    if (const Lightmap* lightmap = firstLightmap(bench.program->tree)) {
+    if (const Lightmap* lightmap = firstLightmap(bench.program->world.tree)) {
         lightmapTexture = lightmap->glName;
     }
 }

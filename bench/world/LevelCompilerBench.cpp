@@ -78,7 +78,7 @@ void report(benchmark::State& state, const CompiledLevel& level, const MapWorld&
     state.counters["portal_pairs"] = static_cast<double>(level.portals.size());
     int polygons = 0;
     world.world.tree.leafList.forEach(
-        [&](const NodeRef& ref) { polygons += ref.node->polygonCount; });
+        [&](const NodeRef& ref) { polygons += ref.node->polygonCount(); });
     state.counters["polygons"] = polygons;
 }
 

@@ -26,10 +26,6 @@ bool pressed(Program& program, int key) {
     return true;
 }
 
-int toggled(int flag) {
-    return flag == 0 ? 1 : 0;
-}
-
 // The bullet takes the camera's position, orientation and view axis; the muzzle flash is due and
 // the gunshot plays at the camera.
 void fireInto(Program& program, int slot, float now) {
@@ -50,19 +46,20 @@ void readControls(Program& program) {
         program.currentLight = program.currentLight < lastLightIndex ? program.currentLight + 1 : 0;
     }
     if (pressed(program, 'P')) {
-        program.portalOverlay = toggled(program.portalOverlay);
+        program.portalOverlay = !program.portalOverlay;
     }
     if (pressed(program, 'M')) {
-        program.cameraMode = program.cameraMode == SPLINE_CAMERA ? FREE_CAMERA : SPLINE_CAMERA;
+        program.cameraMode =
+            program.cameraMode == CameraMode::Spline ? CameraMode::Free : CameraMode::Spline;
     }
     if (held(program, 'F')) {
         fire(program);
     }
     if (pressed(program, 'T')) {
-        program.burnDecals = toggled(program.burnDecals);
+        program.burnDecals = !program.burnDecals;
     }
     if (pressed(program, 'S')) {
-        program.slowBullets = toggled(program.slowBullets);
+        program.slowBullets = !program.slowBullets;
     }
     // Tested from 1 to 9: of several digits held, the highest wins.
     for (int digit = 1; digit <= 9; ++digit) {
@@ -131,7 +128,7 @@ void fire(Program& program) {
             program.lastShotTime = program.startTick;
         }
         if (now - program.lastShotTime > SHOT_SPACING_MILLISECONDS &&
-            program.bullets->bullets[slot].active != 1) {
+            !program.bullets->bullets[slot].active) {
             fireInto(program, slot, now);
             return;
         }
@@ -146,7 +143,7 @@ void handleMouse(Program& program, unsigned message, WParam wParam, LParam lPara
     Camera& camera = currentCameraOf(program);
     switch (message) {
     case WM_MOUSEMOVE:
-        if (program.cameraMode == FREE_CAMERA) {
+        if (program.cameraMode == CameraMode::Free) {
             const float x = static_cast<float>(lowWord(lParam));
             const float y = static_cast<float>(highWord(lParam));
             camera.pitchRate =

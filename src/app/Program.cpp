@@ -7,23 +7,11 @@ Program::Program(Platform& platform)
     : platform(platform), console(platform.console()),
       levelVertices(std::make_unique<Vertex[]>(LEVEL_VERTEX_COUNT)),
       levelPolygons(std::make_unique<Polygon[]>(LEVEL_POLYGON_COUNT)),
-      bspPolygons(std::make_unique<Polygon[]>(LEVEL_POLYGON_COUNT)),
-      textures(std::make_unique<Texture[]>(TEXTURE_COUNT)),
+      bspPolygons(LEVEL_POLYGON_COUNT), textures(std::make_unique<Texture[]>(TEXTURE_COUNT)),
       cameras(std::make_unique<Camera[]>(CAMERA_COUNT)),
       lights(std::make_unique<Light[]>(LIGHT_COUNT)), bullets(std::make_unique<BulletState>()),
-      root(std::make_unique<BspNode>()), staticLights(std::make_unique<LightmapState>()),
+      staticLights(std::make_unique<LightmapState>()),
       lightmapRecords(std::make_unique<Lightmap[]>(LEVEL_POLYGON_COUNT)) {}
-
-Program::~Program() {
-    if (bspBuilt != 0 && root) {
-        releaseLeafLightmaps(*root);
-        releaseTree(*root);
-    }
-    releasePortalVertices(portals);
-    if (bullets) {
-        releaseBullets(*bullets);
-    }
-}
 
 int screenCentreX(const Program& program) {
     return static_cast<int>(static_cast<float>(program.screenWidth) * 0.5f);

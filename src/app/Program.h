@@ -18,11 +18,13 @@
 #include "render/Texture.h"
 #include "sound/Sound.h"
 #include "splines/Spline.h"
+#include "splines/SplineCamera.h"
 #include "world/Bsp.h"
 #include "world/Decal.h"
 #include "world/Level.h"
 #include "world/Polygon.h"
 #include "world/Portal.h"
+#include "world/World.h"
 
 #include <memory>
 #include <string>
@@ -30,14 +32,9 @@
 
 class Platform;
 
-// cameraMode values.
-inline constexpr int FREE_CAMERA = 0;
-inline constexpr int SPLINE_CAMERA = 2;
-
 struct Program {
     explicit Program(Platform& platform);
-    // Frees what the shutdown sequence would have, when it has not run (a test, an early end).
-    ~Program();
+    ~Program() = default;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
@@ -50,7 +47,7 @@ struct Program {
     std::unique_ptr<Vertex[]> levelVertices;
     std::unique_ptr<Polygon[]> levelPolygons;
     // A copy of levelPolygons, handed to the BSP root (and so to the builder) at start-up.
-    std::unique_ptr<Polygon[]> bspPolygons;
+    std::vector<Polygon> bspPolygons;
     std::unique_ptr<Texture[]> textures;
     std::unique_ptr<Camera[]> cameras;
     // The current camera as it was at the start of the frame.
@@ -61,16 +58,14 @@ struct Program {
     // The bullet table with the muzzle and impact flash records; released by releaseBullets at
     // shutdown.
     std::unique_ptr<BulletState> bullets;
-    std::unique_ptr<BspNode> root;
-    PortalSet portals;
+    // The BSP tree with its node and leaf lists, and the portals.
+    World world;
     // The static light table, with the bake's file counter.
     std::unique_ptr<LightmapState> staticLights;
     // The records handed to the BSP root before the build; the root becomes an inner node, so
     // they are never baked, only released.
     std::unique_ptr<Lightmap[]> lightmapRecords;
     SplineState splines;
-    // The node and leaf lists.
-    BspTree tree;
     ParticleManager particleManager;
     Font hudFont;
     TextState text;
@@ -87,18 +82,15 @@ struct Program {
 
     int currentCamera = 0;
     int currentLight = 0;
-    int cameraMode = SPLINE_CAMERA;
+    CameraMode cameraMode = CameraMode::Spline;
     float startTick = 0.0f;
-    Vector sceneMin;
-    Vector sceneMax;
-    unsigned char bspBuilt = 0;
     FrameTiming timing;
 
     // Controls.
     float stepSize = 30.0f;
-    int portalOverlay = 0;
-    int slowBullets = 0;
-    int burnDecals = 1;
+    bool portalOverlay = false;
+    bool slowBullets = false;
+    bool burnDecals = true;
     float lastShotTime = 0.0f;
 
     // This frame: the leaf holding the camera and the leaves the portal walk marked visible.

@@ -29,24 +29,25 @@ void updateLights(Program& program) {
 
 // Marks the leaves the camera sees and notes them before the drawer clears the marks again.
 void markVisibleLeavesAndNote(Program& program) {
-    markVisibleLeaves(program.tree, program.currentLeaf, currentCameraOf(program), program.frustum);
+    markVisibleLeaves(program.world.tree, program.currentLeaf, currentCameraOf(program),
+                      program.frustum);
     program.visibleLeaves.clear();
-    for (int id = 1; id <= program.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.tree, id);
-        if (leaf != nullptr && leaf->visible != 0) {
+    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
+        if (leaf != nullptr && leaf->visible) {
             program.visibleLeaves.push_back(id);
         }
     }
 }
 
 LevelTree levelOf(const Program& program) {
-    return {*program.root, program.tree};
+    return {*program.world.root, program.world.tree};
 }
 
 void updateBulletsFromCamera(Program& program) {
     const LevelTree level = levelOf(program);
-    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets != 0,
-                            program.burnDecals != 0};
+    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets,
+                            program.burnDecals};
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }
 
@@ -54,9 +55,9 @@ void drawLevelFromCamera(Program& program) {
     LevelView view;
     view.cameraPosition = currentCameraOf(program).position;
     view.currentLeaf = program.currentLeaf;
-    view.portalOverlay = program.portalOverlay != 0;
+    view.portalOverlay = program.portalOverlay;
     ProgramLeafContents contents(program);
-    drawLevel(*program.root, view, contents);
+    drawLevel(*program.world.root, view, contents);
 }
 
 // The spline run is timed from start-up.
@@ -71,23 +72,27 @@ void rideSplinesNow(Program& program) {
 
 void renderFrame(Program& program) {
     Camera& camera = currentCameraOf(program);
-    STEP(program, glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-    STEP(program, program.previousCamera = camera);
-    STEP(program, camera.update());
-    STEP(program, collideCamera(program));
-    STEP(program, camera.applyView());
-    STEP(program, updateLights(program));
-    STEP(program, program.currentLeaf = findLeaf(camera.position, *program.root));
-    STEP(program, updateFrustum(program.frustum));
-    STEP(program, markVisibleLeavesAndNote(program));
-    STEP(program, updateListener(program.platform.audio(), camera, program.previousCamera));
-    STEP(program, updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL,
-                                &camera.position, nullptr, nullptr));
-    STEP(program, updateBulletsFromCamera(program));
-    STEP(program, updateParticleLeaves(program.particleManager, levelOf(program)));
-    STEP(program, drawLevelFromCamera(program));
-    STEP(program,
+    STEP(program, "glClear", glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    STEP(program, "keepPreviousCamera", program.previousCamera = camera);
+    STEP(program, "updateCamera", camera.update());
+    STEP(program, "collideCamera", collideCamera(program));
+    STEP(program, "applyView", camera.applyView());
+    STEP(program, "updateLights", updateLights(program));
+    STEP(program, "findLeaf", program.currentLeaf = findLeaf(camera.position, *program.world.root));
+    STEP(program, "updateFrustum", updateFrustum(program.frustum));
+    STEP(program, "markVisibleLeaves", markVisibleLeavesAndNote(program));
+    STEP(program, "updateListener",
+         updateListener(program.platform.audio(), camera, program.previousCamera));
+    STEP(program, "updateChannel",
+         updateChannel(program.platform.audio(), program.sound, GUNSHOT_CHANNEL, &camera.position,
+                       nullptr, nullptr));
+    STEP(program, "updateBullets", updateBulletsFromCamera(program));
+    STEP(program, "updateParticleLeaves",
+         updateParticleLeaves(program.particleManager, levelOf(program)));
+    STEP(program, "drawLevel", drawLevelFromCamera(program));
+    STEP(program, "drawFlashes",
          program.flashesDrawn = drawFlashes(*program.bullets, camera, program.textures.get()));
-    STEP(program, rideSplinesNow(program));
-    STEP(program, drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
+    STEP(program, "rideSplines", rideSplinesNow(program));
+    STEP(program, "drawHud",
+         drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
 }

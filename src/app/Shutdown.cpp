@@ -49,29 +49,29 @@ void shutdown(Program& program) {
     }
     program.closed = true;
     Window& window = program.platform.window();
-    STEP(program, releaseArrays(program));
-    STEP(program, deleteSplines(program));
-    if (program.bspBuilt != 0) {
-        STEP(program, releaseTreeAndLightmaps(*program.root));
+    STEP(program, "releaseArrays", releaseArrays(program));
+    STEP(program, "deleteSplines", deleteSplines(program));
+    if (program.world.built) {
+        STEP(program, "releaseTree", releaseTreeAndLightmaps(*program.world.root));
     }
-    STEP(program, program.root.reset());
-    STEP(program, releasePortalVertices(program.portals));
-    STEP(program, freeFont(program.hudFont));
-    STEP(program, stopSound(program));
-    STEP(program, releaseBulletTable(program));
-    STEP(program, writeLog("--- End of Program ---"));
-    STEP(program, program.console.close());
-    STEP(program, window.restoreDisplayMode());
-    STEP(program, window.deleteContext());
-    STEP(program, window.destroy());
+    STEP(program, "deleteRoot", program.world.root.reset());
+    STEP(program, "releasePortalVertices", releasePortalVertices(program.world.portals));
+    STEP(program, "freeFont", freeFont(program.hudFont));
+    STEP(program, "stopSound", stopSound(program));
+    STEP(program, "releaseBullets", releaseBulletTable(program));
+    STEP(program, "writeLog", writeLog("--- End of Program ---"));
+    STEP(program, "closeConsole", program.console.close());
+    STEP(program, "restoreDisplayMode", window.restoreDisplayMode());
+    STEP(program, "deleteContext", window.deleteContext());
+    STEP(program, "destroyWindow", window.destroy());
 }
 
 // Nothing else is undone here: the display mode, the console and the context are left to the end
 // of the process.
 void cancelStart(Program& program) {
-    STEP(program, releaseArrays(program));
-    STEP(program, program.bspPolygons.reset());
-    STEP(program, program.root.reset());
-    STEP(program, program.bullets.reset());
-    STEP(program, program.platform.window().postQuitMessage(0));
+    STEP(program, "releaseArrays", releaseArrays(program));
+    STEP(program, "releaseBspPolygons", program.bspPolygons = std::vector<Polygon>());
+    STEP(program, "deleteRoot", program.world.root.reset());
+    STEP(program, "deleteBulletTable", program.bullets.reset());
+    STEP(program, "postQuitMessage", program.platform.window().postQuitMessage(0));
 }

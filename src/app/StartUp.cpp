@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -33,25 +34,19 @@ void buildLevelPolygons(Program& program) {
 }
 
 void copyLevelToBsp(Program& program) {
-    std::copy_n(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, program.bspPolygons.get());
+    std::copy_n(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, program.bspPolygons.begin());
 }
 
 // The root takes the copy of the level's polygons (the builder owns it from now on) and the
 // preallocated lightmap records.
 void prepareBspRoot(Program& program) {
-    BspNode& root = *program.root;
+    BspNode& root = *program.world.root;
     root.id = 0;
-    root.isLeaf = 0;
-    root.visible = 0;
-    root.polygonCount = LEVEL_POLYGON_COUNT;
-    root.polygons = program.bspPolygons.release();
-    root.lightmaps = program.lightmapRecords.get();
+    root.isLeaf = false;
+    root.visible = false;
+    root.polygons = std::exchange(program.bspPolygons, {});
+    root.lightmaps = LeafLightmaps(program.lightmapRecords.release(), freeLightmaps);
     root.decalCount = 0;
-}
-
-void buildBspTree(Program& program) {
-    buildBsp(program.tree, *program.root);
-    program.bspBuilt = 1;
 }
 
 } // namespace
@@ -59,40 +54,47 @@ void buildBspTree(Program& program) {
 bool startUp(Program& program) {
     Platform& platform = program.platform;
     MessageBoxes& messages = platform.messageBoxes();
-    STEP(program, seedRandom());
-    STEP(program, initSound(platform.audio(), program.sound, messages));
-    STEP(program, loadSounds(platform.audio(), program.sound, messages));
-    STEP(program, program.startTick = static_cast<float>(platform.clock().tickCount()));
-    STEP(program, program.cameraMode = FREE_CAMERA);
-    STEP(program, setupGL());
-    STEP(program, setupMaterial());
-    STEP(program, initLights(program.lights.get(), LIGHT_COUNT));
-    STEP(program, resetCameras(program));
-    STEP(program, loadSplines(program.splines, program.splinePath, messages));
-    const bool texturesLoaded = STEP(program, loadTextureTable(program.textures.get(), messages));
-    STEP(program, loadFont(program.hudFont, HUD_FONT_FILE, FONT_TEXTURE_NAME, messages));
-    STEP(program, buildLevelPolygons(program));
-    STEP(program, computeSceneBox(program.levelPolygons.get(), LEVEL_POLYGON_COUNT,
-                                  program.sceneMin, program.sceneMax));
-    STEP(program, copyLevelToBsp(program));
-    STEP(program, prepareBspRoot(program));
-    STEP(program, buildBspTree(program));
-    STEP(program, registerNodes(program.tree, *program.root));
-    STEP(program, buildPortals(program.portals, program.tree, program.sceneMin, program.sceneMax));
-    STEP(program, distributePortals(program.portals, *program.root));
-    STEP(program, finishPortals(*program.root));
-    STEP(program, setupStaticLights(program.staticLights->staticLights));
-    STEP(program,
-         buildLightmaps(*program.root, *program.staticLights, program.startDirectory.c_str()));
-    STEP(program, loadLightmaps(*program.root, messages));
-    STEP(program, buildBulletMeshes(*program.bullets, program.textures.get()));
-    STEP(program, setFlashSizes(*program.bullets));
-    STEP(program, createFountain(program.particleManager, program.textures.get(),
-                                 Vector(0.0f, -10.0f, -30.0f)));
-    STEP(program, createBouncer(program.particleManager, program.textures.get(),
-                                Vector(-10.0f, -10.0f, -30.0f)));
-    STEP(program, createBouncer(program.particleManager, program.textures.get(),
-                                Vector(10.0f, -10.0f, -30.0f)));
+    STEP(program, "seedRandom", seedRandom());
+    STEP(program, "initSound", initSound(platform.audio(), program.sound, messages));
+    STEP(program, "loadSounds", loadSounds(platform.audio(), program.sound, messages));
+    STEP(program, "readStartTick",
+         program.startTick = static_cast<float>(platform.clock().tickCount()));
+    STEP(program, "setCameraMode", program.cameraMode = CameraMode::Free);
+    STEP(program, "setupGL", setupGL());
+    STEP(program, "setupMaterial", setupMaterial());
+    STEP(program, "initLights", initLights(program.lights.get(), LIGHT_COUNT));
+    STEP(program, "resetCameras", resetCameras(program));
+    STEP(program, "loadSplines", loadSplines(program.splines, program.splinePath, messages));
+    const bool texturesLoaded =
+        STEP(program, "loadTextureTable", loadTextureTable(program.textures.get(), messages));
+    STEP(program, "loadFont",
+         loadFont(program.hudFont, HUD_FONT_FILE, FONT_TEXTURE_NAME, messages));
+    STEP(program, "buildLevel", buildLevelPolygons(program));
+    STEP(program, "computeSceneBox",
+         computeSceneBox(program.world, program.levelPolygons.get(), LEVEL_POLYGON_COUNT));
+    STEP(program, "copyLevelToBsp", copyLevelToBsp(program));
+    STEP(program, "prepareBspRoot", prepareBspRoot(program));
+    STEP(program, "buildBsp", buildBsp(program.world));
+    STEP(program, "registerNodes", registerNodes(program.world));
+    STEP(program, "buildPortals", buildPortals(program.world));
+    STEP(program, "distributePortals", distributePortals(program.world));
+    STEP(program, "finishPortals", finishPortals(program.world));
+    STEP(program, "setupStaticLights", setupStaticLights(program.staticLights->staticLights));
+    STEP(
+        program, "buildLightmaps",
+        buildLightmaps(*program.world.root, *program.staticLights, program.startDirectory.c_str()));
+    STEP(program, "loadLightmaps", loadLightmaps(*program.world.root, messages));
+    STEP(program, "buildBulletMeshes", buildBulletMeshes(*program.bullets, program.textures.get()));
+    STEP(program, "setFlashSizes", setFlashSizes(*program.bullets));
+    STEP(program, "createFountain",
+         createFountain(program.particleManager, program.textures.get(),
+                        Vector(0.0f, -10.0f, -30.0f)));
+    STEP(program, "createBouncer",
+         createBouncer(program.particleManager, program.textures.get(),
+                       Vector(-10.0f, -10.0f, -30.0f)));
+    STEP(program, "createBouncer",
+         createBouncer(program.particleManager, program.textures.get(),
+                       Vector(10.0f, -10.0f, -30.0f)));
     program.started = true;
     return texturesLoaded;
 }

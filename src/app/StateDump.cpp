@@ -1,3 +1,5 @@
+// The state dump: one JSON line with the camera, the visible leaves, timing, controls, bullets,
+// sound, particles and decals of the current frame.
 #include "app/StateDump.h"
 
 #include "app/Program.h"
@@ -8,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+// ---- JSON writing ----
 
 // Writes one JSON object field by field: numbers in their shortest exact form.
 class JsonLine {
@@ -131,6 +135,8 @@ private:
     std::string text;
 };
 
+// ---- The fields, group by group ----
+
 void dumpCamera(JsonLine& line, const Program& program) {
     line.field("camera", program.currentCamera);
     if (!program.cameras) {
@@ -140,7 +146,7 @@ void dumpCamera(JsonLine& line, const Program& program) {
     line.floats("position", {camera.position.x, camera.position.y, camera.position.z});
     line.floats("orientation", {camera.orientation.x, camera.orientation.y, camera.orientation.z,
                                 camera.orientation.w});
-    line.field("cameraMode", program.cameraMode);
+    line.field("cameraMode", static_cast<int>(program.cameraMode));
 }
 
 void dumpLeaves(JsonLine& line, const Program& program) {
@@ -156,16 +162,16 @@ void dumpTiming(JsonLine& line, const Program& program) {
 void dumpControls(JsonLine& line, const Program& program) {
     line.field("stepSize", program.stepSize);
     line.field("currentLight", program.currentLight);
-    line.field("portalOverlay", program.portalOverlay);
-    line.field("slowBullets", program.slowBullets);
-    line.field("burnDecals", program.burnDecals);
+    line.field("portalOverlay", program.portalOverlay ? 1 : 0);
+    line.field("slowBullets", program.slowBullets ? 1 : 0);
+    line.field("burnDecals", program.burnDecals ? 1 : 0);
 }
 
 void dumpBullets(JsonLine& line, const Program& program) {
     int active = 0;
     if (program.bullets) {
         for (const Bullet& bullet : program.bullets->bullets) {
-            active += bullet.active == 1 ? 1 : 0;
+            active += bullet.active ? 1 : 0;
         }
     }
     line.field("activeBullets", active);
@@ -178,7 +184,7 @@ void dumpFlyingBullets(JsonLine& line, const Program& program) {
     std::vector<int> slots;
     if (program.bullets) {
         for (int slot = 0; slot < BULLET_COUNT; ++slot) {
-            if (program.bullets->bullets[slot].active == 1) {
+            if (program.bullets->bullets[slot].active) {
                 slots.push_back(slot);
             }
         }
@@ -187,7 +193,7 @@ void dumpFlyingBullets(JsonLine& line, const Program& program) {
         const Bullet& bullet = program.bullets->bullets[slot];
         object.field("slot", slot);
         object.point("position", bullet.position);
-        object.field("searching", bullet.searching);
+        object.field("searching", bullet.searching ? 1 : 0);
         object.field("targetLeaf", bullet.targetLeaf);
         object.field("targetPolygon", bullet.targetPolygon);
     });
@@ -222,8 +228,8 @@ void dumpParticles(JsonLine& line, const Program& program) {
 // The decal count of every leaf, leaf 1 first.
 void dumpDecals(JsonLine& line, const Program& program) {
     std::vector<int> decals;
-    for (int id = 1; id <= program.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.tree, id);
+    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
         decals.push_back(leaf != nullptr ? leaf->decalCount : 0);
     }
     line.integers("decals", decals);
@@ -236,8 +242,8 @@ void dumpDecalRecords(JsonLine& line, const Program& program) {
         const Decal* decal;
     };
     std::vector<Placed> placed;
-    for (int id = 1; id <= program.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.tree, id);
+    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
         for (int key = 1; leaf != nullptr && key <= leaf->decalCount; ++key) {
             if (const Decal* decal = leaf->decals.find(key)) {
                 placed.push_back({id, decal});
@@ -257,6 +263,8 @@ void dumpDecalRecords(JsonLine& line, const Program& program) {
 }
 
 } // namespace
+
+// ---- The dump ----
 
 std::string stateDump(int frame, const Program& program) {
     JsonLine line;

@@ -1,5 +1,6 @@
-// A record of the steps start-up and the frame take, for tests that check their order. Off unless
-// a test switches it on; STEP runs a step and, when the trace is on, notes its source text.
+// A record of the steps start-up, the frame and the shutdown take, for tests that check their
+// order. Off unless a test switches it on; STEP(program, name, call) runs a step and, when the
+// trace is on, notes its name.
 #pragma once
 
 #include <string>
@@ -16,4 +17,4 @@ struct StepTrace {
     }
 };
 
-#define STEP(program, call) ((program).trace.record(#call), (call))
+#define STEP(program, name, call) ((program).trace.record(name), (call))

@@ -1,6 +1,6 @@
 #include "collision/Collision.h"
 
-#include "world/Classify.h"
+#include "geometry/Plane.h"
 #include "world/Polygon.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ void findNearestHit(const Polygon* polygons, int polygonCount, CollisionPacket& 
         const Vector spherePoint = packet.sourcePoint - normal * SPHERE_RADIUS;
         float distance = intersectRayPlane(spherePoint, direction, v0, normal);
         Vector planePoint = spherePoint + direction * distance;
-        if (classifyPoint(spherePoint, v0, normal) == Back) {
+        if (classifyPoint(spherePoint, {normal, v0}) == Side::Back) {
             // The sphere already cuts into the plane: take the plane's nearest point instead.
             distance = intersectRayPlane(spherePoint, normal, v0, normal);
             planePoint = spherePoint + normal * distance;

@@ -9,6 +9,14 @@
 
 #include <type_traits>
 
+// The compare result for an item of this key against one of otherKey.
+inline int compareKeys(int key, int otherKey) {
+    if (key < otherKey) {
+        return 0;
+    }
+    return key > otherKey ? 1 : 2;
+}
+
 template <typename T> class ListNode {
 public:
     ListNode() = default;

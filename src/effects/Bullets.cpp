@@ -1,10 +1,13 @@
+// Bullets from firing to impact: the box meshes, the target search, the flight and the impact with
+// its sparks and decal, the view test and decal placement, and the two flash billboards.
 #include "effects/Bullets.h"
 
 #include "collision/Collision.h"
+#include "effects/EffectDrawing.h"
 #include "effects/ParticleTypes.h"
+#include "render/Frustum.h"
 #include "render/Texture.h"
 #include "world/Bsp.h"
-#include "world/Classify.h"
 
 #include <GL/gl.h>
 
@@ -31,6 +34,8 @@ constexpr float VIEW_DISTANCE_LIMIT = 2000000.0f;
 // Where the muzzle flash sits in the shooter's coordinates: ahead of and below the eye.
 constexpr float MUZZLE_OFFSET[3] = {0.0f, -4.0f, -10.0f};
 
+// ---- The box mesh ----
+
 void fillBoxMesh(Polygon* triangles, unsigned int texture) {
     for (int i = 0; i < BULLET_TRIANGLE_COUNT; ++i) {
         Polygon& triangle = triangles[i];
@@ -51,6 +56,8 @@ void fillBoxMesh(Polygon* triangles, unsigned int texture) {
     }
 }
 
+// ---- Target search and impact ----
+
 // The nearest polygon of a visible leaf that the bullet's line meets ahead of it, in view.
 void searchTarget(Bullet& bullet, const BulletFrame& frame) {
     float best = TARGET_SEARCH_START;
@@ -58,17 +65,18 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
     const BspTree& tree = frame.level.tree;
     for (int j = 1; j <= tree.leafCount; ++j) {
         const BspNode* leaf = findLeafNode(tree, j);
-        if (!leaf || leaf->visible != 1) {
+        if (!leaf || !leaf->visible) {
             continue;
         }
-        for (int k = 0; k < leaf->polygonCount; ++k) {
+        for (int k = 0; k < leaf->polygonCount(); ++k) {
             const Polygon& polygon = leaf->polygons[k];
             const Vertex& v0 = polygon.vertices[0];
+            const Plane plane{v0.normal, v0.position};
             // Only a wall the bullet is in front of can be hit.
-            if (classifyPoint(bullet.position, v0.position, v0.normal) != Front) {
+            if (classifyPoint(bullet.position, plane) != Side::Front) {
                 continue;
             }
-            const Vector crossing = linePlaneIntersection(bullet.position, farPoint, polygon);
+            const Vector crossing = linePlaneIntersection(bullet.position, farPoint, plane);
             if (!isInView(frame.camera, crossing)) {
                 continue;
             }
@@ -79,7 +87,7 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
             const float distance = (crossing - bullet.position).length();
             if (distance < best) {
                 best = distance;
-                bullet.searching = 0;
+                bullet.searching = false;
                 bullet.hitPoint = crossing;
                 bullet.targetLeaf = j;
                 bullet.targetPolygon = k;
@@ -92,8 +100,10 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
 // the leaf has room for one.
 void impact(Bullet& bullet, BspNode& leaf, const Polygon& target, BulletState& state,
             const BulletFrame& frame, ParticleManager& particles, const Texture* textures) {
-    bullet.active = 0;
-    const Vector crossing = linePlaneIntersection(bullet.previousPosition, bullet.position, target);
+    bullet.active = false;
+    const Vector crossing =
+        linePlaneIntersection(bullet.previousPosition, bullet.position,
+                              {target.vertices[0].normal, target.vertices[0].position});
     spawnSparks(particles, textures, bullet.previousPosition, crossing);
     if (leaf.decalCount >= state.maxDecalsPerLeaf) {
         return;
@@ -108,18 +118,10 @@ void impact(Bullet& bullet, BspNode& leaf, const Polygon& target, BulletState& s
     placeDecal(bullet.hitPoint, target, *decal);
     leaf.decals.insert(decal.release());
     state.impactFlash.position = bullet.hitPoint;
-    state.impactFlash.due = 1;
+    state.impactFlash.due = true;
 }
 
-void texturedQuad(const Vector (&corners)[4]) {
-    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glBegin(GL_QUADS);
-    for (int k = 0; k < 4; ++k) {
-        glTexCoord2f(texCoords[k][0], texCoords[k][1]);
-        glVertex3f(corners[k].x, corners[k].y, corners[k].z);
-    }
-    glEnd();
-}
+// ---- The flashes ----
 
 void drawImpactFlash(const Decal& flash, const Texture* textures) {
     float m[16];
@@ -139,7 +141,7 @@ void drawImpactFlash(const Decal& flash, const Texture* textures) {
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, textures[IMPACT_FLASH_IMAGE].glName);
     const Vector c = flash.position;
-    texturedQuad({c - right - up, c + right - up, c + right + up, c - right + up});
+    drawTexturedQuad({c - right - up, c + right - up, c + right + up, c - right + up});
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -166,7 +168,7 @@ void drawMuzzleFlash(const Decal& flash, const Texture* textures) {
     glBindTexture(GL_TEXTURE_2D, textures[MUZZLE_FLASH_IMAGE].glName);
     glDisable(GL_CULL_FACE);
     const float s = flash.size;
-    texturedQuad({{-s, -s, 0.0f}, {s, -s, 0.0f}, {s, s, 0.0f}, {-s, s, 0.0f}});
+    drawTexturedQuad({{-s, -s, 0.0f}, {s, -s, 0.0f}, {s, s, 0.0f}, {-s, s, 0.0f}});
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -178,12 +180,14 @@ void drawMuzzleFlash(const Decal& flash, const Texture* textures) {
 
 } // namespace
 
+// ---- The bullet table ----
+
 void buildBulletMeshes(BulletState& state, const Texture* textures) {
     for (Bullet& bullet : state.bullets) {
         bullet.triangles = std::make_unique<Polygon[]>(BULLET_TRIANGLE_COUNT);
         fillBoxMesh(bullet.triangles.get(), textures[BURN_DECAL_IMAGE].glName);
         bullet.triangleCount = BULLET_TRIANGLE_COUNT;
-        bullet.active = 0;
+        bullet.active = false;
     }
 }
 
@@ -194,7 +198,7 @@ void setFlashSizes(BulletState& state) {
 
 int freeBulletSlot(const BulletState& state) {
     for (int i = 0; i < BULLET_COUNT; ++i) {
-        if (state.bullets[i].active != 1) {
+        if (!state.bullets[i].active) {
             return i;
         }
     }
@@ -206,14 +210,14 @@ void fireBullet(BulletState& state, int slot, const Camera& camera) {
         return;
     }
     Bullet& bullet = state.bullets[slot];
-    bullet.active = 1;
-    bullet.searching = 1;
+    bullet.active = true;
+    bullet.searching = true;
     bullet.direction = camera.zAxis();
     bullet.orientation = camera.orientation;
     bullet.position = camera.position;
     bullet.startPosition = camera.position;
     bullet.previousPosition = camera.position;
-    state.muzzleFlash.due = 1;
+    state.muzzleFlash.due = true;
 }
 
 void setBulletFrameTime(BulletState& state, float frameTime) {
@@ -222,14 +226,16 @@ void setBulletFrameTime(BulletState& state, float frameTime) {
     }
 }
 
+// ---- The frame's update ----
+
 void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager& particles,
                    const Texture* textures) {
     const float speed = frame.slowBullets ? SLOW_BULLET_SPEED : BULLET_SPEED;
     for (Bullet& bullet : state.bullets) {
-        if (bullet.active != 1) {
+        if (!bullet.active) {
             continue;
         }
-        if (bullet.searching == 1) {
+        if (bullet.searching) {
             searchTarget(bullet, frame);
         }
 
@@ -237,13 +243,13 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
         bullet.position = bullet.position - bullet.direction * (bullet.frameTime * speed);
         bullet.leaf = findLeaf(bullet.position, frame.level.root);
 
-        if (bullet.searching == 0) {
+        if (!bullet.searching) {
             BspNode* leaf = findLeafNode(frame.level.tree, bullet.targetLeaf);
-            if (leaf && bullet.targetPolygon < leaf->polygonCount) {
+            if (leaf && bullet.targetPolygon < leaf->polygonCount()) {
                 const Polygon& target = leaf->polygons[bullet.targetPolygon];
                 const Vertex& v0 = target.vertices[0];
                 // On or past the plane: the bullet has reached the wall.
-                if (classifyPoint(bullet.position, v0.position, v0.normal) != Front) {
+                if (classifyPoint(bullet.position, {v0.normal, v0.position}) != Side::Front) {
                     impact(bullet, *leaf, target, state, frame, particles, textures);
                 }
             }
@@ -251,26 +257,16 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
 
         // Checked after the impact, so an impact far from the camera still counts.
         if ((bullet.position - frame.camera.position).length() > BULLET_RANGE) {
-            bullet.active = 0;
+            bullet.active = false;
         }
     }
 }
 
+// ---- View test and decals ----
+
 bool isInView(const Camera& camera, Vector point) {
-    float p[16];
-    float m[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
     float c[16];
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += p[k * 4 + row] * m[column * 4 + k];
-            }
-            c[column * 4 + row] = sum;
-        }
-    }
+    readClipMatrix(c);
     Vector rows[4];
     for (int i = 0; i < 4; ++i) {
         rows[i].set(c[i], c[4 + i], c[8 + i]);
@@ -316,15 +312,17 @@ void placeDecal(Vector point, const Polygon& polygon, Decal& decal) {
     decal.corners[3].position = point + (b - t) * s;
 }
 
+// ---- Flashes and release ----
+
 FlashesDrawn drawFlashes(BulletState& state, const Camera& camera, const Texture* textures) {
     FlashesDrawn drawn;
     if (state.impactFlash.due) {
-        state.impactFlash.due = 0;
+        state.impactFlash.due = false;
         drawImpactFlash(state.impactFlash, textures);
         drawn.impact = true;
     }
     if (state.muzzleFlash.due) {
-        state.muzzleFlash.due = 0;
+        state.muzzleFlash.due = false;
         state.muzzleFlash.anchor = camera.position;
         state.muzzleFlash.orientation = camera.orientation;
         drawMuzzleFlash(state.muzzleFlash, textures);
@@ -337,6 +335,6 @@ void releaseBullets(BulletState& state) {
     for (Bullet& bullet : state.bullets) {
         bullet.triangles.reset();
         bullet.triangleCount = 0;
-        bullet.active = 0;
+        bullet.active = false;
     }
 }

@@ -39,12 +39,12 @@ inline constexpr float FLASH_SIZE = 3.0f;
 
 // An Object of which only orientation, position and frameTime are used, and the flight state.
 struct Bullet : Object {
-    // 1 while the bullet flies.
-    int active = 0;
+    // While the bullet flies.
+    bool active = false;
     // Id of the leaf that contains position; the drawer draws the bullet with that leaf.
     int leaf = 0;
-    // 1 from firing until the target polygon has been found.
-    int searching = 0;
+    // From firing until the target polygon has been found.
+    bool searching = false;
     int targetLeaf = 0;
     // Index of the target in its leaf's polygons.
     int targetPolygon = 0;

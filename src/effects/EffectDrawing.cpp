@@ -16,17 +16,21 @@ void setFrontMaterial(const float (&colour)[4]) {
 }
 
 void decalQuad(const Decal& decal) {
-    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glBegin(GL_QUADS);
-    for (int k = 0; k < 4; ++k) {
-        const Vector& p = decal.corners[k].position;
-        glTexCoord2f(texCoords[k][0], texCoords[k][1]);
-        glVertex3f(p.x, p.y, p.z);
-    }
-    glEnd();
+    drawTexturedQuad({decal.corners[0].position, decal.corners[1].position,
+                      decal.corners[2].position, decal.corners[3].position});
 }
 
 } // namespace
+
+void drawTexturedQuad(const Vector (&corners)[4]) {
+    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+        glTexCoord2f(texCoords[k][0], texCoords[k][1]);
+        glVertex3f(corners[k].x, corners[k].y, corners[k].z);
+    }
+    glEnd();
+}
 
 void drawDecal(const Decal& decal, const Texture* textures) {
     if (decal.kind == 0) {
@@ -76,7 +80,7 @@ void drawBullet(Bullet& bullet) {
 
 void drawBulletsInLeaf(BulletState& state, int leaf) {
     for (Bullet& bullet : state.bullets) {
-        if (bullet.leaf == leaf && bullet.active != 0) {
+        if (bullet.leaf == leaf && bullet.active) {
             drawBullet(bullet);
         }
     }

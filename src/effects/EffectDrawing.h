@@ -9,6 +9,9 @@ struct Bullet;
 struct BulletState;
 struct Texture;
 
+// One GL_QUADS with the whole texture across it: (0, 0) at corner 0, (1, 0), (1, 1), (0, 1).
+void drawTexturedQuad(const Vector (&corners)[4]);
+
 // One decal on its wall: a bullet hole (kind 0) alpha-blended in a white, unlit colour, or a
 // burn mark that darkens the wall behind it by the image's alpha. The caller has set the
 // texture environment to GL_MODULATE; lighting and texturing are on.

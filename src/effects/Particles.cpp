@@ -1,8 +1,10 @@
+// The particle framework: the base system's particles and billboards, the manager, the
+// particles' collision with the level, and the per-frame leaf update and drawing.
 #include "effects/Particles.h"
 
 #include "collision/Collision.h"
+#include "effects/EffectDrawing.h"
 #include "world/Bsp.h"
-#include "world/Classify.h"
 
 #include <GL/gl.h>
 
@@ -66,14 +68,7 @@ void ParticleSystem::drawBillboards(int leaf, const float* fixedColour) const {
             glColor4f(particle->red, particle->green, particle->blue, particle->alpha);
         }
         const Vector p = particle->position;
-        const Vector corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
-        const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        glBegin(GL_QUADS);
-        for (int k = 0; k < 4; ++k) {
-            glTexCoord2f(texCoords[k][0], texCoords[k][1]);
-            glVertex3f(corners[k].x, corners[k].y, corners[k].z);
-        }
-        glEnd();
+        drawTexturedQuad({p - r - u, p + r - u, p + r + u, p - r + u});
     }
     glEnable(GL_LIGHTING);
     glDepthMask(GL_TRUE);
@@ -105,14 +100,15 @@ namespace {
 // The first polygon of the leaf, in array order, behind whose plane the step ends and whose
 // triangle holds the step's crossing.
 bool hitInLeaf(const BspNode& leaf, Vector start, Vector& end, Vector& normal) {
-    for (int k = 0; k < leaf.polygonCount; ++k) {
+    for (int k = 0; k < leaf.polygonCount(); ++k) {
         const Polygon& polygon = leaf.polygons[k];
         const Vertex& v0 = polygon.vertices[0];
+        const Plane plane{v0.normal, v0.position};
         // Only an end point clearly behind the plane counts; the start is not classified.
-        if (classifyPoint(end, v0.position, v0.normal) != Back) {
+        if (classifyPoint(end, plane) != Side::Back) {
             continue;
         }
-        const Vector crossing = linePlaneIntersection(start, end, polygon);
+        const Vector crossing = linePlaneIntersection(start, end, plane);
         if (pointInTriangle(crossing, v0.position, polygon.vertices[1].position,
                             polygon.vertices[2].position)) {
             normal = normalized(polygon.faceNormal());
@@ -161,19 +157,6 @@ bool moveParticle(Particle& particle, const LevelTree& level, Vector& reflected)
     }
     particle.position = particle.position + reflected;
     return true;
-}
-
-Vector linePlaneIntersection(Vector p1, Vector p2, const Polygon& polygon) {
-    const Vector a = polygon.vertices[0].position;
-    const Vector n = polygon.vertices[0].normal;
-    const float d = -dotProduct(a, n);
-    if (p1.x == p2.x && p1.z == p2.z) {
-        // A vertical line: solve the plane equation for y.
-        return {p1.x, -(n.x * p1.x + n.z * p1.z + d) / n.y, p1.z};
-    }
-    const float t = -(dotProduct(n, p2) + d) / (dotProduct(n, p1) - dotProduct(n, p2));
-    return {(1.0f - t) * p2.x + t * p1.x, (1.0f - t) * p2.y + t * p1.y,
-            (1.0f - t) * p2.z + t * p1.z};
 }
 
 Vector reflect(Vector velocity, Vector normal) {

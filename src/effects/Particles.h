@@ -33,9 +33,7 @@ struct Particle {
     float width = 0.0f;
     float height = 0.0f;
 
-    int compare(const Particle& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const Particle& other) const { return compareKeys(key, other.key); }
 };
 
 // What a creation function fills in before constructing a system; fields a kind does not use
@@ -77,9 +75,7 @@ public:
     void createParticles();
     int liveCount() const;
 
-    int compare(const ParticleSystem& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const ParticleSystem& other) const { return compareKeys(key, other.key); }
 
     // Key in the manager's list, 1 … systemCount.
     int key = 0;
@@ -127,9 +123,6 @@ bool collideParticle(Vector start, Vector& end, Vector& normal, const LevelTree&
 // When the reflected step would hit a second surface the particle stays put and reflected is
 // turned off that surface too. Returns whether the particle hit.
 bool moveParticle(Particle& particle, const LevelTree& level, Vector& reflected);
-
-// Where the line through p1 and p2 meets the polygon's plane (not limited to the segment).
-Vector linePlaneIntersection(Vector p1, Vector p2, const Polygon& polygon);
 
 // velocity mirrored about the plane with the unit normal.
 Vector reflect(Vector velocity, Vector normal);

@@ -3,6 +3,7 @@
 #include "world/Level.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -66,15 +67,13 @@ void fillLeaf(Conversion& c, const CompiledLeaf& leaf, BspNode& node) {
             textures.push_back(face.texture);
         }
     }
-    node.polygonCount = static_cast<int>(polygons.size());
-    node.polygons = polygons.empty() ? nullptr : new Polygon[polygons.size()];
-    std::copy(polygons.begin(), polygons.end(), node.polygons);
+    node.polygons = std::move(polygons);
 }
 
 void convert(Conversion& c, int child, BspNode& node) {
     if (child < 0) {
         const int index = -1 - child;
-        node.isLeaf = 1;
+        node.isLeaf = true;
         node.id = index + 1;
         c.leaves[index] = &node;
         fillLeaf(c, c.level.leaves[index], node);
@@ -86,8 +85,8 @@ void convert(Conversion& c, int child, BspNode& node) {
     c.out.world.tree.splits.push_back(
         {node.id, compiled.plane, -1, compiled.frontFaces, compiled.backFaces});
     c.out.world.tree.coplanarTests += compiled.onPlane;
-    node.front = new BspNode();
-    node.back = new BspNode();
+    node.front = std::make_unique<BspNode>();
+    node.back = std::make_unique<BspNode>();
     convert(c, compiled.children[0], *node.front);
     convert(c, compiled.children[1], *node.back);
 }
@@ -99,10 +98,10 @@ Portal* portalCopy(const CompiledPortal& portal, int id, bool reverse, BspNode* 
     copy->neighbourLeaf = neighbour;
     copy->id = id;
     copy->planeNode = portal.node + 1;
-    copy->vertexCount = static_cast<int>(portal.winding.points.size());
-    copy->vertices = new Vertex[copy->vertexCount];
-    for (int i = 0; i < copy->vertexCount; ++i) {
-        const int from = reverse ? copy->vertexCount - 1 - i : i;
+    const int count = static_cast<int>(portal.winding.points.size());
+    copy->vertices.resize(count);
+    for (int i = 0; i < count; ++i) {
+        const int from = reverse ? count - 1 - i : i;
         copy->vertices[i].position = toVector(transform.apply(portal.winding.points[from]));
     }
     return copy;
@@ -119,7 +118,7 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
     Conversion c{level, out, std::vector<BspNode*>(level.leaves.size(), nullptr)};
     out.textures = level.textures;
     world.built = true;
-    convert(c, level.root, world.root);
+    convert(c, level.root, *world.root);
     BspTree& tree = world.tree;
     tree.nodeCount = static_cast<int>(level.nodes.size());
     tree.leafCount = static_cast<int>(level.leaves.size());
@@ -132,7 +131,7 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
     }
     // Inner nodes by id, from the conversion's own walk.
     std::vector<BspNode*> inner(level.nodes.size(), nullptr);
-    std::vector<BspNode*> stack{&world.root};
+    std::vector<BspNode*> stack{world.root.get()};
     while (!stack.empty()) {
         BspNode* node = stack.back();
         stack.pop_back();
@@ -140,8 +139,8 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
             continue;
         }
         inner[node->id - 1] = node;
-        stack.push_back(node->front);
-        stack.push_back(node->back);
+        stack.push_back(node->front.get());
+        stack.push_back(node->back.get());
     }
     tree.nodeList.forEach([&](NodeRef& ref) { ref.node = inner[ref.key - 1]; });
 
@@ -168,7 +167,7 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
 
     std::vector<Polygon> all;
     for (BspNode* leaf : c.leaves) {
-        all.insert(all.end(), leaf->polygons, leaf->polygons + leaf->polygonCount);
+        all.insert(all.end(), leaf->polygons.begin(), leaf->polygons.end());
     }
     if (!all.empty()) {
         computeSceneBox(all.data(), static_cast<int>(all.size()), world.sceneMin, world.sceneMax);

@@ -1,7 +1,9 @@
+// The lightmap bake: each polygon's 16 x 16 image on its plane, lit by the static lights, written
+// as a TGA file and read back as a texture, leaf by leaf.
 #include "lighting/Lightmap.h"
 
+#include "geometry/Plane.h"
 #include "lighting/TgaWriter.h"
-#include "world/Classify.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,8 @@ const StaticLight LEVEL_STATIC_LIGHTS[STATIC_LIGHT_COUNT] = {
 
 // The axis the lightmap projection drops: x projects on y–z, y on x–z, z on x–y.
 enum class DroppedAxis { X, Y, Z };
+
+// ---- Projection onto the polygon's plane ----
 
 // By the largest normal component, ties going to the later choice. When that lands on a zero
 // component (two components tie for the largest, as for a wall facing along (1, 1, 0)), solving
@@ -84,6 +88,8 @@ std::uint8_t channel(float value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0.0f, CHANNEL_CEILING));
 }
 
+// ---- One image ----
+
 void bakeImage(const Polygon& polygon, Lightmap& lightmap, const StaticLight* staticLights,
                int lightCount, std::uint8_t* image) {
     const Vector v0 = polygon.vertices[0].position;
@@ -125,7 +131,7 @@ void bakeImage(const Polygon& polygon, Lightmap& lightmap, const StaticLight* st
     for (int l = 0; l < lightCount; ++l) {
         const StaticLight& light = staticLights[l];
         // Lights behind the polygon or in its plane give nothing.
-        if (classifyPoint(light.position, v0, n) != Front) {
+        if (classifyPoint(light.position, {n, v0}) != Side::Front) {
             continue;
         }
         for (int k = 0; k < LUMEL_COUNT; ++k) {
@@ -152,6 +158,8 @@ void bakeImage(const Polygon& polygon, Lightmap& lightmap, const StaticLight* st
         pixel[3] = 255;
     }
 }
+
+// ---- Files and the walk over the leaves ----
 
 // images below the start directory, with the platform's separator.
 std::string imageDirectoryOf(const char* startDirectory) {
@@ -186,11 +194,10 @@ void bakeNode(BspNode& node, Bake& bake) {
         }
         return;
     }
-    delete[] node.lightmaps;
-    node.lightmaps = new Lightmap[node.polygonCount]();
-    bake.failedWrites +=
-        buildLeafLightmaps(node.polygonCount, node.polygons, node.lightmaps, bake.staticLights,
-                           STATIC_LIGHT_COUNT, bake.lightmapCounter, bake.imageDirectory.c_str());
+    node.lightmaps = LeafLightmaps(new Lightmap[node.polygons.size()](), freeLightmaps);
+    bake.failedWrites += buildLeafLightmaps(
+        node.polygonCount(), node.polygons.data(), node.lightmaps.get(), bake.staticLights,
+        STATIC_LIGHT_COUNT, bake.lightmapCounter, bake.imageDirectory.c_str());
 }
 
 bool loadNode(BspNode& node, MessageBoxes& messages) {
@@ -208,7 +215,7 @@ bool loadNode(BspNode& node, MessageBoxes& messages) {
         return true;
     }
     bool loaded = true;
-    for (int i = 0; i < node.polygonCount; ++i) {
+    for (int i = 0; i < node.polygonCount(); ++i) {
         Lightmap& lightmap = node.lightmaps[i];
         if (!loadTexture(lightmap, LIGHTMAP_TEXTURE_PARAMETERS, messages)) {
             lightmap.glName = 0;
@@ -219,6 +226,12 @@ bool loadNode(BspNode& node, MessageBoxes& messages) {
 }
 
 } // namespace
+
+// ---- The bake ----
+
+void freeLightmaps(Lightmap* lightmaps) {
+    delete[] lightmaps;
+}
 
 void setupStaticLights(StaticLight* staticLights) {
     std::copy(LEVEL_STATIC_LIGHTS, LEVEL_STATIC_LIGHTS + STATIC_LIGHT_COUNT, staticLights);
@@ -281,6 +294,5 @@ void releaseLeafLightmaps(BspNode& root) {
         }
         return;
     }
-    delete[] root.lightmaps;
-    root.lightmaps = nullptr;
+    root.lightmaps.reset();
 }

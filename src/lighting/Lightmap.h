@@ -26,18 +26,15 @@ inline constexpr int STATIC_LIGHT_COUNT = 9;
 // Width and height of a lightmap in texels.
 inline constexpr int LIGHTMAP_SIZE = 16;
 
-// One polygon's lightmap: a texture plus where the polygon's three vertices fall on it.
-struct Lightmap : Texture {
-    float coordU[3];
-    float coordV[3];
-};
-
 // The bake's own state.
 struct LightmapState {
     StaticLight staticLights[STATIC_LIGHT_COUNT];
     // Number of the next lightmap file.
     int lightmapCounter = 0;
 };
+
+// What frees a leaf's records (LeafLightmaps): an array made with new[].
+void freeLightmaps(Lightmap* lightmaps);
 
 // Fills STATIC_LIGHT_COUNT records with the level's nine lights.
 void setupStaticLights(StaticLight* staticLights);
@@ -63,6 +60,6 @@ int buildLeafLightmaps(int count, const Polygon* polygons, Lightmap* lightmaps,
 // drawer takes as no lightmap. True when all were loaded.
 bool loadLightmaps(BspNode& root, MessageBoxes& messages);
 
-// Shutdown, right before releaseTree: frees every leaf's lightmaps array. The textures stay
+// Shutdown, right before releaseTree: frees every leaf's lightmap records. The textures stay
 // with the context, which goes with them.
 void releaseLeafLightmaps(BspNode& root);

@@ -6,32 +6,30 @@
 
 namespace {
 
-// Column 3 plus sign times column n of the clip matrix (column-major), normalised.
-FrustumPlane combineColumns(const float* clip, int n, float sign) {
-    FrustumPlane plane;
-    plane.a = clip[3] + sign * clip[n];
-    plane.b = clip[7] + sign * clip[4 + n];
-    plane.c = clip[11] + sign * clip[8 + n];
-    plane.d = clip[15] + sign * clip[12 + n];
+// Column 3 plus sign times column n of the clip matrix (column-major), normalised: the plane
+// a·x + b·y + c·z + d = 0, through the point −d·(a, b, c).
+Plane combineColumns(const float* clip, int n, float sign) {
+    float a = clip[3] + sign * clip[n];
+    float b = clip[7] + sign * clip[4 + n];
+    float c = clip[11] + sign * clip[8 + n];
+    float d = clip[15] + sign * clip[12 + n];
     // A valid perspective projection never gives a zero normal.
-    const float s = 1.0f / std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
-    plane.a *= s;
-    plane.b *= s;
-    plane.c *= s;
-    plane.d *= s;
-    return plane;
+    const float s = 1.0f / std::sqrt(a * a + b * b + c * c);
+    a *= s;
+    b *= s;
+    c *= s;
+    d *= s;
+    const Vector normal(a, b, c);
+    return {normal, normal * -d};
 }
 
 } // namespace
 
-void updateFrustum(Frustum& frustum) {
+void readClipMatrix(float (&clip)[16]) {
     float projection[16];
     float modelview[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-
-    // clip = projection · modelview, column-major: world coordinates to clip coordinates.
-    float clip[16];
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             clip[4 * i + j] = modelview[4 * i] * projection[j] +
@@ -40,7 +38,11 @@ void updateFrustum(Frustum& frustum) {
                               modelview[4 * i + 3] * projection[12 + j];
         }
     }
+}
 
+void updateFrustum(Frustum& frustum) {
+    float clip[16];
+    readClipMatrix(clip);
     frustum.planes[FRUSTUM_RIGHT] = combineColumns(clip, 0, -1.0f);
     frustum.planes[FRUSTUM_LEFT] = combineColumns(clip, 0, 1.0f);
     frustum.planes[FRUSTUM_BOTTOM] = combineColumns(clip, 1, 1.0f);
@@ -49,12 +51,12 @@ void updateFrustum(Frustum& frustum) {
     frustum.planes[FRUSTUM_NEAR] = combineColumns(clip, 2, 1.0f);
 }
 
-float planeDistance(const FrustumPlane& plane, Vector point) {
-    return plane.a * point.x + plane.b * point.y + plane.c * point.z + plane.d;
+float planeDistance(const Plane& plane, Vector point) {
+    return dotProduct(point - plane.point, plane.normal);
 }
 
 bool pointInFrustum(const Frustum& frustum, Vector point) {
-    for (const FrustumPlane& plane : frustum.planes) {
+    for (const Plane& plane : frustum.planes) {
         if (planeDistance(plane, point) < 0.0f) {
             return false;
         }
@@ -63,11 +65,11 @@ bool pointInFrustum(const Frustum& frustum, Vector point) {
 }
 
 bool boxInFrustum(const Frustum& frustum, Vector boxMin, Vector boxMax) {
-    for (const FrustumPlane& plane : frustum.planes) {
+    for (const Plane& plane : frustum.planes) {
         // The corner furthest along the plane's normal: if even it is outside, all are.
-        const Vector corner(plane.a >= 0.0f ? boxMax.x : boxMin.x,
-                            plane.b >= 0.0f ? boxMax.y : boxMin.y,
-                            plane.c >= 0.0f ? boxMax.z : boxMin.z);
+        const Vector corner(plane.normal.x >= 0.0f ? boxMax.x : boxMin.x,
+                            plane.normal.y >= 0.0f ? boxMax.y : boxMin.y,
+                            plane.normal.z >= 0.0f ? boxMax.z : boxMin.z);
         if (planeDistance(plane, corner) < 0.0f) {
             return false;
         }

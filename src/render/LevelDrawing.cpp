@@ -1,7 +1,6 @@
 #include "render/LevelDrawing.h"
 
-#include "lighting/Lightmap.h"
-#include "world/Classify.h"
+#include "render/Texture.h"
 #include "world/Decal.h"
 #include "world/Portal.h"
 
@@ -72,13 +71,13 @@ void drawPortalOverlay(const BspNode& leaf, const LevelView& view) {
             if (portal.key > leaf.portalCount) {
                 return false;
             }
-            if (portal.vertexCount < 3) {
+            if (portal.vertexCount() < 3) {
                 return true;
             }
             glBegin(GL_POLYGON);
             const Vector& normal = portal.vertices[0].normal;
             glNormal3f(normal.x, normal.y, normal.z);
-            for (int i = 0; i < portal.vertexCount; ++i) {
+            for (int i = 0; i < portal.vertexCount(); ++i) {
                 const Vector& position = portal.vertices[i].position;
                 glVertex3f(position.x, position.y, position.z);
             }
@@ -117,8 +116,8 @@ void drawDecals(BspNode& leaf, LeafContents& contents) {
 }
 
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {
-    leaf.visible = 0;
-    for (int i = 0; i < leaf.polygonCount; ++i) {
+    leaf.visible = false;
+    for (int i = 0; i < leaf.polygonCount(); ++i) {
         const Polygon& polygon = leaf.polygons[i];
         drawPolygon(polygon);
         // A lightmap that failed to load (glName 0) leaves the polygon with its base pass.
@@ -138,12 +137,10 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
 void drawNode(BspNode& node, const DrawPass& pass) {
     setTextureEnvironment(GL_DECAL);
     if (!node.isLeaf) {
-        const Vector planePoint = node.partition.vertices[0].position;
-        const int side =
-            classifyPoint(pass.view.cameraPosition, planePoint, node.partition.faceNormal());
+        const Side side = classifyPoint(pass.view.cameraPosition, node.partition.plane());
         // The far side first; a camera on the plane counts as in front of it.
-        BspNode* nearChild = side == Back ? node.back : node.front;
-        BspNode* farChild = side == Back ? node.front : node.back;
+        BspNode* nearChild = side == Side::Back ? node.back.get() : node.front.get();
+        BspNode* farChild = side == Side::Back ? node.front.get() : node.back.get();
         if (farChild) {
             drawNode(*farChild, pass);
         }

@@ -21,6 +21,13 @@ struct Texture {
     std::uint32_t glName;
 };
 
+// One polygon's lightmap: a texture plus where the polygon's three vertices fall on it. The
+// lightmap bake makes them; the level drawer draws them.
+struct Lightmap : Texture {
+    float coordU[3];
+    float coordV[3];
+};
+
 inline constexpr int TEXTURE_COUNT = 10;
 
 // Table entries.

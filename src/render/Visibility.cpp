@@ -1,8 +1,8 @@
 #include "render/Visibility.h"
 
+#include "geometry/ConvexPolygon.h"
 #include "objects/Object.h"
 #include "render/Frustum.h"
-#include "world/Classify.h"
 
 #include <cmath>
 
@@ -13,103 +13,16 @@ namespace {
 // the view.
 constexpr float DEGENERATE_EDGE_SINE = 1e-4f;
 
-struct ClipPlane {
-    Vector normal;
-    Vector point;
-};
-
 // The planes that bound the current view: the frustum's first five, or one plane per edge of
 // the window the walk looks through. A window has at most MAX_PORTAL_VERTICES vertices (a cut
 // that would make a bigger one is not made), so it never has more edge planes than that.
 struct ClipPlanes {
     int count = 0;
-    ClipPlane planes[MAX_PORTAL_VERTICES];
+    Plane planes[MAX_PORTAL_VERTICES];
 };
 
 // A portal being clipped: its vertex positions only.
-struct Window {
-    int vertexCount = 0;
-    Vector positions[MAX_PORTAL_VERTICES];
-};
-
-const Vector& positionOf(const Vertex& vertex) {
-    return vertex.position;
-}
-const Vector& positionOf(const Vector& position) {
-    return position;
-}
-
-// A crossing point as a vertex: every field zero except its position.
-template <typename V> V crossingAt(Vector position);
-template <> Vertex crossingAt<Vertex>(Vector position) {
-    Vertex vertex{};
-    vertex.position = position;
-    return vertex;
-}
-template <> Vector crossingAt<Vector>(Vector position) {
-    return position;
-}
-
-// The clipping both clipPortal and the walk use, over whole vertices or bare positions.
-// On Spanning the two pieces are in front[0..frontCount) and back[0..backCount), each of
-// capacity MAX_PORTAL_VERTICES.
-template <typename V>
-int clipVertices(const V* vertices, int count, Vector n, Vector p, V* front, int& frontCount,
-                 V* back, int& backCount) {
-    int sides[MAX_PORTAL_VERTICES];
-    int f = 0;
-    int b = 0;
-    bool allOnPlane = true;
-    for (int i = 0; i < count; ++i) {
-        sides[i] = classifyPoint(positionOf(vertices[i]), p, n);
-        f += sides[i] != Back;
-        b += sides[i] != Front;
-        allOnPlane = allOnPlane && sides[i] == OnPlane;
-    }
-    if (allOnPlane) {
-        const Vector v0 = positionOf(vertices[0]);
-        const Vector faceNormal =
-            crossProduct(positionOf(vertices[1]) - v0, positionOf(vertices[2]) - v0);
-        return facingDecision(faceNormal, n);
-    }
-    if (f == count) {
-        return AllFront;
-    }
-    if (b == count) {
-        return AllBack;
-    }
-
-    frontCount = 0;
-    backCount = 0;
-    const auto append = [](V* list, int& length, const V& vertex) {
-        if (length < MAX_PORTAL_VERTICES) {
-            list[length] = vertex;
-        }
-        ++length;
-    };
-    int previous = count - 1;
-    for (int i = 0; i < count; ++i) {
-        const int side = sides[i];
-        const int previousSide = sides[previous];
-        if ((side == Front && previousSide == Back) || (side == Back && previousSide == Front)) {
-            const V crossing = crossingAt<V>(
-                intersectSegment(positionOf(vertices[previous]), positionOf(vertices[i]), n, p));
-            append(front, frontCount, crossing);
-            append(back, backCount, crossing);
-        }
-        if (side != Back) {
-            append(front, frontCount, vertices[i]);
-        }
-        if (side != Front) {
-            append(back, backCount, vertices[i]);
-        }
-        previous = i;
-    }
-    if (frontCount > MAX_PORTAL_VERTICES || backCount > MAX_PORTAL_VERTICES) {
-        return AllFront;
-    }
-    return Spanning;
-}
+using Window = ConvexPolygon<Vector>;
 
 // The leaves the walk has passed on its way to the current one, most recent first.
 struct ChainLink {
@@ -144,7 +57,7 @@ bool nearPortal(Vector eye, const Portal& portal) {
     if (std::fabs(dotProduct(normal, eye - v0)) >= NEAR_PORTAL_DISTANCE * normalLength) {
         return false;
     }
-    for (int i = 0, h = portal.vertexCount - 1; i < portal.vertexCount; h = i++) {
+    for (int i = 0, h = portal.vertexCount() - 1; i < portal.vertexCount(); h = i++) {
         const Vector from = portal.vertices[h].position;
         // Points into the polygon for the counter-clockwise order its normal implies.
         const Vector inward = crossProduct(normal, portal.vertices[i].position - from);
@@ -162,27 +75,25 @@ bool nearPortal(Vector eye, const Portal& portal) {
 // Clips the portal by every plane of the view into window; false as soon as one plane has it
 // wholly behind (the rest could not bring it back).
 bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
-    if (portal.vertexCount < 3 || portal.vertexCount > MAX_PORTAL_VERTICES) {
+    const int count = portal.vertexCount();
+    if (count < 3 || count > MAX_PORTAL_VERTICES) {
         return false;
     }
-    window.vertexCount = portal.vertexCount;
-    for (int i = 0; i < portal.vertexCount; ++i) {
-        window.positions[i] = portal.vertices[i].position;
+    window.count = count;
+    for (int i = 0; i < count; ++i) {
+        window.vertices[i] = portal.vertices[i].position;
     }
     Window front;
     Window back;
     for (int k = 0; k < view.count; ++k) {
-        const ClipPlane& plane = view.planes[k];
-        const int side =
-            clipVertices(window.positions, window.vertexCount, plane.normal, plane.point,
-                         front.positions, front.vertexCount, back.positions, back.vertexCount);
-        if (side == AllBack) {
+        const ClipResult result = clipPolygon<Vector>(window.loop(), view.planes[k], front, back);
+        if (result == ClipResult::AllBack) {
             return false;
         }
-        if (side == Spanning) {
-            window.vertexCount = front.vertexCount;
-            for (int i = 0; i < front.vertexCount; ++i) {
-                window.positions[i] = front.positions[i];
+        if (result == ClipResult::Spanning) {
+            window.count = front.count;
+            for (int i = 0; i < front.count; ++i) {
+                window.vertices[i] = front.vertices[i];
             }
         }
     }
@@ -193,9 +104,9 @@ bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
 // through the window (the window runs counter-clockwise as the eye sees it).
 void buildEdgePlanes(Vector eye, const Window& window, ClipPlanes& edges) {
     edges.count = 0;
-    for (int i = 0, h = window.vertexCount - 1; i < window.vertexCount; h = i++) {
-        const Vector toCurrent = window.positions[i] - eye;
-        const Vector toPrevious = window.positions[h] - eye;
+    for (int i = 0, h = window.count - 1; i < window.count; h = i++) {
+        const Vector toCurrent = window.vertices[i] - eye;
+        const Vector toPrevious = window.vertices[h] - eye;
         const Vector normal = crossProduct(toCurrent, toPrevious);
         if (magnitude(normal) <=
             DEGENERATE_EDGE_SINE * magnitude(toCurrent) * magnitude(toPrevious)) {
@@ -211,7 +122,7 @@ void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
 // Marks the leaf and follows each of its portals that the view lets through.
 void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const ClipPlanes& view,
                int depth) {
-    leaf.visible = 1;
+    leaf.visible = true;
     if (depth >= MAX_WALK_DEPTH) {
         return;
     }
@@ -251,39 +162,6 @@ void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
 
 } // namespace
 
-Vector intersectSegment(Vector a, Vector b, Vector n, Vector p) {
-    const float num = dotProduct(n, p - a);
-    const float den = dotProduct(n, b - a);
-    const float t = den == 0.0f ? 0.0f : num / den;
-    return a + (b - a) * t;
-}
-
-int clipPortal(const Portal& polygon, Vector n, Vector p, Portal& front, Portal& back) {
-    if (polygon.vertexCount < 3 || polygon.vertexCount > MAX_PORTAL_VERTICES) {
-        return AllFront;
-    }
-    Vertex frontList[MAX_PORTAL_VERTICES];
-    Vertex backList[MAX_PORTAL_VERTICES];
-    int frontCount = 0;
-    int backCount = 0;
-    const int side = clipVertices(polygon.vertices, polygon.vertexCount, n, p, frontList,
-                                  frontCount, backList, backCount);
-    if (side != Spanning) {
-        return side;
-    }
-    front.vertices = new Vertex[frontCount];
-    front.vertexCount = frontCount;
-    for (int i = 0; i < frontCount; ++i) {
-        front.vertices[i] = frontList[i];
-    }
-    back.vertices = new Vertex[backCount];
-    back.vertexCount = backCount;
-    for (int i = 0; i < backCount; ++i) {
-        back.vertices[i] = backList[i];
-    }
-    return Spanning;
-}
-
 void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camera,
                        const Frustum& frustum) {
     BspNode* leaf = findLeafNode(tree, currentLeaf);
@@ -298,9 +176,7 @@ void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camer
     // near plane is left out, so a portal just in front of the camera is never lost to it.
     ClipPlanes view;
     for (int k = FRUSTUM_RIGHT; k <= FRUSTUM_FAR; ++k) {
-        const FrustumPlane& plane = frustum.planes[k];
-        view.planes[view.count++] = {{plane.a, plane.b, plane.c},
-                                     k == FRUSTUM_FAR ? farPoint : eye};
+        view.planes[view.count++] = {frustum.planes[k].normal, k == FRUSTUM_FAR ? farPoint : eye};
     }
     enterLeaf(Walk{tree, eye}, *leaf, nullptr, view, 0);
 }

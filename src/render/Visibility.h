@@ -23,18 +23,6 @@ inline constexpr float NEAR_PORTAL_DISTANCE = 1.0f;
 // sight than this, where it would stop the walk short.
 inline constexpr int MAX_WALK_DEPTH = 64;
 
-// Where the line through a and b meets the plane through p with normal n (t is not limited to
-// the segment); a itself when the line is parallel to the plane.
-Vector intersectSegment(Vector a, Vector b, Vector n, Vector p);
-
-// Cuts the convex polygon by the plane through p with normal n, whose front side is kept.
-// Returns AllFront, AllBack or Spanning; on Spanning, front and back each receive a new vertex
-// array (theirs to release with delete[]) and vertexCount, and nothing else of them is written.
-// A polygon lying in the plane is decided by the facing decision of the splitter code. A piece
-// that would need more than MAX_PORTAL_VERTICES vertices is not cut: the polygon is reported
-// AllFront and kept whole, which can only widen a view, never narrow it.
-int clipPortal(const Portal& polygon, Vector n, Vector p, Portal& front, Portal& back);
-
 // Sets visible on every leaf the camera can see through the portals, starting with currentLeaf
 // (the id findLeaf gave for the camera's position). frustum must have been updated for the same
 // camera this frame. Flags already set stay set.

@@ -24,13 +24,6 @@ constexpr float GUNSHOT_MAX_DISTANCE = 1000.0f;
 // "Leave as it is" for the reverb's environment, decay and damping.
 constexpr int UNCHANGED = -1;
 
-int compareKeys(int key, int otherKey) {
-    if (key < otherKey) {
-        return 0;
-    }
-    return key > otherKey ? 1 : 2;
-}
-
 } // namespace
 
 int SoundSample::compare(const SoundSample& other) const {

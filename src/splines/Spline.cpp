@@ -1,10 +1,7 @@
 #include "splines/Spline.h"
 
 int Spline::compare(const Spline& other) const {
-    if (key < other.key) {
-        return 0;
-    }
-    return key > other.key ? 1 : 2;
+    return compareKeys(key, other.key);
 }
 
 Spline& createSpline(SplineState& state, int index) {

@@ -58,9 +58,9 @@ void lookAt(Camera& camera, const Vector& target) {
 
 } // namespace
 
-void rideSplines(SplineState& state, int cameraMode, float elapsed, const Vector& lightPosition,
-                 Camera& camera) {
-    if (cameraMode != SPLINE_CAMERA_MODE) {
+void rideSplines(SplineState& state, CameraMode cameraMode, float elapsed,
+                 const Vector& lightPosition, Camera& camera) {
+    if (cameraMode != CameraMode::Spline) {
         return;
     }
     // Every spline is evaluated, in key order, so each looping window moves on in step.

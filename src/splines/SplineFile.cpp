@@ -1,3 +1,5 @@
+// The spline data file: reading its numbers alike on every platform, its lines and splines, and
+// the messages for a file that is missing or malformed.
 #include "splines/SplineFile.h"
 
 #include "files/Folder.h"
@@ -30,6 +32,8 @@ constexpr double FLOAT_ROUNDING_LIMIT = 0x1.ffffffp127;
 
 // Past this, an exponent is as good as infinite.
 constexpr long long EXPONENT_LIMIT = 1LL << 40;
+
+// ---- Numbers ----
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -108,6 +112,8 @@ double readNumber(const char* text) {
     }
     return negative ? -value : value;
 }
+
+// ---- Lines and splines ----
 
 void showError(MessageBoxes& messages, const std::string& text) {
     messages.show(text, "Error", MessageIcon::Error);
@@ -305,6 +311,8 @@ bool readSplines(SplineState& state, SplineReader& reader, MessageBoxes& message
 }
 
 } // namespace
+
+// ---- Loading ----
 
 void loadSplines(SplineState& state, const std::string& splinePath, MessageBoxes& messages) {
     std::srand(static_cast<unsigned int>(std::time(nullptr)));

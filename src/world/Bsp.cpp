@@ -1,3 +1,5 @@
+// The BSP build: choosing each node's splitter, distributing its polygons to the children, and
+// the tree's lookups and release.
 #include "world/Bsp.h"
 
 #include "world/Classify.h"
@@ -9,6 +11,8 @@ BspNode::BspNode() = default;
 BspNode::~BspNode() = default;
 
 namespace {
+
+// ---- Building ----
 
 struct Choice {
     int index = -1;
@@ -34,21 +38,21 @@ Choice chooseAmong(const Polygon* polygons, int count, const std::vector<char>* 
         int b = 0;
         for (int j = 0; j < count; ++j) {
             switch (splitPolygon(polygons[j], polygons[i], nullptr, facingDecisions)) {
-            case AllFront:
+            case SplitResult::AllFront:
                 f += 1;
                 break;
-            case AllBack:
+            case SplitResult::AllBack:
                 b += 1;
                 break;
-            case TwoFrontOneBack:
+            case SplitResult::TwoFrontOneBack:
                 f += 2;
                 b += 1;
                 break;
-            case OneFrontTwoBack:
+            case SplitResult::OneFrontTwoBack:
                 f += 1;
                 b += 2;
                 break;
-            default:
+            case SplitResult::OneFrontOneBack:
                 f += 1;
                 b += 1;
                 break;
@@ -72,13 +76,9 @@ Choice chooseAmong(const Polygon* polygons, int count, const std::vector<char>* 
     return best;
 }
 
-BspNode* makeChild(const std::vector<Polygon>& polygons) {
-    auto* child = new BspNode();
-    child->polygonCount = int(polygons.size());
-    child->polygons = new Polygon[polygons.size()];
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        child->polygons[i] = polygons[i];
-    }
+std::unique_ptr<BspNode> makeChild(std::vector<Polygon> polygons) {
+    auto child = std::make_unique<BspNode>();
+    child->polygons = std::move(polygons);
     return child;
 }
 
@@ -94,15 +94,15 @@ struct BuildPath {
 
 void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) {
     BspTree& tree = path.tree;
-    std::vector<char> allowed(node.polygonCount);
-    for (int i = 0; i < node.polygonCount; ++i) {
+    std::vector<char> allowed(node.polygons.size());
+    for (int i = 0; i < node.polygonCount(); ++i) {
         allowed[i] = path.usedOrigins[origins[i]] ? 0 : 1;
     }
     const Choice choice =
-        chooseAmong(node.polygons, node.polygonCount, &allowed, &tree.coplanarTests);
+        chooseAmong(node.polygons.data(), node.polygonCount(), &allowed, &tree.coplanarTests);
     if (choice.index < 0) {
         node.id = ++tree.leafCount;
-        node.isLeaf = 1;
+        node.isLeaf = true;
         return;
     }
 
@@ -126,38 +126,36 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
         back.push_back(polygon);
         backOrigins.push_back(origin);
     };
-    for (int k = 0; k < node.polygonCount; ++k) {
+    for (int k = 0; k < node.polygonCount(); ++k) {
         const Polygon& polygon = node.polygons[k];
         const int origin = origins[k];
         Polygon pieces[3] = {polygon, polygon, polygon};
         switch (splitPolygon(polygon, node.partition, pieces, &tree.coplanarTests)) {
-        case AllFront:
+        case SplitResult::AllFront:
             toFront(polygon, origin);
             break;
-        case AllBack:
+        case SplitResult::AllBack:
             toBack(polygon, origin);
             break;
-        case TwoFrontOneBack:
+        case SplitResult::TwoFrontOneBack:
             toFront(pieces[0], origin);
             toFront(pieces[1], origin);
             toBack(pieces[2], origin);
             break;
-        case OneFrontTwoBack:
+        case SplitResult::OneFrontTwoBack:
             toFront(pieces[0], origin);
             toBack(pieces[1], origin);
             toBack(pieces[2], origin);
             break;
-        default:
+        case SplitResult::OneFrontOneBack:
             toFront(pieces[0], origin);
             toBack(pieces[1], origin);
             break;
         }
     }
-    node.front = makeChild(front);
-    node.back = makeChild(back);
-    delete[] node.polygons;
-    node.polygons = nullptr;
-    node.polygonCount = 0;
+    node.front = makeChild(std::move(front));
+    node.back = makeChild(std::move(back));
+    node.polygons = std::vector<Polygon>();
 
     path.usedOrigins[splitterOrigin] = 1;
     buildNode(path, *node.front, frontOrigins);
@@ -167,13 +165,10 @@ void buildNode(BuildPath& path, BspNode& node, const std::vector<int>& origins) 
 
 void releasePortalCopies(BspNode& leaf) {
     for (int key = leaf.portalCount; key >= 1; --key) {
-        Portal* copy = leaf.portals.find(key);
-        if (!copy) {
-            continue;
+        std::unique_ptr<Portal> copy(leaf.portals.find(key));
+        if (copy) {
+            leaf.portals.removeKey(key);
         }
-        delete[] copy->vertices;
-        leaf.portals.removeKey(key);
-        delete copy;
     }
     leaf.portalCount = 0;
 }
@@ -189,20 +184,21 @@ int chooseSplitter(const Polygon* polygons, int count, int& frontCount, int& bac
 }
 
 void buildBsp(BspTree& tree, BspNode& node) {
-    std::vector<int> origins(node.polygonCount);
-    for (int i = 0; i < node.polygonCount; ++i) {
+    std::vector<int> origins(node.polygons.size());
+    for (int i = 0; i < node.polygonCount(); ++i) {
         origins[i] = i;
     }
-    BuildPath path{tree, std::vector<char>(node.polygonCount, 0)};
+    BuildPath path{tree, std::vector<char>(node.polygons.size(), 0)};
     buildNode(path, node, origins);
 }
+
+// ---- Lookups and release ----
 
 int findLeaf(Vector point, const BspNode& node) {
     const BspNode* current = &node;
     while (!current->isLeaf) {
-        const int side = classifyPoint(point, current->partition.vertices[0].position,
-                                       current->partition.faceNormal());
-        current = side == Back ? current->back : current->front;
+        const Side side = classifyPoint(point, current->partition.plane());
+        current = side == Side::Back ? current->back.get() : current->front.get();
     }
     return current->id;
 }
@@ -212,27 +208,19 @@ void registerNodes(BspTree& tree, BspNode& node) {
     while (!current->isLeaf) {
         tree.nodeList.insert(new NodeRef{current->id, current});
         registerNodes(tree, *current->front);
-        current = current->back;
+        current = current->back.get();
     }
     tree.leafList.insert(new NodeRef{current->id, current});
 }
 
 void releaseTree(BspNode& node) {
     if (node.isLeaf) {
-        delete[] node.polygons;
-        node.polygons = nullptr;
-        node.polygonCount = 0;
+        node.polygons = std::vector<Polygon>();
         releasePortalCopies(node);
         return;
     }
-    for (BspNode** child : {&node.front, &node.back}) {
-        if (!*child) {
-            continue;
-        }
-        releaseTree(**child);
-        delete *child;
-        *child = nullptr;
-    }
+    node.front.reset();
+    node.back.reset();
 }
 
 BspNode* findLeafNode(const BspTree& tree, int id) {

@@ -7,46 +7,48 @@
 #include "world/Decal.h"
 #include "world/Polygon.h"
 
+#include <memory>
 #include <vector>
 
 struct Portal;
 struct Lightmap;
 
+// A leaf's lightmap records, one per polygon. The lighting code defines the record, so it hands
+// over the function that frees them together with the records.
+using LeafLightmaps = std::unique_ptr<Lightmap[], void (*)(Lightmap*)>;
+
 struct BspNode {
     int id = 0;
     // Set by the visibility walk, cleared by the drawer.
-    unsigned char visible = 0;
+    bool visible = false;
     // Inner nodes: the splitter; the node's plane is its vertex 0 and face normal.
     Polygon partition{};
-    BspNode* back = nullptr;
-    BspNode* front = nullptr;
-    unsigned char isLeaf = 0;
-    int polygonCount = 0;
-    // Owned; freed by releaseTree (after the build only leaves have one).
-    Polygon* polygons = nullptr;
-    // Leaves: one record per polygon, parallel to polygons. Owned by the leaf and released
-    // together with the tree by the lighting code, which defines the record.
-    Lightmap* lightmaps = nullptr;
+    std::unique_ptr<BspNode> back;
+    std::unique_ptr<BspNode> front;
+    bool isLeaf = false;
+    // After the build only leaves hold polygons.
+    std::vector<Polygon> polygons;
+    // Leaves: parallel to polygons, made by the lightmap bake.
+    LeafLightmaps lightmaps{nullptr, nullptr};
     int portalCount = 0;
     LinkedList<Portal> portals;
     int decalCount = 0;
     LinkedList<Decal> decals;
 
     BspNode();
-    // Deletes both lists with whatever they hold; polygons, lightmaps and children are
-    // releaseTree's.
+    // Everything below the node goes with it.
     ~BspNode();
     BspNode(const BspNode&) = delete;
     BspNode& operator=(const BspNode&) = delete;
+
+    int polygonCount() const { return static_cast<int>(polygons.size()); }
 };
 
 struct NodeRef {
     int key = 0;
     BspNode* node = nullptr;
 
-    int compare(const NodeRef& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const NodeRef& other) const { return compareKeys(key, other.key); }
 };
 
 // What the build decided at one inner node, kept for inspection tools and tests.
@@ -79,7 +81,7 @@ struct BspTree {
 int chooseSplitter(const Polygon* polygons, int count, int& frontCount, int& backCount,
                    int* facingDecisions = nullptr);
 
-// Builds the subtree of a node that owns polygonCount polygons in polygons.
+// Builds the subtree of a node from the polygons it holds.
 void buildBsp(BspTree& tree, BspNode& node);
 
 // Id of the leaf containing the point; a point on a node's plane belongs to its front.
@@ -88,7 +90,7 @@ int findLeaf(Vector point, const BspNode& node);
 void registerNodes(BspTree& tree, BspNode& node);
 
 // Frees everything below the node (polygons, portal copies, children); the caller destroys the
-// node itself. Leaf lightmaps must already have been released by the lighting code.
+// node itself.
 void releaseTree(BspNode& node);
 
 // The leaf (or node) with the given id, or null.

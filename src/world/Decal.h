@@ -2,6 +2,7 @@
 // billboards use too. Decals are owned by the decals list of the leaf they were laid in.
 #pragma once
 
+#include "containers/LinkedList.h"
 #include "math/Quaternion.h"
 #include "world/Polygon.h"
 
@@ -11,8 +12,8 @@ struct Decal {
     int kind = 0;
     // Further draws before the decal expires.
     int framesLeft = 0;
-    // Flash billboards: 1 when the flash must be drawn in the coming frame.
-    int due = 0;
+    // Flash billboards: set when the flash must be drawn in the coming frame.
+    bool due = false;
     Vector position;
     Vertex corners[4] = {};
     float size = 0.0f;
@@ -20,7 +21,5 @@ struct Decal {
     Vector anchor;
     Quaternion orientation;
 
-    int compare(const Decal& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int compare(const Decal& other) const { return compareKeys(key, other.key); }
 };

@@ -3,15 +3,8 @@
 // the plane tests use it as it is.
 #pragma once
 
-#include "math/Vector.h"
-
-struct Vertex {
-    Vector position;
-    Vector normal;
-    // Not set by construction: every producer of drawn or mapped vertices writes them.
-    float u;
-    float v;
-};
+#include "geometry/Plane.h"
+#include "geometry/Vertex.h"
 
 struct Polygon {
     float scaleU;
@@ -32,4 +25,6 @@ struct Polygon {
         const Vector b = vertices[2].position - vertices[0].position;
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
+    // Vertex 0 and the face normal.
+    Plane plane() const { return {faceNormal(), vertices[0].position}; }
 };

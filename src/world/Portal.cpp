@@ -1,89 +1,24 @@
+// The portal steps: the quad on every node plane and its cuts into fragments, the copies pushed
+// into the leaves, and the finishing of each leaf's copies (partners, clipping, facing, covers).
 #include "world/Portal.h"
 
-#include "world/Classify.h"
-
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// A scratch vertex list of fixed capacity. A vertex past the capacity is dropped: the piece then
-// loses a corner, which keeps it convex, on its side of the plane and inside the portal it was
-// cut from, so the opening can only narrow. Each cut adds at most one corner to a quad of four,
-// so only a level with close to a hundred node planes around one opening could reach the bound;
-// the built-in level's portals never have more than four vertices.
-struct VertexList {
-    Vertex vertices[MAX_PORTAL_VERTICES];
-    int count = 0;
+using PortalPiece = ConvexPolygon<Vertex>;
 
-    void append(const Vertex& vertex) {
-        if (count < MAX_PORTAL_VERTICES) {
-            vertices[count++] = vertex;
-        }
-    }
-};
+// ---- Pieces and covers ----
 
-struct SideCounts {
-    // Vertices in front of or on the plane, and behind or on it.
-    int front = 0;
-    int back = 0;
-    int total = 0;
-
-    bool allOnPlane() const { return front == total && back == total; }
-};
-
-SideCounts countSides(const Vertex* vertices, int count, Vector planePoint, Vector planeNormal) {
-    SideCounts counts;
-    counts.total = count;
-    for (int i = 0; i < count; ++i) {
-        const int side = classifyPoint(vertices[i].position, planePoint, planeNormal);
-        counts.front += side != Back;
-        counts.back += side != Front;
-    }
-    return counts;
-}
-
-// The walk of splitPolygon over a convex loop: edges from the last vertex to vertex 0 onwards,
-// on-plane vertices to both lists, a crossing vertex to both wherever an edge goes from one
-// strict side to the other.
-void cutLoop(const Vertex* vertices, int count, Vector planePoint, Vector planeNormal,
-             VertexList& front, VertexList& back) {
-    const Vertex* prev = &vertices[count - 1];
-    int prevSide = classifyPoint(prev->position, planePoint, planeNormal);
-    for (int i = 0; i < count; ++i) {
-        const Vertex& cur = vertices[i];
-        const int side = classifyPoint(cur.position, planePoint, planeNormal);
-        if (side != OnPlane && prevSide != OnPlane && side != prevSide) {
-            Vertex crossing;
-            crossing.position =
-                intersectPlane(prev->position, cur.position, planePoint, planeNormal);
-            crossing.u = 0.0f;
-            crossing.v = 0.0f;
-            front.append(crossing);
-            back.append(crossing);
-        }
-        if (side != Back) {
-            front.append(cur);
-        }
-        if (side != Front) {
-            back.append(cur);
-        }
-        prev = &cur;
-        prevSide = side;
-    }
-}
-
-void setVertices(Portal& portal, const VertexList& list) {
-    portal.vertexCount = list.count;
-    portal.vertices = new Vertex[list.count];
-    for (int i = 0; i < list.count; ++i) {
-        portal.vertices[i] = list.vertices[i];
-    }
+void setVertices(Portal& portal, const PortalPiece& piece) {
+    portal.vertices.assign(piece.vertices, piece.vertices + piece.count);
 }
 
 void deleteCopy(BspNode& leaf, int key) {
     Portal* copy = leaf.portals.find(key);
-    delete[] copy->vertices;
     leaf.portals.removeKey(key);
     delete copy;
     leaf.portalCount -= 1;
@@ -107,21 +42,22 @@ void subtractTriangle(const Piece& piece, const Polygon& cover, std::vector<Piec
     for (int e = 0; e < 3; ++e) {
         const Vector a = cover.vertices[e].position;
         const Vector b = cover.vertices[(e + 1) % 3].position;
-        // Unit length, so that the plane tolerance is measured in world units here.
-        const Vector inward = normalized(crossProduct(coverNormal, b - a));
-        const SideCounts counts = countSides(rest.data(), int(rest.size()), a, inward);
-        if (counts.front == counts.total) {
+        // Unit length, so that the plane tolerance is measured in world units here; pointing
+        // out of the cover, so that the front side of a cut is the uncovered one.
+        const Plane edge{normalized(crossProduct(b - a, coverNormal)), a};
+        PortalPiece beyond;
+        PortalPiece inside;
+        switch (clipPolygon<Vertex>(rest, edge, beyond, inside)) {
+        case ClipResult::AllBack:
             continue;
-        }
-        if (counts.back == counts.total) {
+        case ClipResult::AllFront:
             outside.push_back(rest);
             return;
+        case ClipResult::Spanning:
+            outside.emplace_back(beyond.vertices, beyond.vertices + beyond.count);
+            rest.assign(inside.vertices, inside.vertices + inside.count);
+            break;
         }
-        VertexList inside;
-        VertexList beyond;
-        cutLoop(rest.data(), int(rest.size()), a, inward, inside, beyond);
-        outside.emplace_back(beyond.vertices, beyond.vertices + beyond.count);
-        rest.assign(inside.vertices, inside.vertices + inside.count);
     }
 }
 
@@ -133,7 +69,7 @@ bool coveredBy(const Portal& copy, const std::vector<const Polygon*>& covers) {
     if (covers.empty()) {
         return false;
     }
-    std::vector<Piece> pieces{Piece(copy.vertices, copy.vertices + copy.vertexCount)};
+    std::vector<Piece> pieces{copy.vertices};
     for (const Polygon* cover : covers) {
         std::vector<Piece> outside;
         for (const Piece& piece : pieces) {
@@ -148,21 +84,24 @@ bool coveredBy(const Portal& copy, const std::vector<const Polygon*>& covers) {
     for (const Piece& piece : pieces) {
         uncovered += loopArea(piece.data(), int(piece.size()));
     }
-    return uncovered <= UNCOVERED_AREA_FRACTION * loopArea(copy.vertices, copy.vertexCount);
+    return uncovered <=
+           UNCOVERED_AREA_FRACTION * loopArea(copy.vertices.data(), copy.vertexCount());
 }
+
+// ---- Distribution and finishing, leaf by leaf ----
 
 void pushPortal(Portal* copy, BspNode* node) {
     while (!node->isLeaf) {
-        const int side = classifyPortal(*copy, node->partition);
-        if (side == AllFront) {
-            node = node->front;
-        } else if (side == AllBack) {
-            node = node->back;
+        const PortalSide side = classifyPortal(*copy, node->partition.plane());
+        if (side == PortalSide::AllFront) {
+            node = node->front.get();
+        } else if (side == PortalSide::AllBack) {
+            node = node->back.get();
         } else {
             // A fragment in the node's plane bounds leaves on both sides of it.
-            pushPortal(copy, node->front);
+            pushPortal(copy, node->front.get());
             copy = clonePortal(*copy);
-            node = node->back;
+            node = node->back.get();
         }
     }
     node->portalCount += 1;
@@ -193,16 +132,13 @@ void findPartner(BspNode& node, BspNode& leaf, Portal& copy, int& found) {
 
 // Keeps only the part of the copy in front of every polygon plane of the leaf that cuts it.
 void clipToLeaf(Portal& copy, const BspNode& leaf) {
-    for (int i = 0; i < leaf.polygonCount; ++i) {
+    for (int i = 0; i < leaf.polygonCount(); ++i) {
         Portal front;
         Portal back;
-        if (splitPortal(copy, leaf.polygons[i], front, back) != Spanning) {
+        if (splitPortal(copy, leaf.polygons[i].plane(), front, back) != ClipResult::Spanning) {
             continue;
         }
-        delete[] back.vertices;
-        delete[] copy.vertices;
-        copy.vertexCount = front.vertexCount;
-        copy.vertices = front.vertices;
+        copy.vertices = std::move(front.vertices);
     }
 }
 
@@ -211,18 +147,17 @@ void clipToLeaf(Portal& copy, const BspNode& leaf) {
 void orientPortals(BspNode& leaf) {
     for (int key = 1; key <= leaf.portalCount; ++key) {
         Portal& copy = *leaf.portals.find(key);
-        const Vector planePoint = copy.vertices[0].position;
-        const Vector normal = portalNormal(copy);
-        int side = OnPlane;
-        for (int i = 0; i < leaf.polygonCount && side == OnPlane; ++i) {
+        const Plane plane{portalNormal(copy), copy.vertices[0].position};
+        Side side = Side::OnPlane;
+        for (int i = 0; i < leaf.polygonCount() && side == Side::OnPlane; ++i) {
             for (const Vertex& vertex : leaf.polygons[i].vertices) {
-                side = classifyPoint(vertex.position, planePoint, normal);
-                if (side != OnPlane) {
+                side = classifyPoint(vertex.position, plane);
+                if (side != Side::OnPlane) {
                     break;
                 }
             }
         }
-        if (side == Back) {
+        if (side == Side::Back) {
             reversePortal(copy);
         }
     }
@@ -259,26 +194,18 @@ void finishNode(BspNode& root, BspNode& node) {
 
 } // namespace
 
+// ---- One portal ----
+
 Vector portalNormal(const Portal& portal) {
-    if (portal.vertexCount < 3) {
-        return {};
-    }
-    const Vector p0 = portal.vertices[0].position;
-    return crossProduct(portal.vertices[1].position - p0, portal.vertices[2].position - p0);
+    return loopNormal(portal.loop());
 }
 
-void makePortalQuad(Polygon splitter, Portal& portal, Vector sceneMin, Vector sceneMax) {
-    delete[] portal.vertices;
-    portal.vertexCount = 4;
-    portal.vertices = new Vertex[4];
-    for (int i = 0; i < 4; ++i) {
-        portal.vertices[i].u = 0.0f;
-        portal.vertices[i].v = 0.0f;
-    }
+void makePortalQuad(const Plane& plane, Portal& portal, Vector sceneMin, Vector sceneMax) {
+    portal.vertices.assign(4, Vertex{});
 
-    Vector n = splitter.faceNormal();
+    Vector n = plane.normal;
     n.normalize();
-    const Vector p0 = splitter.vertices[0].position;
+    const Vector p0 = plane.point;
     const float h = -n.dot(p0);
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
     int axis = 2;
@@ -289,7 +216,7 @@ void makePortalQuad(Polygon splitter, Portal& portal, Vector sceneMin, Vector sc
     }
     // When x and y tie for the largest component, z can be zero: solve for x instead, which is
     // then the largest component and not zero. A zero normal has no plane to solve: the
-    // corners then take the splitter's vertex 0 coordinate on that axis.
+    // corners then take the plane point's coordinate on that axis.
     if (axis == 2 && n.z == 0.0f) {
         axis = 0;
     }
@@ -322,70 +249,49 @@ void makePortalQuad(Polygon splitter, Portal& portal, Vector sceneMin, Vector sc
 
 void computePortalNormal(Portal& portal) {
     const Vector normal = portalNormal(portal);
-    for (int i = 0; i < 3 && i < portal.vertexCount; ++i) {
+    for (int i = 0; i < 3 && i < portal.vertexCount(); ++i) {
         portal.vertices[i].normal = normal;
     }
 }
 
-int splitPortal(const Portal& portal, Polygon splitter, Portal& front, Portal& back) {
-    const Vector planePoint = splitter.vertices[0].position;
-    const Vector planeNormal = splitter.faceNormal();
-    const SideCounts counts =
-        countSides(portal.vertices, portal.vertexCount, planePoint, planeNormal);
-    if (counts.allOnPlane()) {
-        return facingDecision(portalNormal(portal), planeNormal);
+ClipResult splitPortal(const Portal& portal, const Plane& plane, Portal& front, Portal& back) {
+    PortalPiece frontPiece;
+    PortalPiece backPiece;
+    const ClipResult result = clipPolygon<Vertex>(portal.loop(), plane, frontPiece, backPiece);
+    if (result == ClipResult::Spanning) {
+        setVertices(front, frontPiece);
+        setVertices(back, backPiece);
     }
-    if (counts.front == counts.total) {
-        return AllFront;
-    }
-    if (counts.back == counts.total) {
-        return AllBack;
-    }
-    VertexList frontList;
-    VertexList backList;
-    cutLoop(portal.vertices, portal.vertexCount, planePoint, planeNormal, frontList, backList);
-    setVertices(front, frontList);
-    setVertices(back, backList);
-    return Spanning;
+    return result;
 }
 
-int classifyPortal(const Portal& portal, Polygon partition) {
-    const SideCounts counts = countSides(portal.vertices, portal.vertexCount,
-                                         partition.vertices[0].position, partition.faceNormal());
-    if (counts.allOnPlane()) {
-        return Coplanar;
+PortalSide classifyPortal(const Portal& portal, const Plane& plane) {
+    switch (classifyPolygon(portal.loop(), plane)) {
+    case PolygonSide::OnPlane:
+        return PortalSide::Coplanar;
+    case PolygonSide::Back:
+        return PortalSide::AllBack;
+    case PolygonSide::Front:
+    case PolygonSide::Spanning:
+        break;
     }
-    if (counts.front != counts.total && counts.back == counts.total) {
-        return AllBack;
-    }
-    return AllFront;
+    return PortalSide::AllFront;
 }
 
-int portalBehind(const Portal& portal, Polygon polygon) {
-    const Vector planeNormal = polygon.faceNormal();
-    const SideCounts counts =
-        countSides(portal.vertices, portal.vertexCount, polygon.vertices[0].position, planeNormal);
-    if (counts.allOnPlane()) {
-        return facingDecision(portalNormal(portal), planeNormal) == AllBack ? 1 : 0;
+bool portalBehind(const Portal& portal, const Plane& plane) {
+    const PolygonSide side = classifyPolygon(portal.loop(), plane);
+    if (side == PolygonSide::OnPlane) {
+        return facesAgainst(portalNormal(portal), plane.normal);
     }
-    return counts.front != counts.total && counts.back == counts.total ? 1 : 0;
+    return side == PolygonSide::Back;
 }
 
 Portal* clonePortal(const Portal& portal) {
-    auto* copy = new Portal(portal);
-    copy->vertices = new Vertex[portal.vertexCount];
-    for (int i = 0; i < portal.vertexCount; ++i) {
-        copy->vertices[i] = portal.vertices[i];
-    }
-    return copy;
+    return new Portal(portal);
 }
 
 void reversePortal(Portal& portal) {
-    for (int i = 0, j = portal.vertexCount - 1; i < j; ++i, --j) {
-        const Vertex swap = portal.vertices[i];
-        portal.vertices[i] = portal.vertices[j];
-        portal.vertices[j] = swap;
-    }
+    std::reverse(portal.vertices.begin(), portal.vertices.end());
 }
 
 bool portalBlocked(const Portal& copy) {
@@ -395,58 +301,57 @@ bool portalBlocked(const Portal& copy) {
     // its plane facing the other way, openings beside that wall included; such walls block the
     // copy only where together they cover all of it.
     std::vector<const Polygon*> covers;
-    for (int i = 0; i < neighbour.polygonCount; ++i) {
+    for (int i = 0; i < neighbour.polygonCount(); ++i) {
         const Polygon& polygon = neighbour.polygons[i];
-        const Vector planeNormal = polygon.faceNormal();
-        const SideCounts counts =
-            countSides(copy.vertices, copy.vertexCount, polygon.vertices[0].position, planeNormal);
-        if (counts.allOnPlane()) {
-            if (facingDecision(normal, planeNormal) == AllBack) {
+        const Plane plane = polygon.plane();
+        const PolygonSide side = classifyPolygon(copy.loop(), plane);
+        if (side == PolygonSide::OnPlane) {
+            if (facesAgainst(normal, plane.normal)) {
                 covers.push_back(&polygon);
             }
             continue;
         }
         // Wholly behind one of the neighbour's planes: outside the neighbour altogether.
-        if (counts.front != counts.total && counts.back == counts.total) {
+        if (side == PolygonSide::Back) {
             return true;
         }
     }
     return coveredBy(copy, covers);
 }
 
+// ---- The three steps ----
+
 void buildPortals(PortalSet& portals, const BspTree& tree, Vector sceneMin, Vector sceneMax) {
     for (int i = 1; i <= tree.nodeCount; ++i) {
         const BspNode& node = *findInnerNode(tree, i);
-        auto* portal = new Portal();
+        auto portal = std::make_unique<Portal>();
         portal->key = i;
         portal->planeNode = i;
-        makePortalQuad(node.partition, *portal, sceneMin, sceneMax);
-        portals.globalPortals.insert(portal);
+        makePortalQuad(node.partition.plane(), *portal, sceneMin, sceneMax);
+        portals.globalPortals.insert(portal.release());
     }
     portals.globalPortalCount = tree.nodeCount;
 
     for (int i = 1; i <= tree.nodeCount; ++i) {
-        const Polygon& partition = findInnerNode(tree, i)->partition;
+        const Plane plane = findInnerNode(tree, i)->partition.plane();
         // Fragments appended in this pass are not visited again in it: a only goes down.
         const int count = portals.globalPortalCount;
         for (int a = count; a >= 1; --a) {
-            Portal* portal = portals.globalPortals.find(a);
-            auto* front = new Portal();
-            auto* back = new Portal();
-            if (splitPortal(*portal, partition, *front, *back) != Spanning) {
-                delete front;
-                delete back;
+            const Portal& portal = *portals.globalPortals.find(a);
+            auto front = std::make_unique<Portal>();
+            auto back = std::make_unique<Portal>();
+            if (splitPortal(portal, plane, *front, *back) != ClipResult::Spanning) {
                 continue;
             }
-            front->planeNode = portal->planeNode;
-            back->planeNode = portal->planeNode;
-            delete[] portal->vertices;
+            front->planeNode = portal.planeNode;
+            back->planeNode = portal.planeNode;
+            Portal* cut = portals.globalPortals.find(a);
             portals.globalPortals.removeKey(a);
-            delete portal;
+            delete cut;
             front->key = portals.globalPortalCount;
-            portals.globalPortals.insert(front);
+            portals.globalPortals.insert(front.release());
             back->key = portals.globalPortalCount + 1;
-            portals.globalPortals.insert(back);
+            portals.globalPortals.insert(back.release());
             portals.globalPortalCount += 1;
         }
     }
@@ -472,8 +377,6 @@ void releasePortalVertices(PortalSet& portals) {
         if (!portal) {
             continue;
         }
-        delete[] portal->vertices;
-        portal->vertices = nullptr;
-        portal->vertexCount = 0;
+        portal->vertices = std::vector<Vertex>();
     }
 }

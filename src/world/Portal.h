@@ -6,14 +6,15 @@
 #pragma once
 
 #include "containers/LinkedList.h"
+#include "geometry/ConvexPolygon.h"
 #include "world/Bsp.h"
 #include "world/Polygon.h"
 
-inline constexpr int MAX_PORTAL_VERTICES = 100;
+#include <span>
+#include <vector>
 
-// Results of splitPortal and classifyPortal besides AllFront and AllBack.
-inline constexpr int Spanning = 5;
-inline constexpr int Coplanar = 6;
+// Where a portal lies against a node's plane: a portal across the plane counts as in front.
+enum class PortalSide { AllFront, AllBack, Coplanar };
 
 struct Portal {
     int key = 0;
@@ -23,13 +24,12 @@ struct Portal {
     int id = 0;
     // Id of the inner node on whose plane the portal lies.
     int planeNode = 0;
-    int vertexCount = 0;
-    // Owned, released explicitly by whoever removes the record; only position matters.
-    Vertex* vertices = nullptr;
+    // Only position matters.
+    std::vector<Vertex> vertices;
 
-    int compare(const Portal& other) const {
-        return key < other.key ? 0 : (key > other.key ? 1 : 2);
-    }
+    int vertexCount() const { return static_cast<int>(vertices.size()); }
+    std::span<const Vertex> loop() const { return vertices; }
+    int compare(const Portal& other) const { return compareKeys(key, other.key); }
 };
 
 // All fragments made by buildPortals, keys 1..globalPortalCount.
@@ -52,24 +52,23 @@ void finishPortals(BspNode& root);
 // the portal. Zero for a portal of fewer than three vertices.
 Vector portalNormal(const Portal& portal);
 
-// Gives the portal four new vertices spanning the scene box on the splitter's plane, solving
-// the plane for the normal's dominant axis.
-void makePortalQuad(Polygon splitter, Portal& portal, Vector sceneMin, Vector sceneMax);
+// Gives the portal four new vertices spanning the scene box on the plane, solving the plane for
+// the normal's dominant axis.
+void makePortalQuad(const Plane& plane, Portal& portal, Vector sceneMin, Vector sceneMax);
 
 // Writes Np into the normal of vertices 0, 1 and 2.
 void computePortalNormal(Portal& portal);
 
-// Cuts the portal by the splitter's plane. On Spanning, front and back each receive a new vertex
-// array and vertexCount; nothing else of them is written and the portal is not changed.
-int splitPortal(const Portal& portal, Polygon splitter, Portal& front, Portal& back);
+// Cuts the portal by the plane (clipPolygon). On Spanning, front and back each receive their
+// vertices; nothing else of them is written and the portal is not changed.
+ClipResult splitPortal(const Portal& portal, const Plane& plane, Portal& front, Portal& back);
 
-// AllFront, AllBack or Coplanar against a node's plane; a portal across the plane is AllFront.
-int classifyPortal(const Portal& portal, Polygon partition);
+PortalSide classifyPortal(const Portal& portal, const Plane& plane);
 
-// 1 when the portal lies wholly behind the polygon's plane, or in it facing the other way.
-int portalBehind(const Portal& portal, Polygon polygon);
+// Whether the portal lies wholly behind the plane, or in it facing the other way.
+bool portalBehind(const Portal& portal, const Plane& plane);
 
-// A new record with every field copied and its own copy of the vertex array.
+// A new record with every field and the vertices copied.
 Portal* clonePortal(const Portal& portal);
 
 // Reverses the whole vertex order in place.

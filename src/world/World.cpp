@@ -2,34 +2,52 @@
 
 #include "world/Level.h"
 
-World::~World() {
-    releaseWorld(*this);
+void computeSceneBox(World& world, const Polygon* polygons, int count) {
+    computeSceneBox(polygons, count, world.sceneMin, world.sceneMax);
 }
 
-void buildWorld(World& world, const Polygon* polygons, int count) {
-    computeSceneBox(polygons, count, world.sceneMin, world.sceneMax);
-    world.root.polygonCount = count;
-    world.root.polygons = new Polygon[count];
-    for (int i = 0; i < count; ++i) {
-        world.root.polygons[i] = polygons[i];
-    }
+void buildBsp(World& world) {
+    buildBsp(world.tree, *world.root);
     world.built = true;
-    buildBsp(world.tree, world.root);
-    registerNodes(world.tree, world.root);
+}
+
+void registerNodes(World& world) {
+    registerNodes(world.tree, *world.root);
+}
+
+void buildPortals(World& world) {
     buildPortals(world.portals, world.tree, world.sceneMin, world.sceneMax);
-    distributePortals(world.portals, world.root);
+}
+
+void distributePortals(World& world) {
+    distributePortals(world.portals, *world.root);
     world.distributed.clear();
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         world.distributed.push_back(findLeafNode(world.tree, id)->portalCount);
     }
-    finishPortals(world.root);
+}
+
+// The world is not const: finishing changes the tree it owns.
+// cppcheck-suppress constParameter
+void finishPortals(World& world) {
+    finishPortals(*world.root);
+}
+
+void buildWorld(World& world, const Polygon* polygons, int count) {
+    computeSceneBox(world, polygons, count);
+    world.root->polygons.assign(polygons, polygons + count);
+    buildBsp(world);
+    registerNodes(world);
+    buildPortals(world);
+    distributePortals(world);
+    finishPortals(world);
 }
 
 void releaseWorld(World& world) {
     if (!world.built) {
         return;
     }
-    releaseTree(world.root);
+    releaseTree(*world.root);
     releasePortalVertices(world.portals);
     world.built = false;
 }

@@ -51,10 +51,10 @@ TEST_F(Controls, EdgeKeysActOncePerPress) {
     };
     const Case cases[] = {
         {'C', [](Program& p) { return p.currentCamera; }},
-        {'P', [](Program& p) { return p.portalOverlay; }},
-        {'M', [](Program& p) { return p.cameraMode; }},
-        {'T', [](Program& p) { return p.burnDecals; }},
-        {'S', [](Program& p) { return p.slowBullets; }},
+        {'P', [](Program& p) { return p.portalOverlay ? 1 : 0; }},
+        {'M', [](Program& p) { return static_cast<int>(p.cameraMode); }},
+        {'T', [](Program& p) { return p.burnDecals ? 1 : 0; }},
+        {'S', [](Program& p) { return p.slowBullets ? 1 : 0; }},
         {VK_NUMPAD5, [](Program& p) { return p.lights[p.currentLight].positional ? 1 : 0; }},
     };
     for (const Case& c : cases) {
@@ -92,18 +92,18 @@ TEST_F(Controls, CameraKeyCyclesThroughFiveCamerasAndLightKeyStaysOnTheOneLight)
 }
 
 TEST_F(Controls, ModeKeyTogglesBetweenFreeAndSplineCamera) {
-    program->cameraMode = FREE_CAMERA;
-    for (const int expected : {SPLINE_CAMERA, FREE_CAMERA}) {
+    program->cameraMode = CameraMode::Free;
+    for (const CameraMode expected : {CameraMode::Spline, CameraMode::Free}) {
         press('M');
         pass();
         EXPECT_EQ(program->cameraMode, expected);
         release('M');
         pass();
     }
-    program->cameraMode = 1;
+    program->cameraMode = static_cast<CameraMode>(1);
     press('M');
     pass();
-    EXPECT_EQ(program->cameraMode, SPLINE_CAMERA);
+    EXPECT_EQ(program->cameraMode, CameraMode::Spline);
 }
 
 TEST_F(Controls, DigitsSetStepSizeAndTheHighestHeldWins) {
@@ -247,12 +247,12 @@ protected:
 };
 
 TEST_F(Mouse, MovementSetsTurningRatesFromTheScreenCentreOnlyForTheFreeCamera) {
-    program->cameraMode = FREE_CAMERA;
+    program->cameraMode = CameraMode::Free;
     EXPECT_EQ(send(WM_MOUSEMOVE, 0, makeLParam(330, 200)), 0);
     EXPECT_EQ(camera().yawRate, 95.0f);
     EXPECT_EQ(camera().pitchRate, -405.0f);
 
-    program->cameraMode = SPLINE_CAMERA;
+    program->cameraMode = CameraMode::Spline;
     send(WM_MOUSEMOVE, 0, makeLParam(0, 0));
     EXPECT_EQ(camera().yawRate, 95.0f);
     EXPECT_EQ(camera().pitchRate, -405.0f);
@@ -275,7 +275,7 @@ TEST_F(Mouse, ButtonsRollInEveryModeAndReleaseKeepsTheOtherButtonsRoll) {
         {WM_RBUTTONUP, MK_LBUTTON, -120, -120},
         {WM_RBUTTONUP, MK_LBUTTON | MK_CONTROL, -120, 0},
     };
-    for (const int mode : {FREE_CAMERA, SPLINE_CAMERA}) {
+    for (const CameraMode mode : {CameraMode::Free, CameraMode::Spline}) {
         program->cameraMode = mode;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.message);
@@ -287,7 +287,7 @@ TEST_F(Mouse, ButtonsRollInEveryModeAndReleaseKeepsTheOtherButtonsRoll) {
 }
 
 TEST_F(Mouse, RatesStayOnTheCameraThatWasCurrent) {
-    program->cameraMode = FREE_CAMERA;
+    program->cameraMode = CameraMode::Free;
     send(WM_MOUSEMOVE, 0, makeLParam(340, 240));
     program->currentCamera = 1;
     send(WM_MOUSEMOVE, 0, makeLParam(300, 240));

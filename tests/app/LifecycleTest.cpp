@@ -13,8 +13,7 @@ namespace {
 void expectSteps(const std::vector<std::string>& recorded, const std::vector<std::string>& names) {
     ASSERT_EQ(recorded.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        EXPECT_NE(recorded[i].find(names[i]), std::string::npos)
-            << "step " << i + 1 << " is " << recorded[i] << ", expected " << names[i];
+        EXPECT_EQ(recorded[i], names[i]) << "step " << i + 1;
     }
 }
 
@@ -30,19 +29,19 @@ protected:
 TEST_F(Order, StartUpRunsItsStepsInOrder) {
     EXPECT_TRUE(startUp(*program));
     expectSteps(program->trace.steps,
-                {"seedRandom",        "initSound",         "loadSounds",       "startTick",
-                 "cameraMode",        "setupGL",           "setupMaterial",    "initLights",
+                {"seedRandom",        "initSound",         "loadSounds",       "readStartTick",
+                 "setCameraMode",     "setupGL",           "setupMaterial",    "initLights",
                  "resetCameras",      "loadSplines",       "loadTextureTable", "loadFont",
                  "buildLevel",        "computeSceneBox",   "copyLevelToBsp",   "prepareBspRoot",
                  "buildBsp",          "registerNodes",     "buildPortals",     "distributePortals",
                  "finishPortals",     "setupStaticLights", "buildLightmaps",   "loadLightmaps",
                  "buildBulletMeshes", "setFlashSizes",     "createFountain",   "createBouncer",
                  "createBouncer"});
-    EXPECT_EQ(program->cameraMode, FREE_CAMERA);
-    EXPECT_EQ(program->bspBuilt, 1);
-    EXPECT_EQ(program->tree.leafCount, 7);
-    EXPECT_EQ(program->tree.nodeCount, 6);
-    EXPECT_EQ(program->bspPolygons, nullptr) << "the BSP builder owns the copy now";
+    EXPECT_EQ(program->cameraMode, CameraMode::Free);
+    EXPECT_EQ(program->world.built, 1);
+    EXPECT_EQ(program->world.tree.leafCount, 7);
+    EXPECT_EQ(program->world.tree.nodeCount, 6);
+    EXPECT_TRUE(program->bspPolygons.empty()) << "the BSP builder owns the copy now";
     EXPECT_EQ(program->bullets->muzzleFlash.size, 3.0f);
     EXPECT_EQ(program->bullets->impactFlash.size, 3.0f);
     // The level's polygons carry the texture names the table load created.
@@ -52,12 +51,12 @@ TEST_F(Order, StartUpRunsItsStepsInOrder) {
 
 TEST_F(Order, TheSceneBoxSpansEveryLevelVertex) {
     startUp(*program);
-    EXPECT_EQ(program->sceneMin.x, -80.0f);
-    EXPECT_EQ(program->sceneMin.y, -10.0f);
-    EXPECT_EQ(program->sceneMin.z, -60.0f);
-    EXPECT_EQ(program->sceneMax.x, 170.0f);
-    EXPECT_EQ(program->sceneMax.y, 40.0f);
-    EXPECT_EQ(program->sceneMax.z, 160.0f);
+    EXPECT_EQ(program->world.sceneMin.x, -80.0f);
+    EXPECT_EQ(program->world.sceneMin.y, -10.0f);
+    EXPECT_EQ(program->world.sceneMin.z, -60.0f);
+    EXPECT_EQ(program->world.sceneMax.x, 170.0f);
+    EXPECT_EQ(program->world.sceneMax.y, 40.0f);
+    EXPECT_EQ(program->world.sceneMax.z, 160.0f);
 }
 
 TEST_F(Order, AFrameRunsItsSeventeenStepsInOrder) {
@@ -65,7 +64,7 @@ TEST_F(Order, AFrameRunsItsSeventeenStepsInOrder) {
     program->trace.steps.clear();
     renderFrame(*program);
     expectSteps(program->trace.steps,
-                {"glClear", "previousCamera", "update", "collideCamera", "applyView",
+                {"glClear", "keepPreviousCamera", "updateCamera", "collideCamera", "applyView",
                  "updateLights", "findLeaf", "updateFrustum", "markVisibleLeaves", "updateListener",
                  "updateChannel", "updateBullets", "updateParticleLeaves", "drawLevel",
                  "drawFlashes", "rideSplines", "drawHud"});
@@ -89,12 +88,12 @@ TEST_F(Order, ShutdownRunsItsStepsInOrderOnce) {
     program->trace.steps.clear();
     shutdown(*program);
     expectSteps(program->trace.steps,
-                {"releaseArrays", "deleteSplines", "releaseTree", "root.reset",
-                 "releasePortalVertices", "freeFont", "stopSound", "releaseBullet", "writeLog",
-                 "console.close", "restoreDisplayMode", "deleteContext", "destroy"});
+                {"releaseArrays", "deleteSplines", "releaseTree", "deleteRoot",
+                 "releasePortalVertices", "freeFont", "stopSound", "releaseBullets", "writeLog",
+                 "closeConsole", "restoreDisplayMode", "deleteContext", "destroyWindow"});
     EXPECT_EQ(program->cameras, nullptr);
     EXPECT_EQ(program->textures, nullptr);
-    EXPECT_EQ(program->root, nullptr);
+    EXPECT_EQ(program->world.root, nullptr);
     EXPECT_EQ(program->splines.splineCount, 0);
     EXPECT_FALSE(platform.headlessWindow.isFullScreen());
     EXPECT_FALSE(platform.headlessWindow.exists());

@@ -5,6 +5,7 @@
 #
 # usage: desktop_run.sh <sandrel> <asset directory> confirm|cancel
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 
 program=$1
 assets=$2
@@ -14,14 +15,10 @@ height=600
 main_title='OpenGL & Win32 Sandrel No.16'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sandrel-desktop-XXXXXX")
-xvfb=
 pid=
 cleanup() {
     if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-    if [[ -n $xvfb ]]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
+    stop_xserver
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,28 +35,10 @@ rm -rf "$work/images" "$work/log.txt"
 printf 'an earlier run\n' >"$work/log.txt"
 cd "$work"
 
-# Xvfb picks a free display number itself and writes it to descriptor 5.
-Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xserver "$work" "$width" "$height"
 
 "$program" >"$work/program.out" 2>&1 &
 pid=$!
-
-visible() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
-}
-
-press() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    xdotool key --clearmodifiers "$2" 2>/dev/null || true
-}
 
 viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
@@ -70,7 +49,7 @@ viewable() {
 # which then goes to whatever has the focus next: a second Escape for the file dialog cancels
 # the start dialog. One still open after 10 s gets the key again in the next round.
 press_closing() {
-    press "$1" "$2"
+    send_key "$1" "$2"
     for _ in $(seq 100); do
         viewable "$1" || return 0
         sleep 0.1
@@ -100,17 +79,16 @@ while kill -0 "$pid" 2>/dev/null; do
     elif w=$(visible "^${main_title}\$") && [[ -n $w ]]; then
         if ((running_seen == 0)); then
             running_seen=1
-            geometry=$(xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+            geometry=$(window_size "$w")
             # The first frames may take a while on a loaded machine: the screen is looked at
             # until it shows the level, for up to 10 s.
             for _ in $(seq 20); do
                 sleep 0.5
-                import -window root "$work/screen.png"
-                colours=$(convert "$work/screen.png" -format %k info:)
+                colours=$(screen_colours "$work/screen.png")
                 ((colours > 1)) && break
             done
         fi
-        press "$w" Escape
+        send_key "$w" Escape
     fi
     sleep 0.2
 done

@@ -306,7 +306,7 @@ TEST_F(EffectDrawing, AnImpactDecalIsDrawnTwoThousandTimesByTheLevelAndThenRemov
     const LevelView view{camera.position, 1, false};
     for (int n = 1; n <= DECAL_LIFETIME; ++n) {
         level.leaf(1).visible = 1;
-        drawLevel(level.world.root, view, contents);
+        drawLevel(*level.world.root, view, contents);
         ASSERT_EQ(level.leaf(1).decalCount, n < DECAL_LIFETIME ? 1 : 0) << n;
     }
     EXPECT_EQ(contents.decalDraws, DECAL_LIFETIME);

@@ -17,7 +17,7 @@ struct LevelWorld {
     World world;
 
     LevelWorld() { buildWorld(world, level.polygons, LEVEL_POLYGON_COUNT); }
-    LevelTree tree() const { return {world.root, world.tree}; }
+    LevelTree tree() const { return {*world.root, world.tree}; }
 
     BspNode& leaf(int id) { return *findLeafNode(world.tree, id); }
     void markAllVisible(bool visible = true) {
@@ -36,7 +36,7 @@ struct OpenWorld {
         const Polygon far = triangle({10000, -5, -5}, {10000, -5, 5}, {10000, 5, 0});
         buildWorld(world, &far, 1);
     }
-    LevelTree tree() const { return {world.root, world.tree}; }
+    LevelTree tree() const { return {*world.root, world.tree}; }
 };
 
 // A texture table whose entries carry distinct names and no images (for code that only reads

@@ -56,11 +56,11 @@ int updatesUntilDead(ParticleSystem& system, Particle& particle, const LevelTree
 // Inside the level a point lies on the front side of every polygon of its leaf (a convex cell);
 // a point that got out through a wall lies behind one of them.
 bool insideLevel(Vector p, LevelWorld& level) {
-    const BspNode& leaf = level.leaf(findLeaf(p, level.world.root));
-    for (int k = 0; k < leaf.polygonCount; ++k) {
+    const BspNode& leaf = level.leaf(findLeaf(p, *level.world.root));
+    for (int k = 0; k < leaf.polygonCount(); ++k) {
         const Polygon& polygon = leaf.polygons[k];
-        if (classifyPoint(p, polygon.vertices[0].position, normalized(polygon.faceNormal())) ==
-            Back) {
+        if (classifyPoint(p, {normalized(polygon.faceNormal()), polygon.vertices[0].position}) ==
+            Side::Back) {
             return false;
         }
     }
@@ -126,20 +126,20 @@ TEST(ParticleFramework, LinePlaneIntersectionOfAVerticalAndASlantedLine) {
     const LevelWorld level;
     // Polygon 52: the roof slope over room A, north, rising from y = 10 at z = 40 to 40 at z = 0.
     const Polygon& slope = level.level.polygons[52];
-    const Vector vertical = linePlaneIntersection({-30, 0, 20}, {-30, 5, 20}, slope);
+    const Vector vertical = linePlaneIntersection({-30, 0, 20}, {-30, 5, 20}, slope.plane());
     EXPECT_EQ(vertical.x, -30.0f);
     EXPECT_EQ(vertical.z, 20.0f);
     EXPECT_NEAR(vertical.y, 25.0f, 1e-4f);
 
-    const Vector slanted = linePlaneIntersection({-30, 0, 20}, {-30, 5, 25}, slope);
-    EXPECT_EQ(classifyPoint(slanted, slope.vertices[0].position, normalized(slope.faceNormal())),
-              OnPlane);
+    const Vector slanted = linePlaneIntersection({-30, 0, 20}, {-30, 5, 25}, slope.plane());
+    EXPECT_EQ(classifyPoint(slanted, {normalized(slope.faceNormal()), slope.vertices[0].position}),
+              Side::OnPlane);
     EXPECT_NEAR(slanted.z - 20.0f, slanted.y, 1e-3f);
 
     // A vertical line cannot meet a vertical wall: the result is not finite and no triangle
     // contains it.
     const Polygon& wall = level.level.polygons[0];
-    const Vector none = linePlaneIntersection({0, 0, 0}, {0, 1, 0}, wall);
+    const Vector none = linePlaneIntersection({0, 0, 0}, {0, 1, 0}, wall.plane());
     EXPECT_FALSE(std::isfinite(none.y));
 }
 
@@ -179,9 +179,9 @@ TEST(ParticleFramework, AStepIntoTheNextLeafStopsAtThatLeafsSurfaces) {
     // Just under room A's ceiling height, next to where the south roof slope starts: the step
     // ends above y = 10, in the roof space's leaf, and behind the slope that belongs to it.
     const Vector start{-25, 9.95f, -39.9f};
-    ASSERT_EQ(findLeaf(start, level.world.root), 1);
+    ASSERT_EQ(findLeaf(start, *level.world.root), 1);
     Vector end{-25, 10.25f, -39.9f};
-    ASSERT_EQ(findLeaf(end, level.world.root), 2);
+    ASSERT_EQ(findLeaf(end, *level.world.root), 2);
     Vector normal;
     ASSERT_TRUE(collideParticle(start, end, normal, level.tree()));
     EXPECT_NEAR(end.y, 10.075f, 1e-3f);
@@ -456,7 +456,7 @@ TEST(ParticleManagerStep, EveryParticleLearnsItsLeaf) {
         ParticleSystem& system = *findSystem(manager, key);
         for (int k = 1; k <= system.particleCount; ++k) {
             const Particle& p = particleOf(system, k);
-            EXPECT_EQ(p.leaf, findLeaf(p.position, level.world.root));
+            EXPECT_EQ(p.leaf, findLeaf(p.position, *level.world.root));
         }
     }
     // Passage C south of z = 60 is leaf 4, room D leaf 6.

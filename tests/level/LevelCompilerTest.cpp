@@ -100,9 +100,9 @@ std::set<int> reachable(const World& world, int from) {
 // The normal of the whole polygon (Newell's sum), steady where three corners are nearly in line.
 Vector newellNormal(const Portal& portal) {
     Vector n{0, 0, 0};
-    for (int i = 0; i < portal.vertexCount; ++i) {
+    for (int i = 0; i < portal.vertexCount(); ++i) {
         const Vector a = portal.vertices[i].position;
-        const Vector b = portal.vertices[(i + 1) % portal.vertexCount].position;
+        const Vector b = portal.vertices[(i + 1) % portal.vertexCount()].position;
         n = n +
             Vector{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
     }
@@ -146,9 +146,9 @@ void expectSoundLevel(const Compiled& compiled) {
         const auto partner = copies.find({copy->neighbourLeaf->id, copy->id});
         ASSERT_NE(partner, copies.end()) << "copy " << copy->id << " in leaf " << key.first;
         const Portal& other = *partner->second;
-        ASSERT_EQ(other.vertexCount, copy->vertexCount);
-        for (int i = 0; i < copy->vertexCount; ++i) {
-            EXPECT_TRUE(samePosition(other.vertices[copy->vertexCount - 1 - i].position,
+        ASSERT_EQ(other.vertexCount(), copy->vertexCount());
+        for (int i = 0; i < copy->vertexCount(); ++i) {
+            EXPECT_TRUE(samePosition(other.vertices[copy->vertexCount() - 1 - i].position,
                                      copy->vertices[i].position));
         }
         EXPECT_FALSE(level.leaves[key.first - 1].solid);
@@ -168,11 +168,11 @@ void expectSoundLevel(const Compiled& compiled) {
                 EXPECT_GT(dotProduct(inward, p - origin), -ONE_MAP_UNIT) << "leaf " << leaf->id;
             };
             leaf->portals.forEach([&](const Portal& other) {
-                for (int i = 0; i < other.vertexCount; ++i) {
+                for (int i = 0; i < other.vertexCount(); ++i) {
                     expectInFront(other.vertices[i].position);
                 }
             });
-            for (int i = 0; i < leaf->polygonCount; ++i) {
+            for (int i = 0; i < leaf->polygonCount(); ++i) {
                 for (const Vertex& vertex : leaf->polygons[i].vertices) {
                     expectInFront(vertex.position);
                 }
@@ -180,7 +180,7 @@ void expectSoundLevel(const Compiled& compiled) {
         });
     }
 
-    const int spawnLeaf = findLeaf(compiled.world.spawn, world.root);
+    const int spawnLeaf = findLeaf(compiled.world.spawn, *world.root);
     ASSERT_FALSE(level.leaves[spawnLeaf - 1].solid);
     // Where the game can put things: the spawn, where teleporters lead, and the closets that
     // teleporters empty (a monster closet is sealed on its own).
@@ -191,7 +191,7 @@ void expectSoundLevel(const Compiled& compiled) {
         if (!origin || std::sscanf(origin->c_str(), "%lf %lf %lf", &p.x, &p.y, &p.z) != 3) {
             return false;
         }
-        leaf = findLeaf(toWorld(compiled.world, p), world.root);
+        leaf = findLeaf(toWorld(compiled.world, p), *world.root);
         return !level.leaves[leaf - 1].solid;
     };
     for (const MapEntity& entity : compiled.map.entities) {
@@ -206,7 +206,7 @@ void expectSoundLevel(const Compiled& compiled) {
                     sum += (face.points[0] + face.points[1] + face.points[2]) * (1.0 / 3.0);
                 }
                 const Vector3d middle = sum * (1.0 / static_cast<double>(brush.faces.size()));
-                const int closet = findLeaf(toWorld(compiled.world, middle), world.root);
+                const int closet = findLeaf(toWorld(compiled.world, middle), *world.root);
                 if (!level.leaves[closet - 1].solid) {
                     seen.merge(reachable(world, closet));
                 }
@@ -276,11 +276,11 @@ TEST(LevelCompilerTest, ASealedBoxIsOneEmptyLeafBoundByItsSixInnerFaces) {
     ASSERT_EQ(emptyLeaves(box->level), 1);
     EXPECT_TRUE(box->level.portals.empty());
     const BspNode& room =
-        *findLeafNode(box->world.world.tree, findLeaf(box->world.spawn, box->world.world.root));
+        *findLeafNode(box->world.world.tree, findLeaf(box->world.spawn, *box->world.world.root));
     // Six faces of two triangles each, every one facing the middle of the room.
-    ASSERT_EQ(room.polygonCount, 12);
+    ASSERT_EQ(room.polygonCount(), 12);
     const Vector middle = toWorld(box->world, {128, 128, 64});
-    for (int i = 0; i < room.polygonCount; ++i) {
+    for (int i = 0; i < room.polygonCount(); ++i) {
         const Polygon& polygon = room.polygons[i];
         EXPECT_GT(dotProduct(polygon.faceNormal(), middle - polygon.vertices[0].position), 0.0f);
     }
@@ -301,9 +301,9 @@ TEST(LevelCompilerTest, ALevelWithoutEntitiesIsKeptWholeWithItsSpawnInTheLargest
     EXPECT_FALSE(box.level.leak);
     // The room and the void round the box, which no flood has dropped.
     EXPECT_GT(emptyLeaves(box.level), 1);
-    const int spawnLeaf = findLeaf(box.world.spawn, box.world.world.root);
+    const int spawnLeaf = findLeaf(box.world.spawn, *box.world.world.root);
     EXPECT_FALSE(box.level.leaves[spawnLeaf - 1].solid);
-    EXPECT_GT(findLeafNode(box.world.world.tree, spawnLeaf)->polygonCount, 0);
+    EXPECT_GT(findLeafNode(box.world.world.tree, spawnLeaf)->polygonCount(), 0);
 }
 
 TEST(LevelCompilerTest, TheSpawnAndTheLightsComeFromTheEntitiesInWorldCoordinates) {
@@ -340,8 +340,8 @@ TEST(LevelCompilerTest, TwoRoomsMeetThroughTheDoorwayLeaf) {
     }
     EXPECT_EQ(walls, (std::set<double>{256.0, 272.0}));
     const World& world = rooms->world.world;
-    const int roomA = findLeaf(rooms->world.spawn, world.root);
-    const int roomB = findLeaf(toWorld(rooms->world, {400, 128, 64}), world.root);
+    const int roomA = findLeaf(rooms->world.spawn, *world.root);
+    const int roomB = findLeaf(toWorld(rooms->world, {400, 128, 64}), *world.root);
     EXPECT_NE(roomA, roomB);
     EXPECT_EQ(reachable(world, roomA).size(), 3u);
     EXPECT_TRUE(reachable(world, roomA).count(roomB));
@@ -358,8 +358,8 @@ TEST(LevelCompilerTest, AnLShapedCorridorIsSealedAndConnectedRoundItsCorner) {
     EXPECT_DOUBLE_EQ(drawnArea(corridor->level, {0, 0, 1}, 0), 512.0 * 64 + 448 * 64);
     EXPECT_DOUBLE_EQ(drawnArea(corridor->level, {0, 0, -1}, -96), 512.0 * 64 + 448 * 64);
     const World& world = corridor->world.world;
-    const int start = findLeaf(corridor->world.spawn, world.root);
-    const int end = findLeaf(toWorld(corridor->world, {480, 480, 48}), world.root);
+    const int start = findLeaf(corridor->world.spawn, *world.root);
+    const int end = findLeaf(toWorld(corridor->world, {480, 480, 48}), *world.root);
     EXPECT_TRUE(reachable(world, start).count(end));
     expectSoundLevel(*corridor);
 }
@@ -402,8 +402,8 @@ TEST(LevelCompilerTest, StandardAndValveSyntaxGiveTheSameWorld) {
     ASSERT_EQ(a.size(), b.size());
     int compared = 0;
     for (size_t l = 0; l < a.size(); ++l) {
-        ASSERT_EQ(a[l]->polygonCount, b[l]->polygonCount);
-        for (int i = 0; i < a[l]->polygonCount; ++i) {
+        ASSERT_EQ(a[l]->polygonCount(), b[l]->polygonCount());
+        for (int i = 0; i < a[l]->polygonCount(); ++i) {
             for (int k = 0; k < 3; ++k) {
                 const Vertex& va = a[l]->polygons[i].vertices[k];
                 const Vertex& vb = b[l]->polygons[i].vertices[k];

@@ -29,14 +29,14 @@ protected:
         return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
     }
 
-    int leafAt(const Vector3d& mapPoint) const { return findLeaf(at(mapPoint), rooms.world.root); }
+    int leafAt(const Vector3d& mapPoint) const { return findLeaf(at(mapPoint), *rooms.world.root); }
 
     std::set<int> visibleFrom(const Camera& camera) {
         Camera view = camera;
         view.applyView();
         Frustum frustum;
         updateFrustum(frustum);
-        markVisibleLeaves(rooms.world.tree, findLeaf(camera.position, rooms.world.root), camera,
+        markVisibleLeaves(rooms.world.tree, findLeaf(camera.position, *rooms.world.root), camera,
                           frustum);
         std::set<int> visible;
         rooms.world.tree.leafList.forEach([&](NodeRef& ref) {

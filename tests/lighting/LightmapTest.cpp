@@ -199,7 +199,7 @@ protected:
         setupStaticLights(state.staticLights);
     }
     void TearDown() override {
-        releaseLeafLightmaps(world.root);
+        releaseLeafLightmaps(*world.root);
         GlTest::TearDown();
     }
 
@@ -217,14 +217,14 @@ protected:
 
 TEST_F(LevelLightmaps, EveryLeafPolygonGetsAFileNumberedInBakingOrder) {
     ASSERT_FALSE(std::filesystem::exists(directory.path() / "images"));
-    EXPECT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    EXPECT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     EXPECT_EQ(state.lightmapCounter, 82);
 
     int number = 0;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode& node = leaf(id);
         ASSERT_NE(node.lightmaps, nullptr);
-        for (int i = 0; i < node.polygonCount; ++i) {
+        for (int i = 0; i < node.polygonCount(); ++i) {
             EXPECT_EQ(std::string(node.lightmaps[i].fileName), lightmapFile(number));
             EXPECT_EQ(std::filesystem::file_size(lightmapFile(number)), 18u + 16 * 16 * 4);
             ++number;
@@ -233,26 +233,26 @@ TEST_F(LevelLightmaps, EveryLeafPolygonGetsAFileNumberedInBakingOrder) {
     EXPECT_EQ(number, 82);
     EXPECT_FALSE(std::filesystem::exists(lightmapFile(82)));
     // The root was split, so it owns no lightmaps.
-    EXPECT_EQ(world.root.lightmaps, nullptr);
+    EXPECT_EQ(world.root->lightmaps, nullptr);
 }
 
 TEST_F(LevelLightmaps, ARebakeOverwritesTheFilesOfTheLastRun) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     std::ofstream(lightmapFile(0), std::ios::trunc) << "stale";
     LightmapState again;
     setupStaticLights(again.staticLights);
-    ASSERT_EQ(buildLightmaps(world.root, again, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, again, directory.path().c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(lightmapFile(0)), 18u + 16 * 16 * 4);
 }
 
 TEST_F(LevelLightmaps, TheLevelIsLitWhereTheLightsAre) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     // Saturated right next to the lights, dark where they hardly reach.
     int brightest = 0;
     int darkest = 255;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode& node = leaf(id);
-        for (int i = 0; i < node.polygonCount; ++i) {
+        for (int i = 0; i < node.polygonCount(); ++i) {
             RecordingMessageBoxes messages;
             TgaImage image;
             ASSERT_TRUE(readTgaFile(node.lightmaps[i].fileName, image, messages));
@@ -267,14 +267,14 @@ TEST_F(LevelLightmaps, TheLevelIsLitWhereTheLightsAre) {
 }
 
 TEST_F(LevelLightmaps, FilesComeBackAsTexturesHoldingTheBakedTexels) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
     RecordingMessageBoxes messages;
-    EXPECT_TRUE(loadLightmaps(world.root, messages));
+    EXPECT_TRUE(loadLightmaps(*world.root, messages));
     EXPECT_TRUE(messages.messages.empty());
 
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode& node = leaf(id);
-        for (int i = 0; i < node.polygonCount; ++i) {
+        for (int i = 0; i < node.polygonCount(); ++i) {
             const Lightmap& lightmap = node.lightmaps[i];
             ASSERT_NE(lightmap.glName, 0u);
             EXPECT_EQ(lightmap.width, 16u);
@@ -300,10 +300,10 @@ TEST_F(LevelLightmaps, FilesComeBackAsTexturesHoldingTheBakedTexels) {
 TEST_F(LevelLightmaps, UnwritableFilesAreReportedWhenReadBackAndLeaveNoTexture) {
     // A file where the images folder should be: no lightmap can be written.
     std::ofstream(directory.path() / "images") << "in the way";
-    EXPECT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 82);
+    EXPECT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 82);
 
     RecordingMessageBoxes messages;
-    EXPECT_FALSE(loadLightmaps(world.root, messages));
+    EXPECT_FALSE(loadLightmaps(*world.root, messages));
     ASSERT_EQ(messages.messages.size(), 82u);
     EXPECT_EQ(messages.messages[0].text, "Image file was not found");
     EXPECT_EQ(messages.messages[0].caption, "Error");
@@ -319,11 +319,11 @@ TEST_F(LevelLightmaps, AFailedWriteThatLeavesAFileBehindIsReported) {
     // full disk.
     std::filesystem::create_directory(lightmapFile(3));
     std::filesystem::create_symlink("/dev/full", lightmapFile(75));
-    EXPECT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 2);
+    EXPECT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 2);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lightmapFile(75))));
 
     RecordingMessageBoxes messages;
-    EXPECT_FALSE(loadLightmaps(world.root, messages));
+    EXPECT_FALSE(loadLightmaps(*world.root, messages));
     ASSERT_EQ(messages.messages.size(), 2u);
     for (const RecordedMessage& message : messages.messages) {
         EXPECT_EQ(message.text, "Image file was not found");
@@ -331,7 +331,7 @@ TEST_F(LevelLightmaps, AFailedWriteThatLeavesAFileBehindIsReported) {
     int number = 0;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         const BspNode& node = leaf(id);
-        for (int i = 0; i < node.polygonCount; ++i, ++number) {
+        for (int i = 0; i < node.polygonCount(); ++i, ++number) {
             EXPECT_EQ(node.lightmaps[i].glName == 0, number == 3 || number == 75) << number;
         }
     }
@@ -346,14 +346,14 @@ TEST_F(LevelLightmaps, AWriteCutShortLeavesNoEmptyFileAndIsReported) {
     rlimit none = previous;
     none.rlim_cur = 0;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-    const int failed = buildLightmaps(world.root, state, directory.path().c_str());
+    const int failed = buildLightmaps(*world.root, state, directory.path().c_str());
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(failed, 82);
     EXPECT_FALSE(std::filesystem::exists(lightmapFile(0)));
     RecordingMessageBoxes messages;
-    EXPECT_FALSE(loadLightmaps(world.root, messages));
+    EXPECT_FALSE(loadLightmaps(*world.root, messages));
     ASSERT_EQ(messages.messages.size(), 82u);
     for (const RecordedMessage& message : messages.messages) {
         EXPECT_EQ(message.text, "Image file was not found");
@@ -363,14 +363,14 @@ TEST_F(LevelLightmaps, AWriteCutShortLeavesNoEmptyFileAndIsReported) {
 TEST_F(LevelLightmaps, AStartDirectoryTooLongForTheFileNamesIsReported) {
     const std::string longDirectory = (directory.path() / std::string(240, 'd')).string();
     std::filesystem::create_directories(longDirectory);
-    EXPECT_EQ(buildLightmaps(world.root, state, longDirectory.c_str()), 82);
+    EXPECT_EQ(buildLightmaps(*world.root, state, longDirectory.c_str()), 82);
     EXPECT_EQ(state.lightmapCounter, 82);
     EXPECT_EQ(leaf(1).lightmaps[0].fileName[0], '\0');
 }
 
 TEST_F(LevelLightmaps, ReleaseFreesEveryLeafsLightmaps) {
-    ASSERT_EQ(buildLightmaps(world.root, state, directory.path().c_str()), 0);
-    releaseLeafLightmaps(world.root);
+    ASSERT_EQ(buildLightmaps(*world.root, state, directory.path().c_str()), 0);
+    releaseLeafLightmaps(*world.root);
     for (int id = 1; id <= world.tree.leafCount; ++id) {
         EXPECT_EQ(leaf(id).lightmaps, nullptr);
     }

@@ -23,20 +23,23 @@ protected:
     }
 };
 
-void expectPlane(const FrustumPlane& plane, float a, float b, float c, float d) {
-    EXPECT_NEAR(plane.a, a, 1e-5f);
-    EXPECT_NEAR(plane.b, b, 1e-5f);
-    EXPECT_NEAR(plane.c, c, 1e-5f);
-    EXPECT_NEAR(plane.d, d, 1e-3f * std::fmax(1.0f, std::fabs(d)));
+// The plane a·x + b·y + c·z + d = 0.
+void expectPlane(const Plane& plane, float a, float b, float c, float d) {
+    EXPECT_NEAR(plane.normal.x, a, 1e-5f);
+    EXPECT_NEAR(plane.normal.y, b, 1e-5f);
+    EXPECT_NEAR(plane.normal.z, c, 1e-5f);
+    EXPECT_NEAR(-dotProduct(plane.normal, plane.point), d, 1e-3f * std::fmax(1.0f, std::fabs(d)));
 }
 
 TEST_F(FrustumTest, StartsAllZero) {
     const Frustum frustum;
-    for (const FrustumPlane& plane : frustum.planes) {
-        EXPECT_EQ(plane.a, 0.0f);
-        EXPECT_EQ(plane.b, 0.0f);
-        EXPECT_EQ(plane.c, 0.0f);
-        EXPECT_EQ(plane.d, 0.0f);
+    for (const Plane& plane : frustum.planes) {
+        EXPECT_EQ(plane.normal.x, 0.0f);
+        EXPECT_EQ(plane.normal.y, 0.0f);
+        EXPECT_EQ(plane.normal.z, 0.0f);
+        EXPECT_EQ(plane.point.x, 0.0f);
+        EXPECT_EQ(plane.point.y, 0.0f);
+        EXPECT_EQ(plane.point.z, 0.0f);
     }
 }
 
@@ -53,8 +56,8 @@ TEST_F(FrustumTest, IdentityViewLooksDownMinusZ) {
     expectPlane(frustum.planes[FRUSTUM_LEFT], c, 0, -s, 0);
     expectPlane(frustum.planes[FRUSTUM_BOTTOM], 0, c, -s, 0);
     expectPlane(frustum.planes[FRUSTUM_TOP], 0, -c, -s, 0);
-    for (const FrustumPlane& plane : frustum.planes) {
-        EXPECT_NEAR(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c, 1.0f, 1e-5f);
+    for (const Plane& plane : frustum.planes) {
+        EXPECT_NEAR(dotProduct(plane.normal, plane.normal), 1.0f, 1e-5f);
     }
 }
 
@@ -127,9 +130,9 @@ TEST_F(FrustumTest, AWiderWindowWidensOnlyTheSidePlanes) {
     expectPlane(wide.planes[FRUSTUM_RIGHT], -c, 0, -s, 0);
     expectPlane(wide.planes[FRUSTUM_LEFT], c, 0, -s, 0);
     for (int k : {FRUSTUM_BOTTOM, FRUSTUM_TOP, FRUSTUM_FAR, FRUSTUM_NEAR}) {
-        EXPECT_NEAR(wide.planes[k].a, square.planes[k].a, 1e-5f) << k;
-        EXPECT_NEAR(wide.planes[k].b, square.planes[k].b, 1e-5f) << k;
-        EXPECT_NEAR(wide.planes[k].c, square.planes[k].c, 1e-5f) << k;
+        EXPECT_NEAR(wide.planes[k].normal.x, square.planes[k].normal.x, 1e-5f) << k;
+        EXPECT_NEAR(wide.planes[k].normal.y, square.planes[k].normal.y, 1e-5f) << k;
+        EXPECT_NEAR(wide.planes[k].normal.z, square.planes[k].normal.z, 1e-5f) << k;
     }
 }
 

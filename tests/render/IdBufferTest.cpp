@@ -90,7 +90,7 @@ protected:
             const BspNode& leaf = level.leaf(id);
             glColor3ub(GLubyte(id * 16), 0, 255);
             glBegin(GL_TRIANGLES);
-            for (int i = 0; i < leaf.polygonCount; ++i) {
+            for (int i = 0; i < leaf.polygonCount(); ++i) {
                 for (const Vertex& vertex : leaf.polygons[i].vertices) {
                     glVertex3f(vertex.position.x, vertex.position.y, vertex.position.z);
                 }
@@ -113,7 +113,7 @@ protected:
         view.applyView();
         Frustum frustum;
         updateFrustum(frustum);
-        markVisibleLeaves(level.world.tree, findLeaf(camera.position, level.world.root), camera,
+        markVisibleLeaves(level.world.tree, findLeaf(camera.position, *level.world.root), camera,
                           frustum);
         return level.takeVisible();
     }
@@ -165,7 +165,7 @@ TEST_F(IdBuffer, EveryLeafInThePictureIsMarked) {
                 for (int tries = 0; tries < 4; ++tries) {
                     Vector p;
                     float total = 0.0f;
-                    for (int i = 0; i < portal.vertexCount; ++i) {
+                    for (int i = 0; i < portal.vertexCount(); ++i) {
                         const float w = unit(random);
                         p = p + portal.vertices[i].position * w;
                         total += w;

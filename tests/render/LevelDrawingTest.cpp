@@ -82,7 +82,7 @@ protected:
     }
 
     void draw(Vector cameraPosition, int currentLeaf = 0, bool overlay = false) {
-        drawLevel(level.world.root, LevelView{cameraPosition, currentLeaf, overlay}, contents);
+        drawLevel(*level.world.root, LevelView{cameraPosition, currentLeaf, overlay}, contents);
     }
 
     Light lights[LIGHT_COUNT];
@@ -108,7 +108,8 @@ TEST_F(LevelDrawing, LeavesAreDrawnBackToFrontFromTheCamera) {
         contents.calls.clear();
         draw(c.camera);
         EXPECT_EQ(contents.particleOrder(), c.order) << c.where;
-        EXPECT_EQ(contents.particleOrder().back(), findLeaf(c.camera, level.world.root)) << c.where;
+        EXPECT_EQ(contents.particleOrder().back(), findLeaf(c.camera, *level.world.root))
+            << c.where;
     }
 }
 
@@ -266,9 +267,8 @@ protected:
 
         leaf.isLeaf = 1;
         leaf.id = 1;
-        leaf.polygonCount = 2;
-        leaf.polygons = new Polygon[2];
-        leaf.lightmaps = new Lightmap[2]();
+        leaf.polygons.resize(2);
+        leaf.lightmaps = LeafLightmaps(new Lightmap[2](), freeLightmaps);
         const Vector corners[4] = {{-3, -3, -5}, {3, -3, -5}, {3, 3, -5}, {-3, 3, -5}};
         const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (int t = 0; t < 2; ++t) {
@@ -293,14 +293,7 @@ protected:
         tree.leafList.insert(new NodeRef{1, &leaf});
     }
 
-    void TearDown() override {
-        delete[] leaf.polygons;
-        delete[] leaf.lightmaps;
-        for (int key = 1; key <= leaf.portalCount; ++key) {
-            delete[] leaf.portals.find(key)->vertices;
-        }
-        GlTest::TearDown();
-    }
+    void TearDown() override { GlTest::TearDown(); }
 
     static GLuint makeTexture(const std::vector<std::uint8_t>& texels, GLint wrap) {
         GLuint name = 0;
@@ -319,8 +312,7 @@ protected:
     void addLeftPortal() {
         auto* portal = new Portal;
         portal->key = ++leaf.portalCount;
-        portal->vertexCount = 4;
-        portal->vertices = new Vertex[4]{};
+        portal->vertices.assign(4, Vertex{});
         const Vector corners[4] = {{-3, -3, -4}, {0, -3, -4}, {0, 3, -4}, {-3, 3, -4}};
         for (int i = 0; i < 4; ++i) {
             portal->vertices[i].position = corners[i];
@@ -416,8 +408,8 @@ TEST_F(LevelDrawing, ALitFrameFromRoomAShowsTheLevel) {
     LevelWorld lit(names);
     LightmapState lighting;
     setupStaticLights(lighting.staticLights);
-    ASSERT_EQ(buildLightmaps(lit.world.root, lighting, directory.c_str()), 0);
-    ASSERT_TRUE(loadLightmaps(lit.world.root, messages));
+    ASSERT_EQ(buildLightmaps(*lit.world.root, lighting, directory.c_str()), 0);
+    ASSERT_TRUE(loadLightmaps(*lit.world.root, messages));
 
     // Room A looking north-east, at its northern strip under the lit ceiling.
     const Camera camera = cameraAt({-40, 0, 20}, 135, 5);
@@ -425,11 +417,11 @@ TEST_F(LevelDrawing, ALitFrameFromRoomAShowsTheLevel) {
     Camera view = camera;
     view.applyView();
     updateLight(lights[0]);
-    const int currentLeaf = findLeaf(camera.position, lit.world.root);
+    const int currentLeaf = findLeaf(camera.position, *lit.world.root);
     Frustum frustum;
     updateFrustum(frustum);
     markVisibleLeaves(lit.world.tree, currentLeaf, camera, frustum);
-    drawLevel(lit.world.root, LevelView{camera.position, currentLeaf, false}, contents);
+    drawLevel(*lit.world.root, LevelView{camera.position, currentLeaf, false}, contents);
     glFinish();
 
     std::set<std::uint32_t> colours;
@@ -442,7 +434,7 @@ TEST_F(LevelDrawing, ALitFrameFromRoomAShowsTheLevel) {
     EXPECT_GT(colours.size(), 100u);
     EXPECT_LT(black, int(pixels.size() / 4 / 20));
 
-    releaseLeafLightmaps(lit.world.root);
+    releaseLeafLightmaps(*lit.world.root);
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
 }

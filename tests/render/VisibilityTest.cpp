@@ -11,13 +11,12 @@
 
 namespace {
 
-// A portal record owning its corners, for clipPortal.
+// A portal record owning its corners, for splitPortal.
 struct OwnedPortal {
     Portal portal;
 
     explicit OwnedPortal(const std::vector<Vector>& corners) {
-        portal.vertexCount = int(corners.size());
-        portal.vertices = new Vertex[corners.size()]{};
+        portal.vertices.assign(int(corners.size()), Vertex{});
         for (size_t i = 0; i < corners.size(); ++i) {
             portal.vertices[i].position = corners[i];
             portal.vertices[i].normal = {0, 0, 7};
@@ -25,43 +24,38 @@ struct OwnedPortal {
             portal.vertices[i].v = 0.75f;
         }
     }
-    ~OwnedPortal() { delete[] portal.vertices; }
     OwnedPortal(const OwnedPortal&) = delete;
 };
 
-// The pieces clipPortal hands out, released with them.
+// The pieces splitPortal hands out, released with them.
 struct Pieces {
     Portal front;
     Portal back;
-    ~Pieces() {
-        delete[] front.vertices;
-        delete[] back.vertices;
-    }
 };
 
 const std::vector<Vector> UNIT_SQUARE = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
 
-TEST(IntersectSegment, MeetsThePlaneOnTheLineThroughBothPoints) {
-    const Vector mid = intersectSegment({0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {2, 5, 5});
+TEST(SegmentPlane, MeetsThePlaneOnTheLineThroughBothPoints) {
+    const Vector mid = intersectPlane({0, 0, 0}, {4, 0, 0}, {{2, 0, 0}, {2, 5, 5}});
     EXPECT_FLOAT_EQ(mid.x, 2.0f);
     // t is not limited to the segment.
-    const Vector beyond = intersectSegment({0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {3, 0, 0});
+    const Vector beyond = intersectPlane({0, 0, 0}, {1, 1, 0}, {{1, 0, 0}, {3, 0, 0}});
     EXPECT_FLOAT_EQ(beyond.x, 3.0f);
     EXPECT_FLOAT_EQ(beyond.y, 3.0f);
     // Parallel: the start point.
-    const Vector parallel = intersectSegment({1, 2, 3}, {1, 5, 3}, {1, 0, 0}, {7, 0, 0});
+    const Vector parallel = intersectPlane({1, 2, 3}, {1, 5, 3}, {{1, 0, 0}, {7, 0, 0}});
     EXPECT_FLOAT_EQ(parallel.x, 1.0f);
     EXPECT_FLOAT_EQ(parallel.y, 2.0f);
     EXPECT_FLOAT_EQ(parallel.z, 3.0f);
 }
 
-TEST(ClipPortal, SpanningSquareIsCutIntoTwoPieces) {
+TEST(PortalCut, SpanningSquareIsCutIntoTwoPieces) {
     OwnedPortal square(UNIT_SQUARE);
     Pieces pieces;
-    ASSERT_EQ(clipPortal(square.portal, {1, 0, 0}, {0.5f, 0, 0}, pieces.front, pieces.back),
-              Spanning);
-    ASSERT_EQ(pieces.front.vertexCount, 4);
-    ASSERT_EQ(pieces.back.vertexCount, 4);
+    ASSERT_EQ(splitPortal(square.portal, {{1, 0, 0}, {0.5f, 0, 0}}, pieces.front, pieces.back),
+              ClipResult::Spanning);
+    ASSERT_EQ(pieces.front.vertexCount(), 4);
+    ASSERT_EQ(pieces.back.vertexCount(), 4);
     int crossings = 0;
     for (int i = 0; i < 4; ++i) {
         const Vertex& vertex = pieces.front.vertices[i];
@@ -87,45 +81,51 @@ TEST(ClipPortal, SpanningSquareIsCutIntoTwoPieces) {
     EXPECT_EQ(square.portal.vertices[1].position.x, 1.0f);
 }
 
-TEST(ClipPortal, WholeSidesWriteNothing) {
+TEST(PortalCut, WholeSidesWriteNothing) {
     struct Case {
         const char* what;
         Vector normal;
         Vector point;
-        int expected;
+        ClipResult expected;
     };
     const Case cases[] = {
-        {"wholly in front", {1, 0, 0}, {-2, 0, 0}, AllFront},
-        {"wholly behind", {1, 0, 0}, {2, 0, 0}, AllBack},
-        {"touching from the front: two vertices on the plane", {1, 0, 0}, {-1, 0, 0}, AllFront},
-        {"touching from behind", {1, 0, 0}, {1, 0, 0}, AllBack},
-        {"one corner on the plane, the rest in front", {1, 1, 0}, {-1, -1, 0}, AllFront},
-        {"in the plane, facing the same way", {0, 0, 3}, {5, 5, 0}, AllFront},
-        {"in the plane, facing the other way", {0, 0, -3}, {5, 5, 0}, AllBack},
+        {"wholly in front", {1, 0, 0}, {-2, 0, 0}, ClipResult::AllFront},
+        {"wholly behind", {1, 0, 0}, {2, 0, 0}, ClipResult::AllBack},
+        {"touching from the front: two vertices on the plane",
+         {1, 0, 0},
+         {-1, 0, 0},
+         ClipResult::AllFront},
+        {"touching from behind", {1, 0, 0}, {1, 0, 0}, ClipResult::AllBack},
+        {"one corner on the plane, the rest in front",
+         {1, 1, 0},
+         {-1, -1, 0},
+         ClipResult::AllFront},
+        {"in the plane, facing the same way", {0, 0, 3}, {5, 5, 0}, ClipResult::AllFront},
+        {"in the plane, facing the other way", {0, 0, -3}, {5, 5, 0}, ClipResult::AllBack},
     };
     for (const Case& c : cases) {
         OwnedPortal square(UNIT_SQUARE);
         Pieces pieces;
-        EXPECT_EQ(clipPortal(square.portal, c.normal, c.point, pieces.front, pieces.back),
+        EXPECT_EQ(splitPortal(square.portal, {c.normal, c.point}, pieces.front, pieces.back),
                   c.expected)
             << c.what;
-        EXPECT_EQ(pieces.front.vertices, nullptr) << c.what;
-        EXPECT_EQ(pieces.back.vertices, nullptr) << c.what;
-        EXPECT_EQ(pieces.front.vertexCount, 0) << c.what;
+        EXPECT_TRUE(pieces.front.vertices.empty()) << c.what;
+        EXPECT_TRUE(pieces.back.vertices.empty()) << c.what;
+        EXPECT_EQ(pieces.front.vertexCount(), 0) << c.what;
     }
 }
 
-TEST(ClipPortal, VerticesOnThePlaneGoToBothPieces) {
+TEST(PortalCut, VerticesOnThePlaneGoToBothPieces) {
     // A diamond cut through two opposite corners.
     OwnedPortal diamond({{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
     Pieces pieces;
-    ASSERT_EQ(clipPortal(diamond.portal, {1, 0, 0}, {0, 0, 0}, pieces.front, pieces.back),
-              Spanning);
-    EXPECT_EQ(pieces.front.vertexCount, 3);
-    EXPECT_EQ(pieces.back.vertexCount, 3);
+    ASSERT_EQ(splitPortal(diamond.portal, {{1, 0, 0}, {0, 0, 0}}, pieces.front, pieces.back),
+              ClipResult::Spanning);
+    EXPECT_EQ(pieces.front.vertexCount(), 3);
+    EXPECT_EQ(pieces.back.vertexCount(), 3);
 }
 
-TEST(ClipPortal, APieceTooBigForTheScratchListsIsNotCut) {
+TEST(PortalCut, APieceTooBigForTheScratchListsIsNotCut) {
     // A convex polygon of MAX_PORTAL_VERTICES corners, cut close to one corner: the far piece
     // would need two more vertices than the lists hold.
     std::vector<Vector> circle;
@@ -135,17 +135,17 @@ TEST(ClipPortal, APieceTooBigForTheScratchListsIsNotCut) {
     }
     OwnedPortal polygon(circle);
     Pieces pieces;
-    EXPECT_EQ(clipPortal(polygon.portal, {-1, 0, 0}, {0.999f, 0, 0}, pieces.front, pieces.back),
-              AllFront);
-    EXPECT_EQ(pieces.front.vertices, nullptr);
-    EXPECT_EQ(pieces.back.vertices, nullptr);
+    EXPECT_EQ(splitPortal(polygon.portal, {{-1, 0, 0}, {0.999f, 0, 0}}, pieces.front, pieces.back),
+              ClipResult::AllFront);
+    EXPECT_TRUE(pieces.front.vertices.empty());
+    EXPECT_TRUE(pieces.back.vertices.empty());
 
     // Cut through the middle both pieces fit.
     Pieces halves;
-    EXPECT_EQ(clipPortal(polygon.portal, {1, 0, 0}, {0.01f, 0, 0}, halves.front, halves.back),
-              Spanning);
-    EXPECT_LE(halves.front.vertexCount, MAX_PORTAL_VERTICES);
-    EXPECT_LE(halves.back.vertexCount, MAX_PORTAL_VERTICES);
+    EXPECT_EQ(splitPortal(polygon.portal, {{1, 0, 0}, {0.01f, 0, 0}}, halves.front, halves.back),
+              ClipResult::Spanning);
+    EXPECT_LE(halves.front.vertexCount(), MAX_PORTAL_VERTICES);
+    EXPECT_LE(halves.back.vertexCount(), MAX_PORTAL_VERTICES);
 }
 
 // Leaves made by hand, joined by portals given as corner lists. The camera of these tests sits
@@ -160,14 +160,7 @@ protected:
         updateFrustum(frustum);
     }
 
-    void TearDown() override {
-        for (auto& leaf : leaves) {
-            for (int key = 1; key <= leaf->portalCount; ++key) {
-                delete[] leaf->portals.find(key)->vertices;
-            }
-        }
-        GlTest::TearDown();
-    }
+    void TearDown() override { GlTest::TearDown(); }
 
     void addLeaves(int count) {
         for (int i = 0; i < count; ++i) {
@@ -186,8 +179,7 @@ protected:
         portal->key = ++leaf(from).portalCount;
         portal->ownerLeaf = &leaf(from);
         portal->neighbourLeaf = &leaf(to);
-        portal->vertexCount = int(corners.size());
-        portal->vertices = new Vertex[corners.size()]{};
+        portal->vertices.assign(int(corners.size()), Vertex{});
         for (size_t i = 0; i < corners.size(); ++i) {
             portal->vertices[i].position = corners[i];
         }
@@ -304,7 +296,7 @@ protected:
         view.applyView();
         Frustum frustum;
         updateFrustum(frustum);
-        const int currentLeaf = findLeaf(camera.position, level.world.root);
+        const int currentLeaf = findLeaf(camera.position, *level.world.root);
         markVisibleLeaves(level.world.tree, currentLeaf, camera, frustum);
         return level.takeVisible();
     }
@@ -380,7 +372,7 @@ TEST_F(LevelVisibility, EveryWalkOfTheLevelEnds) {
             for (int pitch : {-60, 0, 60}) {
                 const std::set<int> visible =
                     visibleFrom(cameraAt(place, float(yaw), float(pitch)));
-                EXPECT_TRUE(visible.count(findLeaf(place, level.world.root)));
+                EXPECT_TRUE(visible.count(findLeaf(place, *level.world.root)));
             }
         }
     }

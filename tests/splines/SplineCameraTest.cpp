@@ -73,10 +73,10 @@ TEST_F(SplineCameraTest, OneSplineRidesItAndLooksAtTheLight) {
     Camera camera;
 
     // Halfway through the run: u = 1, the second control point.
-    rideSplines(state, SPLINE_CAMERA_MODE, 6000, LIGHT, camera);
+    rideSplines(state, CameraMode::Spline, 6000, LIGHT, camera);
     expectLooksAt(camera, {0, 0, 20}, LIGHT);
 
-    rideSplines(state, SPLINE_CAMERA_MODE, 3500, LIGHT, camera);
+    rideSplines(state, CameraMode::Spline, 3500, LIGHT, camera);
     expectLooksAt(camera, {-20, 0, 20}, LIGHT);
 }
 
@@ -92,7 +92,7 @@ TEST_F(SplineCameraTest, TwoSplinesRideTheLastAndLookAtTheFirst) {
         // Neither spline loops, so evaluating them here leaves the ride the same.
         const Vector eye = splinePosition(*state.splines.find(1), elapsed);
         const Vector target = splinePosition(*state.splines.find(0), elapsed);
-        rideSplines(state, SPLINE_CAMERA_MODE, elapsed, LIGHT, camera);
+        rideSplines(state, CameraMode::Spline, elapsed, LIGHT, camera);
         expectLooksAt(camera, eye, target);
     }
 }
@@ -105,7 +105,7 @@ TEST_F(SplineCameraTest, EverySplineIsEvaluatedEachFrame) {
     state.lookAtSpline = 0;
     Camera camera;
 
-    rideSplines(state, SPLINE_CAMERA_MODE, 12000, LIGHT, camera);
+    rideSplines(state, CameraMode::Spline, 12000, LIGHT, camera);
     // Each looping window, the unused middle spline's too, has moved on by a whole run.
     EXPECT_EQ(middle.windowStart, 12000.0f);
     EXPECT_EQ(middle.windowEnd, 22000.0f);
@@ -119,17 +119,17 @@ TEST_F(SplineCameraTest, OtherModesAndNoSplinesLeaveTheCameraAlone) {
     camera.position.set(5, 6, 7);
     camera.orientation.set(0, 0.6f, 0, 0.8f);
 
-    rideSplines(state, SPLINE_CAMERA_MODE, 5000, LIGHT, camera);
+    rideSplines(state, CameraMode::Spline, 5000, LIGHT, camera);
     addSpline(state, {{-40, 0, 20}, {0, 0, 20}}, true);
     for (const int mode : {0, 1, 3}) {
-        rideSplines(state, mode, 5000, LIGHT, camera);
+        rideSplines(state, static_cast<CameraMode>(mode), 5000, LIGHT, camera);
     }
     expectNear(camera.position, {5, 6, 7});
     EXPECT_EQ(camera.orientation.y, 0.6f);
     EXPECT_EQ(camera.orientation.w, 0.8f);
     // Nothing evaluated: the looping window has not moved although its run is over.
     EXPECT_EQ(state.splines.find(0)->windowStart, 1000.0f);
-    rideSplines(state, SPLINE_CAMERA_MODE, 50000, LIGHT, camera);
+    rideSplines(state, CameraMode::Spline, 50000, LIGHT, camera);
     EXPECT_EQ(state.splines.find(0)->windowStart, 50000.0f);
 }
 
@@ -142,7 +142,7 @@ TEST_F(SplineCameraTest, LeavesMatrixModeAndModelviewAsTheyWere) {
     glLoadIdentity();
     glTranslatef(1, 2, 3);
     glMatrixMode(GL_PROJECTION);
-    rideSplines(state, SPLINE_CAMERA_MODE, 6000, LIGHT, camera);
+    rideSplines(state, CameraMode::Spline, 6000, LIGHT, camera);
 
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -165,7 +165,7 @@ TEST_F(SplineCameraTest, TargetOnTheCameraKeepsItsOrientation) {
     Camera camera;
     camera.orientation.set(0, 0.6f, 0, 0.8f);
 
-    rideSplines(state, SPLINE_CAMERA_MODE, 6000, LIGHT, camera);
+    rideSplines(state, CameraMode::Spline, 6000, LIGHT, camera);
     expectNear(camera.position, LIGHT);
     ASSERT_TRUE(finite(camera.orientation));
     EXPECT_EQ(camera.orientation.y, 0.6f);
@@ -197,7 +197,7 @@ TEST_F(SplineCameraTest, TargetStraightAboveOrBelowGivesAUnitOrientation) {
         Camera camera;
         camera.orientation = c.before;
 
-        rideSplines(state, SPLINE_CAMERA_MODE, 6000, LIGHT, camera);
+        rideSplines(state, CameraMode::Spline, 6000, LIGHT, camera);
         ASSERT_TRUE(finite(camera.orientation));
         EXPECT_NEAR(length(camera.orientation), 1.0f, 1e-4f);
         expectNear(camera.zAxis() * -1.0f, normalized(c.target), 1e-3f);

@@ -9,6 +9,7 @@
 #   confirm  with one sound device (wine-run's capture); cancel  with no sound system at all.
 #   picture.png, when given, keeps the photograph of the running program.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 
 wine_run=$(realpath "$1")
 package=$2
@@ -21,7 +22,6 @@ deadline_seconds=120
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sandrel-wine-run-XXXXXX")
 export WINEPREFIX=$work/prefix
-xvfb=
 pid=
 cleanup() {
     if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
@@ -29,10 +29,7 @@ cleanup() {
         wineserver -k 2>/dev/null || true
         timeout 20 wineserver -w 2>/dev/null || true
     fi
-    if [[ -n $xvfb ]]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
+    stop_xserver
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,16 +47,7 @@ cp -r "$package"/. "$work/run"/
 rm -f "$work/run/images"/*
 printf 'an earlier run\n' >"$work/run/log.txt"
 
-# Xvfb picks a free display number itself and writes it to descriptor 5.
-Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xserver "$work" "$width" "$height"
 
 sound=none
 [[ $mode == confirm ]] && sound=capture
@@ -67,16 +55,11 @@ sound=none
     >"$work/program.out" 2>&1 &
 pid=$!
 
-visible() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
-}
-
 # Wine makes a window the active one when it is clicked: a click on its top left corner, where
 # no control lies, before the keys.
 press() {
     xdotool mousemove --window "$1" 2 2 click 1 2>/dev/null || true
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    xdotool key --clearmodifiers "$2" 2>/dev/null || true
+    send_key "$1" "$2"
 }
 
 start_dialog_seen=0
@@ -106,16 +89,14 @@ while kill -0 "$pid" 2>/dev/null; do
         # The window is made visible, then hidden until the start dialog has been answered.
         if ((running_seen == 0)); then
             running_seen=1
-            geometry=$(xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+            geometry=$(window_size "$w")
             lightmaps=$(find "$work/run/images" -name 'lm*.tga' | wc -l)
             # Frames have been drawn for a while before the picture is taken.
             sleep 1.5
-            import -window root "$work/screen.png"
-            colours=$(convert "$work/screen.png" -format %k info:)
+            colours=$(screen_colours "$work/screen.png")
             if [[ -n $picture ]]; then cp "$work/screen.png" "$picture"; fi
         fi
-        xdotool windowfocus --sync "$w" 2>/dev/null || true
-        xdotool key --clearmodifiers Escape 2>/dev/null || true
+        send_key "$w" Escape
     fi
     sleep 0.2
 done

@@ -12,11 +12,7 @@ namespace {
 
 // A root that owns a copy of the polygons, as start-up hands them to the builder.
 void fillRoot(BspNode& root, const Polygon* polygons, int count) {
-    root.polygonCount = count;
-    root.polygons = new Polygon[count];
-    for (int i = 0; i < count; ++i) {
-        root.polygons[i] = polygons[i];
-    }
+    root.polygons.assign(polygons, polygons + count);
 }
 
 struct BuiltTree {
@@ -69,19 +65,17 @@ TEST(BspTree, BuiltInLevelGivesSixNodesAndSevenLeaves) {
         EXPECT_EQ(split.splitterLevelIndex, expected.splitter);
         EXPECT_EQ(split.frontCount, expected.frontCount);
         EXPECT_EQ(split.backCount, expected.backCount);
-        EXPECT_EQ(describe(node->front), expected.front);
-        EXPECT_EQ(describe(node->back), expected.back);
+        EXPECT_EQ(describe(node->front.get()), expected.front);
+        EXPECT_EQ(describe(node->back.get()), expected.back);
         // The splitter is the level polygon or a piece of it: in its plane, facing its way.
         const Polygon& original = level.polygons[expected.splitter];
         for (const Vertex& vertex : node->partition.vertices) {
-            EXPECT_EQ(classifyPoint(vertex.position, original.vertices[0].position,
-                                    original.faceNormal()),
-                      OnPlane);
+            EXPECT_EQ(classifyPoint(vertex.position, original.plane()), Side::OnPlane);
         }
-        EXPECT_EQ(facingDecision(node->partition.faceNormal(), original.faceNormal()), AllFront);
+        EXPECT_FALSE(facesAgainst(node->partition.faceNormal(), original.faceNormal()));
         // After the build only leaves hold polygons.
-        EXPECT_EQ(node->polygons, nullptr);
-        EXPECT_EQ(node->polygonCount, 0);
+        EXPECT_TRUE(node->polygons.empty());
+        EXPECT_EQ(node->polygonCount(), 0);
     }
     // The splitter goes to its own front side: node 1's front count includes it.
     EXPECT_EQ(tree.splits[0].splitterLocalIndex, 8);
@@ -94,13 +88,13 @@ TEST(BspTree, BuiltInLevelGivesSixNodesAndSevenLeaves) {
         ASSERT_NE(leaf, nullptr);
         EXPECT_EQ(leaf->id, id);
         EXPECT_TRUE(leaf->isLeaf);
-        EXPECT_EQ(leaf->polygonCount, leafPolygons[id - 1]);
+        EXPECT_EQ(leaf->polygonCount(), leafPolygons[id - 1]);
         EXPECT_EQ(leaf->visible, 0);
         EXPECT_EQ(leaf->portalCount, 0);
-        total += leaf->polygonCount;
+        total += leaf->polygonCount();
         // A leaf is a convex cell: no polygon of it divides the others.
         int f = 0, b = 0;
-        EXPECT_EQ(chooseSplitter(leaf->polygons, leaf->polygonCount, f, b), -1);
+        EXPECT_EQ(chooseSplitter(leaf->polygons.data(), leaf->polygonCount(), f, b), -1);
     }
     EXPECT_EQ(total, 82);
     EXPECT_EQ(findLeafNode(tree, 0), nullptr);
@@ -117,10 +111,10 @@ TEST(BspTree, ChildCountsMatchWhatTheChooserPromised) {
     EXPECT_EQ(b, 34);
     for (const SplitRecord& split : built.tree.splits) {
         const BspNode* node = findInnerNode(built.tree, split.nodeId);
-        for (auto [child, count] :
-             {std::pair{node->front, split.frontCount}, std::pair{node->back, split.backCount}}) {
+        for (auto [child, count] : {std::pair{node->front.get(), split.frontCount},
+                                    std::pair{node->back.get(), split.backCount}}) {
             if (child->isLeaf) {
-                EXPECT_EQ(child->polygonCount, count) << describe(child);
+                EXPECT_EQ(child->polygonCount(), count) << describe(child);
             }
         }
     }
@@ -162,12 +156,12 @@ TEST(BspTree, ConvexSetBecomesASingleLeaf) {
     for (int id = 1; id <= 7; ++id) {
         SCOPED_TRACE(id);
         const BspNode& leaf = *findLeafNode(built.tree, id);
-        BuiltTree alone(leaf.polygons, leaf.polygonCount);
+        BuiltTree alone(leaf.polygons.data(), leaf.polygonCount());
         EXPECT_EQ(alone.tree.nodeCount, 0);
         EXPECT_EQ(alone.tree.leafCount, 1);
         EXPECT_TRUE(alone.root.isLeaf);
         EXPECT_EQ(alone.root.id, 1);
-        EXPECT_EQ(alone.root.polygonCount, leaf.polygonCount);
+        EXPECT_EQ(alone.root.polygonCount(), leaf.polygonCount());
         EXPECT_EQ(findLeaf({1000, 1000, 1000}, alone.root), 1);
         EXPECT_EQ(findLeafNode(alone.tree, 1), &alone.root);
     }
@@ -196,9 +190,9 @@ TEST(BspTree, SplitterMustDivideTheSet) {
     // The trap is real: the first candidate scores as well as the wall but divides nothing.
     int f = 0, b = 0;
     for (const Polygon& polygon : polygons) {
-        const int code = splitPolygon(polygon, polygons[0], nullptr);
-        f += code == AllFront;
-        b += code == AllBack;
+        const SplitResult code = splitPolygon(polygon, polygons[0], nullptr);
+        f += code == SplitResult::AllFront;
+        b += code == SplitResult::AllBack;
     }
     EXPECT_EQ(f, 4);
     EXPECT_EQ(b, 0);
@@ -210,8 +204,8 @@ TEST(BspTree, SplitterMustDivideTheSet) {
     BuiltTree built(polygons.data(), int(polygons.size()));
     EXPECT_EQ(built.tree.nodeCount, 1);
     EXPECT_EQ(built.tree.leafCount, 2);
-    EXPECT_EQ(built.root.front->polygonCount, 7);
-    EXPECT_EQ(built.root.back->polygonCount, 3);
+    EXPECT_EQ(built.root.front->polygonCount(), 7);
+    EXPECT_EQ(built.root.back->polygonCount(), 3);
     EXPECT_EQ(findLeaf({0.5f, 0.5f, 0}, built.root), 1);
     EXPECT_EQ(findLeaf({-0.5f, 0.5f, 0}, built.root), 2);
 }
@@ -236,8 +230,8 @@ TEST(BspTree, ReleaseTreeFreesEverythingBelowTheRoot) {
     buildBsp(single, leafRoot);
     ASSERT_TRUE(leafRoot.isLeaf);
     releaseTree(leafRoot);
-    EXPECT_EQ(leafRoot.polygons, nullptr);
-    EXPECT_EQ(leafRoot.polygonCount, 0);
+    EXPECT_TRUE(leafRoot.polygons.empty());
+    EXPECT_EQ(leafRoot.polygonCount(), 0);
 }
 
 } // namespace

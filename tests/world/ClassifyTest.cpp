@@ -17,23 +17,23 @@ TEST(ClassifyPoint, ToleranceIsDistanceTimesNormalLength) {
         const char* name;
         Vector point;
         Vector normal;
-        int expected;
+        Side expected;
     };
     const Case cases[] = {
-        {"on the plane", {3, -2, 0}, {0, 0, 1}, OnPlane},
-        {"at the tolerance", {0, 0, 0.01f}, {0, 0, 1}, OnPlane},
-        {"just within, behind", {0, 0, -0.009f}, {0, 0, 1}, OnPlane},
-        {"0.011 along the normal", {0, 0, 0.011f}, {0, 0, 1}, Front},
-        {"0.011 against the normal", {0, 0, -0.011f}, {0, 0, 1}, Back},
-        {"long normal shrinks the band", {0, 0, 0.00011f}, {0, 0, 100}, Front},
-        {"long normal, inside the band", {0, 0, 0.00009f}, {0, 0, 100}, OnPlane},
-        {"floor-sized normal", {0, 1e-6f, 0}, {0, 12000, 0}, Front},
-        {"floor-sized normal, on", {0, 5e-7f, 0}, {0, 12000, 0}, OnPlane},
-        {"far in front", {5, 7, 1}, {1, 1, 1}, Front},
-        {"far behind", {-5, -7, -1}, {1, 1, 1}, Back},
+        {"on the plane", {3, -2, 0}, {0, 0, 1}, Side::OnPlane},
+        {"at the tolerance", {0, 0, 0.01f}, {0, 0, 1}, Side::OnPlane},
+        {"just within, behind", {0, 0, -0.009f}, {0, 0, 1}, Side::OnPlane},
+        {"0.011 along the normal", {0, 0, 0.011f}, {0, 0, 1}, Side::Front},
+        {"0.011 against the normal", {0, 0, -0.011f}, {0, 0, 1}, Side::Back},
+        {"long normal shrinks the band", {0, 0, 0.00011f}, {0, 0, 100}, Side::Front},
+        {"long normal, inside the band", {0, 0, 0.00009f}, {0, 0, 100}, Side::OnPlane},
+        {"floor-sized normal", {0, 1e-6f, 0}, {0, 12000, 0}, Side::Front},
+        {"floor-sized normal, on", {0, 5e-7f, 0}, {0, 12000, 0}, Side::OnPlane},
+        {"far in front", {5, 7, 1}, {1, 1, 1}, Side::Front},
+        {"far behind", {-5, -7, -1}, {1, 1, 1}, Side::Back},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(classifyPoint(c.point, {0, 0, 0}, c.normal), c.expected) << c.name;
+        EXPECT_EQ(classifyPoint(c.point, {c.normal, {0, 0, 0}}), c.expected) << c.name;
     }
 }
 
@@ -54,16 +54,16 @@ TEST(IntersectPlane, CrossingParallelAndUnclamped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectPosition(intersectPlane(c.p, c.q, splitter), c.expected);
+        expectPosition(intersectPlane(c.p, c.q, splitter.plane()), c.expected);
     }
 }
 
 TEST(FacingDecision, SameWayFrontOppositeWayBack) {
-    EXPECT_EQ(facingDecision({0, 5, 0}, {0, 12000, 0}), AllFront);
-    EXPECT_EQ(facingDecision({0, -5, 0}, {0, 12000, 0}), AllBack);
-    EXPECT_EQ(facingDecision({1, 0.1f, 0}, {1, -0.1f, 0}), AllFront);
+    EXPECT_FALSE(facesAgainst({0, 5, 0}, {0, 12000, 0}));
+    EXPECT_TRUE(facesAgainst({0, -5, 0}, {0, 12000, 0}));
+    EXPECT_FALSE(facesAgainst({1, 0.1f, 0}, {1, -0.1f, 0}));
     // No verdict (a degenerate normal) counts as front.
-    EXPECT_EQ(facingDecision({0, 0, 0}, {0, 1, 0}), AllFront);
+    EXPECT_FALSE(facesAgainst({0, 0, 0}, {0, 1, 0}));
 }
 
 // The splitter of the split tests: the plane x = 0, facing +x.
@@ -86,24 +86,31 @@ TEST(SplitPolygon, ClassificationTable) {
     struct Case {
         const char* name;
         Polygon polygon;
-        int expected;
+        SplitResult expected;
         int facingDecisions;
     };
     const Case cases[] = {
-        {"wholly in front", triangle({1, 0, 0}, {2, 1, 0}, {1, 0, 1}), AllFront, 0},
-        {"wholly behind", triangle({-1, 0, 0}, {-2, 1, 0}, {-1, 0, 1}), AllBack, 0},
-        {"one vertex on, rest in front", triangle({0, 0, 0}, {2, 1, 0}, {1, 0, 1}), AllFront, 0},
-        {"two vertices on, rest in front", triangle({0, 0, 0}, {0, 1, 0}, {1, 0, 1}), AllFront, 0},
-        {"one vertex on, rest behind", triangle({0, 0, 0}, {-2, 1, 0}, {-1, 0, 1}), AllBack, 0},
-        {"two vertices on, rest behind", triangle({0, 0, 0}, {0, 1, 0}, {-1, 0, 1}), AllBack, 0},
-        {"coplanar, same facing", triangle({0, 5, 5}, {0, 6, 5}, {0, 5, 6}), AllFront, 1},
-        {"coplanar, opposite facing", triangle({0, 5, 5}, {0, 5, 6}, {0, 6, 5}), AllBack, 1},
-        {"the splitter itself", planeX0(), AllFront, 1},
-        {"two in front, one behind", triangle({-1, 0, 0}, {1, 0, 0}, {1, 2, 0}), TwoFrontOneBack,
-         0},
-        {"one in front, two behind", triangle({1, 0, 0}, {-1, 0, 0}, {-1, 2, 0}), OneFrontTwoBack,
-         0},
-        {"through a vertex", triangle({0, 0, 0}, {1, 1, 0}, {-1, 1, 0}), OneFrontOneBack, 0},
+        {"wholly in front", triangle({1, 0, 0}, {2, 1, 0}, {1, 0, 1}), SplitResult::AllFront, 0},
+        {"wholly behind", triangle({-1, 0, 0}, {-2, 1, 0}, {-1, 0, 1}), SplitResult::AllBack, 0},
+        {"one vertex on, rest in front", triangle({0, 0, 0}, {2, 1, 0}, {1, 0, 1}),
+         SplitResult::AllFront, 0},
+        {"two vertices on, rest in front", triangle({0, 0, 0}, {0, 1, 0}, {1, 0, 1}),
+         SplitResult::AllFront, 0},
+        {"one vertex on, rest behind", triangle({0, 0, 0}, {-2, 1, 0}, {-1, 0, 1}),
+         SplitResult::AllBack, 0},
+        {"two vertices on, rest behind", triangle({0, 0, 0}, {0, 1, 0}, {-1, 0, 1}),
+         SplitResult::AllBack, 0},
+        {"coplanar, same facing", triangle({0, 5, 5}, {0, 6, 5}, {0, 5, 6}), SplitResult::AllFront,
+         1},
+        {"coplanar, opposite facing", triangle({0, 5, 5}, {0, 5, 6}, {0, 6, 5}),
+         SplitResult::AllBack, 1},
+        {"the splitter itself", planeX0(), SplitResult::AllFront, 1},
+        {"two in front, one behind", triangle({-1, 0, 0}, {1, 0, 0}, {1, 2, 0}),
+         SplitResult::TwoFrontOneBack, 0},
+        {"one in front, two behind", triangle({1, 0, 0}, {-1, 0, 0}, {-1, 2, 0}),
+         SplitResult::OneFrontTwoBack, 0},
+        {"through a vertex", triangle({0, 0, 0}, {1, 1, 0}, {-1, 1, 0}),
+         SplitResult::OneFrontOneBack, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +130,7 @@ TEST(SplitPolygon, TwoFrontOneBackFansTheQuadAndSharesTheCrossings) {
     polygon.scaleU = 3;
     polygon.shiftV = 20;
     Polygon out[3] = {polygon, polygon, polygon};
-    ASSERT_EQ(splitPolygon(polygon, planeX0(), out), TwoFrontOneBack);
+    ASSERT_EQ(splitPolygon(polygon, planeX0(), out), SplitResult::TwoFrontOneBack);
 
     const Vector i1(0, 1, 0), i2(0, 0, 0);
     const Vector expected[3][3] = {
@@ -154,7 +161,7 @@ TEST(SplitPolygon, TwoFrontOneBackFansTheQuadAndSharesTheCrossings) {
 TEST(SplitPolygon, OneFrontTwoBackPutsTheQuadBehind) {
     const Polygon polygon = withUv(triangle({1, 0, 0}, {-1, 0, 0}, {-1, 2, 0}), 0, 1, 1);
     Polygon out[3] = {polygon, polygon, polygon};
-    ASSERT_EQ(splitPolygon(polygon, planeX0(), out), OneFrontTwoBack);
+    ASSERT_EQ(splitPolygon(polygon, planeX0(), out), SplitResult::OneFrontTwoBack);
     // Front: I(V2→V0) = (0, 1, 0), V0, I(V0→V1) = (0, 0, 0); back: the two crossings, V1, V2.
     expectPosition(out[0].vertices[0].position, {0, 1, 0});
     expectPosition(out[0].vertices[1].position, {1, 0, 0});
@@ -175,7 +182,7 @@ TEST(SplitPolygon, ThroughAVertexGivesTwoTrianglesAndLeavesTheThirdRecord) {
     Polygon out[3] = {polygon, polygon, polygon};
     out[2].texture = 99;
     out[2].vertices[0].position.set(42, 42, 42);
-    ASSERT_EQ(splitPolygon(polygon, planeX0(), out), OneFrontOneBack);
+    ASSERT_EQ(splitPolygon(polygon, planeX0(), out), SplitResult::OneFrontOneBack);
     // Both share the on-plane vertex and the crossing (0, 1, 0).
     expectPosition(out[0].vertices[0].position, {0, 0, 0});
     expectPosition(out[0].vertices[1].position, {1, 1, 0});

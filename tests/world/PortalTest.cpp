@@ -18,7 +18,7 @@ using Corner = std::tuple<float, float, float>;
 
 std::vector<Corner> cornersOf(const Portal& portal) {
     std::vector<Corner> corners;
-    for (int i = 0; i < portal.vertexCount; ++i) {
+    for (int i = 0; i < portal.vertexCount(); ++i) {
         const Vector& p = portal.vertices[i].position;
         corners.emplace_back(p.x, p.y, p.z);
     }
@@ -30,13 +30,11 @@ struct OwnedPortal {
     Portal portal;
 
     explicit OwnedPortal(const std::vector<Vector>& corners) {
-        portal.vertexCount = int(corners.size());
-        portal.vertices = new Vertex[corners.size()];
+        portal.vertices.assign(int(corners.size()), Vertex{});
         for (size_t i = 0; i < corners.size(); ++i) {
             portal.vertices[i].position = corners[i];
         }
     }
-    ~OwnedPortal() { delete[] portal.vertices; }
     OwnedPortal(const OwnedPortal&) = delete;
 };
 
@@ -49,26 +47,16 @@ struct BuiltInWorld {
     const BspNode& leaf(int id) const { return *findLeafNode(world.tree, id); }
 };
 
-// The tree and the first two portal steps only, to look at the fragments and their copies.
-struct DistributedWorld {
+// The world's build up to its first portal step, to look at the fragments and their copies.
+struct DistributedWorld : World {
     BuiltInLevel level;
-    BspTree tree;
-    BspNode root;
-    PortalSet portals;
-    Vector sceneMin, sceneMax;
 
     DistributedWorld() {
-        computeSceneBox(level.polygons, LEVEL_POLYGON_COUNT, sceneMin, sceneMax);
-        root.polygonCount = LEVEL_POLYGON_COUNT;
-        root.polygons = new Polygon[LEVEL_POLYGON_COUNT];
-        std::copy(level.polygons, level.polygons + LEVEL_POLYGON_COUNT, root.polygons);
-        buildBsp(tree, root);
-        registerNodes(tree, root);
-        buildPortals(portals, tree, sceneMin, sceneMax);
-    }
-    ~DistributedWorld() {
-        releaseTree(root);
-        releasePortalVertices(portals);
+        computeSceneBox(*this, level.polygons, LEVEL_POLYGON_COUNT);
+        root->polygons.assign(level.polygons, level.polygons + LEVEL_POLYGON_COUNT);
+        buildBsp(*this);
+        registerNodes(*this);
+        buildPortals(*this);
     }
 };
 
@@ -81,17 +69,19 @@ TEST(Portals, BuildCutsSixQuadsIntoFortySixFragments) {
         ASSERT_NE(fragment, nullptr);
         EXPECT_EQ(fragment->key, key);
         EXPECT_EQ(fragment->id, key);
-        EXPECT_GE(fragment->vertexCount, 3);
-        EXPECT_LE(fragment->vertexCount, 4);
+        EXPECT_GE(fragment->vertexCount(), 3);
+        EXPECT_LE(fragment->vertexCount(), 4);
         // It lies in its node's plane and no node plane cuts it any more.
-        EXPECT_EQ(classifyPortal(*fragment, findInnerNode(w.tree, fragment->planeNode)->partition),
-                  Coplanar);
+        EXPECT_EQ(classifyPortal(*fragment,
+                                 findInnerNode(w.tree, fragment->planeNode)->partition.plane()),
+                  PortalSide::Coplanar);
         for (int node = 1; node <= w.tree.nodeCount; ++node) {
             Portal front, back;
-            EXPECT_NE(splitPortal(*fragment, findInnerNode(w.tree, node)->partition, front, back),
-                      Spanning)
+            EXPECT_NE(
+                splitPortal(*fragment, findInnerNode(w.tree, node)->partition.plane(), front, back),
+                ClipResult::Spanning)
                 << "node " << node;
-            EXPECT_EQ(front.vertices, nullptr);
+            EXPECT_TRUE(front.vertices.empty());
         }
     }
     EXPECT_EQ(w.portals.globalPortals.find(47), nullptr);
@@ -99,7 +89,7 @@ TEST(Portals, BuildCutsSixQuadsIntoFortySixFragments) {
 
 TEST(Portals, DistributionCopiesFragmentsIntoTheLeavesTheyBound) {
     DistributedWorld w;
-    distributePortals(w.portals, w.root);
+    distributePortals(w);
     const int expected[] = {3, 3, 10, 7, 14, 13, 19};
     std::set<int> idsSeen;
     int copies = 0;
@@ -113,7 +103,7 @@ TEST(Portals, DistributionCopiesFragmentsIntoTheLeavesTheyBound) {
             // A copy is the fragment's shape, carrying its id, in a record of its own.
             const Portal& fragment = *w.portals.globalPortals.find(copy.id);
             EXPECT_EQ(cornersOf(copy), cornersOf(fragment));
-            EXPECT_NE(copy.vertices, fragment.vertices);
+            EXPECT_NE(copy.vertices.data(), fragment.vertices.data());
             EXPECT_EQ(copy.planeNode, fragment.planeNode);
             idsSeen.insert(copy.id);
             ++copies;
@@ -185,7 +175,7 @@ TEST(Portals, FinishKeepsOneCopyEachWayThroughEveryOpening) {
         const Portal* copy = copyTowards(leaf, expected.neighbour);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->ownerLeaf, &leaf);
-        EXPECT_EQ(copy->vertexCount, int(expected.corners.size()));
+        EXPECT_EQ(copy->vertexCount(), int(expected.corners.size()));
         // Exact corners: the crossings are computed in double precision and land on them.
         EXPECT_EQ(sorted(cornersOf(*copy)), sorted(expected.corners));
         const Vector facing = normalized(portalNormal(*copy));
@@ -193,11 +183,11 @@ TEST(Portals, FinishKeepsOneCopyEachWayThroughEveryOpening) {
         EXPECT_NEAR(facing.y, expected.facing.y, 1e-6f);
         EXPECT_NEAR(facing.z, expected.facing.z, 1e-6f);
         // Every polygon of the own leaf lies in front of (or on) the copy.
-        for (int i = 0; i < leaf.polygonCount; ++i) {
+        for (int i = 0; i < leaf.polygonCount(); ++i) {
             for (const Vertex& vertex : leaf.polygons[i].vertices) {
-                EXPECT_NE(
-                    classifyPoint(vertex.position, copy->vertices[0].position, portalNormal(*copy)),
-                    Back);
+                EXPECT_NE(classifyPoint(vertex.position,
+                                        {portalNormal(*copy), copy->vertices[0].position}),
+                          Side::Back);
             }
         }
         // The partner in the neighbour runs through the same corners the other way round.
@@ -229,8 +219,8 @@ TEST(Portals, PlaneOnlyBlockingWouldDropFourRealOpenings) {
         const Portal& copy = *copyTowards(w.leaf(kept.leaf), kept.neighbour);
         EXPECT_FALSE(portalBlocked(copy));
         const BspNode& neighbour = *copy.neighbourLeaf;
-        for (int i = 0; i < neighbour.polygonCount; ++i) {
-            if (portalBehind(copy, neighbour.polygons[i]) == 1) {
+        for (int i = 0; i < neighbour.polygonCount(); ++i) {
+            if (portalBehind(copy, neighbour.polygons[i].plane())) {
                 dropped.insert({kept.leaf, kept.neighbour});
             }
         }
@@ -245,9 +235,9 @@ TEST(Portals, ReleasingTheWorldFreesEveryCopyAndFragment) {
     World world;
     buildWorld(world, level.polygons, LEVEL_POLYGON_COUNT);
     releaseWorld(world);
-    EXPECT_EQ(world.root.front, nullptr);
+    EXPECT_EQ(world.root->front, nullptr);
     for (int key = 1; key <= world.portals.globalPortalCount; ++key) {
-        EXPECT_EQ(world.portals.globalPortals.find(key)->vertices, nullptr);
+        EXPECT_TRUE(world.portals.globalPortals.find(key)->vertices.empty());
     }
     releaseWorld(world);
 }
@@ -286,8 +276,8 @@ TEST(MakePortalQuad, SpansTheBoxOnThePlaneWithoutDividingByZero) {
         SCOPED_TRACE(c.name);
         const Polygon splitter = planeThrough(point, c.normal);
         Portal portal;
-        makePortalQuad(splitter, portal, sceneMin, sceneMax);
-        ASSERT_EQ(portal.vertexCount, 4);
+        makePortalQuad(splitter.plane(), portal, sceneMin, sceneMax);
+        ASSERT_EQ(portal.vertexCount(), 4);
         const Vector unit = normalized(splitter.faceNormal());
         for (int i = 0; i < 4; ++i) {
             const Vector& p = portal.vertices[i].position;
@@ -300,16 +290,14 @@ TEST(MakePortalQuad, SpansTheBoxOnThePlaneWithoutDividingByZero) {
         EXPECT_GT(along[c.axis], 0.0f);
         EXPECT_EQ(portal.vertices[2].normal.x, n.x);
         EXPECT_EQ(portal.vertices[3].normal.x, 0.0f);
-        delete[] portal.vertices;
     }
 }
 
 TEST(MakePortalQuad, YDominantCornerOrder) {
     Portal portal;
-    makePortalQuad(planeThrough({0, 10, 0}, {0, -1, 0}), portal, {-1, -2, -3}, {4, 5, 6});
+    makePortalQuad(planeThrough({0, 10, 0}, {0, -1, 0}).plane(), portal, {-1, -2, -3}, {4, 5, 6});
     const std::vector<Corner> expected = {{-1, 10, 6}, {4, 10, 6}, {4, 10, -3}, {-1, 10, -3}};
     EXPECT_EQ(cornersOf(portal), expected);
-    delete[] portal.vertices;
 }
 
 TEST(SplitPortal, CutsAConvexPolygonLikeSplitPolygon) {
@@ -317,7 +305,7 @@ TEST(SplitPortal, CutsAConvexPolygonLikeSplitPolygon) {
     OwnedPortal square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
     const Polygon splitter = planeThrough({1, 0, 0}, {1, 0, 0});
     Portal front, back;
-    ASSERT_EQ(splitPortal(square.portal, splitter, front, back), Spanning);
+    ASSERT_EQ(splitPortal(square.portal, splitter.plane(), front, back), ClipResult::Spanning);
     // Walk from the last vertex: (0,2)→(0,0) behind; (0,0)→(2,0) crosses at (1,0); …
     const std::vector<Corner> expectedFront = {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}};
     const std::vector<Corner> expectedBack = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}};
@@ -325,10 +313,8 @@ TEST(SplitPortal, CutsAConvexPolygonLikeSplitPolygon) {
     EXPECT_EQ(cornersOf(back), expectedBack);
     EXPECT_EQ(front.vertices[0].normal.x, 0.0f);
     // The portal itself is unchanged.
-    EXPECT_EQ(square.portal.vertexCount, 4);
+    EXPECT_EQ(square.portal.vertexCount(), 4);
     EXPECT_EQ(square.portal.vertices[1].position.x, 2.0f);
-    delete[] front.vertices;
-    delete[] back.vertices;
 }
 
 TEST(SplitPortal, ClassificationTable) {
@@ -338,44 +324,74 @@ TEST(SplitPortal, ClassificationTable) {
         const char* name;
         const Portal* portal;
         Vector point, normal;
-        int split, classified, behind;
+        ClipResult split;
+        PortalSide classified;
+        bool behind;
     };
     const Case cases[] = {
-        {"in front", &upSquare.portal, {0, 0, -1}, {0, 0, 1}, AllFront, AllFront, 0},
-        {"behind", &upSquare.portal, {0, 0, 1}, {0, 0, 1}, AllBack, AllBack, 1},
-        {"touching from behind", &upSquare.portal, {2, 0, 0}, {1, 0, 0}, AllBack, AllBack, 1},
-        {"touching from the front", &upSquare.portal, {0, 0, 0}, {1, 0, 0}, AllFront, AllFront, 0},
-        {"across", &upSquare.portal, {1, 0, 0}, {1, 0, 0}, Spanning, AllFront, 0},
+        {"in front",
+         &upSquare.portal,
+         {0, 0, -1},
+         {0, 0, 1},
+         ClipResult::AllFront,
+         PortalSide::AllFront,
+         false},
+        {"behind",
+         &upSquare.portal,
+         {0, 0, 1},
+         {0, 0, 1},
+         ClipResult::AllBack,
+         PortalSide::AllBack,
+         true},
+        {"touching from behind",
+         &upSquare.portal,
+         {2, 0, 0},
+         {1, 0, 0},
+         ClipResult::AllBack,
+         PortalSide::AllBack,
+         true},
+        {"touching from the front",
+         &upSquare.portal,
+         {0, 0, 0},
+         {1, 0, 0},
+         ClipResult::AllFront,
+         PortalSide::AllFront,
+         false},
+        {"across",
+         &upSquare.portal,
+         {1, 0, 0},
+         {1, 0, 0},
+         ClipResult::Spanning,
+         PortalSide::AllFront,
+         false},
         {"in the plane, same facing",
          &upSquare.portal,
          {5, 5, 0},
          {0, 0, 3},
-         AllFront,
-         Coplanar,
-         0},
+         ClipResult::AllFront,
+         PortalSide::Coplanar,
+         false},
         {"in the plane, opposite facing",
          &downSquare.portal,
          {5, 5, 0},
          {0, 0, 3},
-         AllBack,
-         Coplanar,
-         1},
+         ClipResult::AllBack,
+         PortalSide::Coplanar,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Polygon plane = planeThrough(c.point, c.normal);
+        const Plane plane = planeThrough(c.point, c.normal).plane();
         Portal front, back;
         EXPECT_EQ(splitPortal(*c.portal, plane, front, back), c.split);
-        delete[] front.vertices;
-        delete[] back.vertices;
         EXPECT_EQ(classifyPortal(*c.portal, plane), c.classified);
         EXPECT_EQ(portalBehind(*c.portal, plane), c.behind);
     }
 }
 
-TEST(SplitPortal, PiecesNeverOutgrowTheScratchLists) {
+TEST(SplitPortal, APieceThatWouldOutgrowTheScratchListsIsNotCut) {
     // A regular polygon of MAX_PORTAL_VERTICES corners with one corner cut off: the front piece
-    // would need MAX_PORTAL_VERTICES + 1 vertices.
+    // would need MAX_PORTAL_VERTICES + 1 vertices, so the polygon is kept whole in front.
     std::vector<Vector> corners;
     for (int i = 0; i < MAX_PORTAL_VERTICES; ++i) {
         const double angle = 2.0 * 3.141592653589793 * i / MAX_PORTAL_VERTICES;
@@ -386,18 +402,14 @@ TEST(SplitPortal, PiecesNeverOutgrowTheScratchLists) {
     // front is the side towards −x.
     const Polygon splitter = planeThrough({99.9f, 0, 0}, {-1, 0, 0});
     Portal front, back;
-    ASSERT_EQ(splitPortal(polygon.portal, splitter, front, back), Spanning);
-    EXPECT_EQ(front.vertexCount, MAX_PORTAL_VERTICES);
-    EXPECT_EQ(back.vertexCount, 3);
-    // What is kept of the front piece still lies on the front side.
-    for (int i = 0; i < front.vertexCount; ++i) {
-        EXPECT_NE(classifyPoint(front.vertices[i].position, splitter.vertices[0].position,
-                                splitter.faceNormal()),
-                  Back)
-            << i;
-    }
-    delete[] front.vertices;
-    delete[] back.vertices;
+    EXPECT_EQ(splitPortal(polygon.portal, splitter.plane(), front, back), ClipResult::AllFront);
+    EXPECT_TRUE(front.vertices.empty());
+    EXPECT_TRUE(back.vertices.empty());
+    EXPECT_EQ(front.vertexCount(), 0);
+    EXPECT_EQ(back.vertexCount(), 0);
+    // The polygon itself is unchanged.
+    EXPECT_EQ(polygon.portal.vertexCount(), MAX_PORTAL_VERTICES);
+    EXPECT_EQ(polygon.portal.vertices[0].position.x, 100.0f);
 }
 
 TEST(Portal, CloneOwnsItsVerticesAndReverseTurnsTheWholeOrder) {
@@ -405,7 +417,7 @@ TEST(Portal, CloneOwnsItsVerticesAndReverseTurnsTheWholeOrder) {
     pentagon.portal.id = 9;
     pentagon.portal.planeNode = 4;
     Portal* clone = clonePortal(pentagon.portal);
-    EXPECT_NE(clone->vertices, pentagon.portal.vertices);
+    EXPECT_NE(clone->vertices.data(), pentagon.portal.vertices.data());
     EXPECT_EQ(clone->id, 9);
     EXPECT_EQ(clone->planeNode, 4);
     EXPECT_EQ(cornersOf(*clone), cornersOf(pentagon.portal));
@@ -417,7 +429,6 @@ TEST(Portal, CloneOwnsItsVerticesAndReverseTurnsTheWholeOrder) {
     // The original is untouched.
     EXPECT_EQ(pentagon.portal.vertices[0].position.x, 0.0f);
     EXPECT_EQ(pentagon.portal.vertices[4].position.y, 1.0f);
-    delete[] clone->vertices;
     delete clone;
 }
 
@@ -468,16 +479,14 @@ TEST(PortalBlocked, OnlyPolygonsThatReallyCoverTheOpeningBlockIt) {
         SCOPED_TRACE(c.name);
         BspNode neighbour;
         neighbour.isLeaf = 1;
-        neighbour.polygonCount = int(c.neighbour.size());
-        neighbour.polygons = const_cast<Polygon*>(c.neighbour.data());
+        neighbour.polygons = c.neighbour;
         copy.portal.neighbourLeaf = &neighbour;
         EXPECT_EQ(portalBlocked(copy.portal), c.blocked);
         bool planeOnly = false;
         for (const Polygon& polygon : c.neighbour) {
-            planeOnly = planeOnly || portalBehind(copy.portal, polygon) == 1;
+            planeOnly = planeOnly || portalBehind(copy.portal, polygon.plane());
         }
         EXPECT_EQ(planeOnly, c.planeOnly);
-        neighbour.polygons = nullptr;
     }
 }
 

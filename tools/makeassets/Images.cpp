@@ -1,3 +1,5 @@
+// The procedural images of the texture table: the four level surfaces and the six effect
+// images, with the colour helpers they share.
 #include "Images.h"
 
 #include "Noise.h"
@@ -10,6 +12,8 @@ namespace {
 
 constexpr int SURFACE_SIZE = 256;
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
+
+// ---- Colour helpers ----
 
 Color scaled(Color color, float factor) {
     return {color.r * factor, color.g * factor, color.b * factor, color.a};
@@ -48,6 +52,8 @@ Color flameColor(float heat) {
 }
 
 } // namespace
+
+// ---- Level surfaces ----
 
 // Square stone tiles in a checkerboard of cream marble and grey-green slate, with bevelled edges
 // and dark grout.
@@ -248,6 +254,8 @@ Image makeTileImage() {
     }
     return image;
 }
+
+// ---- Effect images ----
 
 // A scorch mark: soot that is densest in the middle, thins out towards a ragged edge and throws
 // a few streaks outwards.

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < frames; ++frame) {
         const float elapsed =
             path.startTime + (path.endTime - path.startTime) * (frame + 0.5f) / frames;
-        rideSplines(state, SPLINE_CAMERA_MODE, elapsed, light, camera);
+        rideSplines(state, CameraMode::Spline, elapsed, light, camera);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         camera.applyView();

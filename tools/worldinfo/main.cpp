@@ -64,7 +64,7 @@ ChildRef childRef(const BspNode* child) {
 int polygonTotal(const World& world) {
     int total = 0;
     for (int id = 1; id <= world.tree.leafCount; ++id) {
-        total += findLeafNode(world.tree, id)->polygonCount;
+        total += findLeafNode(world.tree, id)->polygonCount();
     }
     return total;
 }
@@ -142,8 +142,8 @@ void printText(const World& world) {
                 tree.nodeCount, tree.leafCount, polygonTotal(world), tree.coplanarTests);
     for (const SplitRecord& split : tree.splits) {
         const BspNode& node = *findInnerNode(tree, split.nodeId);
-        const ChildRef front = childRef(node.front);
-        const ChildRef back = childRef(node.back);
+        const ChildRef front = childRef(node.front.get());
+        const ChildRef back = childRef(node.back.get());
         std::printf("  node %d: splitter polygon %d (local %d), %d in front -> %s %d, %d behind "
                     "-> %s %d\n",
                     split.nodeId, split.splitterLevelIndex, split.splitterLocalIndex,
@@ -154,12 +154,12 @@ void printText(const World& world) {
     for (int id = 1; id <= tree.leafCount; ++id) {
         const BspNode& leaf = *findLeafNode(tree, id);
         std::printf("  leaf %d: %d polygons, %d portal copies after distribution, %d kept\n", id,
-                    leaf.polygonCount, world.distributed[id - 1], leaf.portalCount);
+                    leaf.polygonCount(), world.distributed[id - 1], leaf.portalCount);
         for (int key = 1; key <= leaf.portalCount; ++key) {
             const Portal& copy = *leaf.portals.find(key);
             std::printf("    portal %d on node %d's plane to leaf %d:", copy.id, copy.planeNode,
                         copy.neighbourLeaf->id);
-            for (int i = 0; i < copy.vertexCount; ++i) {
+            for (int i = 0; i < copy.vertexCount(); ++i) {
                 std::printf(" %s", point(copy.vertices[i].position, "(", ")").c_str());
             }
             std::printf("\n");
@@ -175,8 +175,8 @@ void printJson(const World& world, const Extras& extras) {
     for (size_t i = 0; i < tree.splits.size(); ++i) {
         const SplitRecord& split = tree.splits[i];
         const BspNode& node = *nodes[split.nodeId - 1];
-        const ChildRef front = childRef(node.front);
-        const ChildRef back = childRef(node.back);
+        const ChildRef front = childRef(node.front.get());
+        const ChildRef back = childRef(node.back.get());
         std::printf("%s{\"id\": %d, \"splitterLevelIndex\": %d, \"splitterLocalIndex\": %d, "
                     "\"frontCount\": %d, \"backCount\": %d, \"front\": {\"kind\": \"%s\", "
                     "\"id\": %d}, \"back\": {\"kind\": \"%s\", \"id\": %d}, \"plane\": %s}",
@@ -187,9 +187,9 @@ void printJson(const World& world, const Extras& extras) {
     std::printf("], \"leaves\": [");
     for (const BspNode* leaf : leaves) {
         std::printf("%s{\"id\": %d, \"polygonCount\": %d, \"solid\": %s, \"polygons\": [",
-                    leaf->id > 1 ? ", " : "", leaf->id, leaf->polygonCount,
+                    leaf->id > 1 ? ", " : "", leaf->id, leaf->polygonCount(),
                     extras.solid[leaf->id - 1] ? "true" : "false");
-        for (int i = 0; i < leaf->polygonCount; ++i) {
+        for (int i = 0; i < leaf->polygonCount(); ++i) {
             const Polygon& polygon = leaf->polygons[i];
             std::printf("%s{\"vertices\": [%s, %s, %s], \"texture\": \"%s\"}", i ? ", " : "",
                         point(polygon.vertices[0].position, "[", "]").c_str(),
@@ -211,7 +211,7 @@ void printJson(const World& world, const Extras& extras) {
         leaf->portals.forEach([&](const Portal& copy) {
             std::printf("%s{\"id\": %d, \"planeNode\": %d, \"neighbourLeaf\": %d, \"vertices\": [",
                         key++ ? ", " : "", copy.id, copy.planeNode, copy.neighbourLeaf->id);
-            for (int i = 0; i < copy.vertexCount; ++i) {
+            for (int i = 0; i < copy.vertexCount(); ++i) {
                 std::printf("%s%s", i ? ", " : "",
                             point(copy.vertices[i].position, "[", "]").c_str());
             }
@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
         std::vector<int>& names = extras.polygonTextures.emplace_back();
         Vector mins{1e30f, 1e30f, 1e30f};
         Vector maxs{-1e30f, -1e30f, -1e30f};
-        for (int i = 0; i < leaf->polygonCount; ++i) {
+        for (int i = 0; i < leaf->polygonCount(); ++i) {
             names.push_back(static_cast<int>(leaf->polygons[i].texture));
             for (const Vertex& vertex : leaf->polygons[i].vertices) {
                 const Vector& p = vertex.position;
@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
             }
         }
         const Vector size = maxs - mins;
-        if (leaf->polygonCount > 0 && size.x * size.y * size.z > largest) {
+        if (leaf->polygonCount() > 0 && size.x * size.y * size.z > largest) {
             largest = size.x * size.y * size.z;
             extras.spawn = (mins + maxs) * 0.5f;
         }

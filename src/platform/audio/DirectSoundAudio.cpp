@@ -1,3 +1,5 @@
+// The audio layer on DirectSound 3D: device enumeration, EAX reverb through the property set,
+// secondary buffers as voices, and the layer's calls on top of AudioCore's bookkeeping.
 #include "platform/audio/DirectSoundAudio.h"
 
 #include "platform/audio/AudioCore.h"
@@ -29,6 +31,8 @@ const GUID EAX_REVERB_PROPERTIES = {
     0x4a4e6fc1, 0xc341, 0x11d1, {0xb7, 0x3a, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr ULONG EAX_ALL = 0;
 constexpr ULONG EAX_ENVIRONMENT = 1;
+
+// ---- EAX and devices ----
 
 struct EaxReverb {
     std::uint32_t environment = 0;
@@ -92,6 +96,8 @@ BOOL CALLBACK addDevice(GUID* guid, const char* description, const char*, void* 
     return TRUE;
 }
 
+// ---- Conversions and buffers ----
+
 // Into DirectSound's left-handed space.
 D3DVECTOR mirrored(const Vector& v) {
     return {v.x, v.y, -v.z};
@@ -139,6 +145,8 @@ bool fill(IDirectSoundBuffer* buffer, const std::vector<std::int16_t>& samples) 
     return true;
 }
 
+// ---- Records ----
+
 // One playback of a sample: a sound buffer (the sample's own or a duplicate of it) and the
 // channel handle of the play now on it.
 struct Voice {
@@ -182,6 +190,8 @@ struct Reverb {
 };
 
 } // namespace
+
+// ---- The state behind one instance ----
 
 struct DirectSoundAudio::State : AudioCore {
     HWND window = nullptr;
@@ -389,6 +399,8 @@ struct DirectSoundAudio::State : AudioCore {
     }
 };
 
+// ---- Device and output ----
+
 DirectSoundAudio::DirectSoundAudio() : state(std::make_unique<State>()) {}
 
 DirectSoundAudio::~DirectSoundAudio() {
@@ -486,6 +498,8 @@ unsigned DirectSoundAudio::BASS_GetVersion() {
     state->ok();
     return AUDIO_VERSION;
 }
+
+// ---- Reverb and the listener ----
 
 bool DirectSoundAudio::BASS_GetEAXParameters(int* environment, float* mix, float* decay,
                                              float* damping) {
@@ -612,6 +626,8 @@ bool DirectSoundAudio::BASS_Apply3D() {
     s.listener3d->CommitDeferredSettings();
     return s.ok();
 }
+
+// ---- Samples and channels ----
 
 unsigned DirectSoundAudio::BASS_SampleLoad(bool fromMemory, const void* file, unsigned offset,
                                            unsigned length, unsigned maxPlaybacks, unsigned flags) {

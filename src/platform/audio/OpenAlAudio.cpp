@@ -1,3 +1,5 @@
+// The audio layer on OpenAL Soft: device lists, the EFX reverb, voices and samples, and the
+// layer's calls on top of AudioCore's bookkeeping.
 #include "platform/audio/OpenAlAudio.h"
 
 #include "platform/audio/AudioCore.h"
@@ -38,6 +40,8 @@ const EFXEAXREVERBPROPERTIES ENVIRONMENTS[] = {
     EFX_REVERB_PRESET_DIZZY,      EFX_REVERB_PRESET_PSYCHOTIC,
 };
 constexpr int ENVIRONMENT_COUNT = sizeof(ENVIRONMENTS) / sizeof(ENVIRONMENTS[0]);
+
+// ---- Devices and extensions ----
 
 struct OutputDevice {
     // Read by describeDevice, which cppcheck does not follow into.
@@ -112,6 +116,8 @@ struct Efx {
     }
 };
 
+// ---- Records ----
+
 struct Reverb {
     bool available = false;
     ALuint effect = 0;
@@ -156,6 +162,8 @@ struct Factors {
 };
 
 } // namespace
+
+// ---- The state behind one instance ----
 
 struct OpenAlAudio::State : AudioCore {
     AudioOutput output;
@@ -414,6 +422,8 @@ struct OpenAlAudio::State : AudioCore {
     }
 };
 
+// ---- Device and output ----
+
 OpenAlAudio::OpenAlAudio(AudioOutput output) : state(std::make_unique<State>(output)) {}
 
 OpenAlAudio::~OpenAlAudio() {
@@ -486,6 +496,8 @@ unsigned OpenAlAudio::BASS_GetVersion() {
     state->ok();
     return AUDIO_VERSION;
 }
+
+// ---- Reverb and the listener ----
 
 bool OpenAlAudio::BASS_GetEAXParameters(int* environment, float* mix, float* decay,
                                         float* damping) {
@@ -609,6 +621,8 @@ bool OpenAlAudio::BASS_Apply3D() {
     return s.ok();
 }
 
+// ---- Samples and channels ----
+
 unsigned OpenAlAudio::BASS_SampleLoad(bool fromMemory, const void* file, unsigned offset,
                                       unsigned length, unsigned maxPlaybacks, unsigned flags) {
     State& s = *state;
@@ -712,6 +726,8 @@ bool OpenAlAudio::BASS_ChannelSet3DPosition(unsigned channel, const Vector* posi
 int OpenAlAudio::BASS_ErrorGetCode() {
     return state->error;
 }
+
+// ---- Loopback rendering ----
 
 bool OpenAlAudio::renderLoopback(float* stereo, int frameCount) {
     State& s = *state;

@@ -1,3 +1,5 @@
+// Reading WAV files for both audio layers: the RIFF chunks, the PCM format checks and the mix
+// down to mono 16-bit samples.
 #include "platform/audio/WavFile.h"
 
 #include "platform/audio/Audio.h"

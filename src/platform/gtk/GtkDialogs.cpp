@@ -1,3 +1,5 @@
+// The dialogs on GTK 3: a dialog template's controls laid out as GTK widgets, the DialogView the
+// engine's dialog procedures talk to, and the signals that reach them.
 #include "platform/gtk/GtkDialogs.h"
 
 #include "platform/Window.h"
@@ -10,6 +12,8 @@
 #include <map>
 
 namespace {
+
+// ---- Layout ----
 
 int across(int units) {
     return static_cast<int>(std::lround(units * DIALOG_UNIT_X));
@@ -41,6 +45,8 @@ unsigned long commandParameter(int controlId, int notification = 0) {
     return (static_cast<unsigned long>(notification) << 16) |
            (static_cast<unsigned long>(controlId) & 0xFFFFu);
 }
+
+// ---- The view ----
 
 class GtkDialogView : public DialogView {
 public:
@@ -300,6 +306,8 @@ void GtkDialogView::showAndWait() {
     }
 }
 
+// ---- Signals ----
+
 void GtkDialogView::clicked(GtkButton* button, gpointer data) {
     auto* view = static_cast<GtkDialogView*>(data);
     view->command(commandParameter(view->widgetIds[GTK_WIDGET(button)]));
@@ -336,6 +344,8 @@ gboolean GtkDialogView::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data
 }
 
 } // namespace
+
+// ---- Running a dialog ----
 
 std::string gtkMnemonic(const std::string& caption) {
     std::string label;

@@ -93,22 +93,11 @@ void HeadlessWindow::swapBuffers() {
 }
 
 bool HeadlessWindow::peekMessage() {
-    return !queue.empty() || quit;
+    return queue.pending();
 }
 
 bool HeadlessWindow::getMessage(WindowMessage& message) {
-    if (!queue.empty()) {
-        message = queue.front();
-        queue.pop_front();
-        return true;
-    }
-    message = WindowMessage{};
-    if (quit) {
-        message.message = WM_QUIT;
-        message.wParam = static_cast<WParam>(quitExitCode);
-        return false;
-    }
-    return true;
+    return queue.take(message);
 }
 
 LResult HeadlessWindow::dispatchMessage(const WindowMessage& message) {
@@ -123,8 +112,7 @@ LResult HeadlessWindow::sendMessage(unsigned message, WParam wParam, LParam lPar
 }
 
 void HeadlessWindow::postQuitMessage(int exitCode) {
-    quit = true;
-    quitExitCode = exitCode;
+    queue.postQuit(exitCode);
 }
 
 LResult HeadlessWindow::defaultProcedure(unsigned message, WParam, LParam) {
@@ -148,7 +136,7 @@ void HeadlessWindow::setCursorPos(int x, int y) {
 
 void HeadlessWindow::postMessage(unsigned message, WParam wParam, LParam lParam) {
     if (exists()) {
-        queue.push_back({message, wParam, lParam});
+        queue.post(message, wParam, lParam);
     }
 }
 

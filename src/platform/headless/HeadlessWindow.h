@@ -4,10 +4,9 @@
 // window gets nothing more, and moving the cursor of a visible window is reported as WM_MOUSEMOVE.
 #pragma once
 
+#include "platform/MessageQueue.h"
 #include "platform/Window.h"
 #include "platform/osmesa/OsMesaContext.h"
-
-#include <deque>
 
 // Steps of creating the window and its context that a script can make fail.
 struct HeadlessFailures {
@@ -48,7 +47,7 @@ public:
     LResult dispatchMessage(const WindowMessage& message) override;
     LResult sendMessage(unsigned message, WParam wParam, LParam lParam) override;
     void postQuitMessage(int exitCode) override;
-    bool quitPosted() const override { return quit; }
+    bool quitPosted() const override { return queue.quitPosted(); }
     LResult defaultProcedure(unsigned message, WParam wParam, LParam lParam) override;
     void setCursorPos(int x, int y) override;
     void showCursor(bool visible) override { cursorShown = visible; }
@@ -69,7 +68,7 @@ public:
     bool cursorVisible() const { return cursorShown; }
     int cursorX() const { return cursor[0]; }
     int cursorY() const { return cursor[1]; }
-    int quitCode() const { return quitExitCode; }
+    int quitCode() const { return queue.exitCode(); }
     int presentedFrames() const { return swaps; }
     std::size_t queuedMessages() const { return queue.size(); }
     const OsMesaContext& context() const { return gl; }
@@ -95,9 +94,7 @@ private:
     bool rightDown = false;
     bool shiftDown = false;
     bool controlDown = false;
-    std::deque<WindowMessage> queue;
-    bool quit = false;
-    int quitExitCode = 0;
+    MessageQueue queue;
     int swaps = 0;
     OsMesaContext gl;
 };

@@ -1,3 +1,5 @@
+// The headless runner's script: reading its lines into settings, dialog answers and per-frame
+// events, and the key names it knows.
 #include "platform/headless/Script.h"
 
 #include "platform/VirtualKeys.h"
@@ -8,6 +10,8 @@
 #include <sstream>
 
 namespace {
+
+// ---- Words and numbers ----
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -49,6 +53,8 @@ constexpr NamedKey KEY_NAMES[] = {
     {"UP", VK_UP},         {"RIGHT", VK_RIGHT},     {"DOWN", VK_DOWN},     {"INSERT", VK_INSERT},
     {"DELETE", VK_DELETE},
 };
+
+// ---- The parser ----
 
 class Parser {
 public:
@@ -286,6 +292,8 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
 }
 
 } // namespace
+
+// ---- The script ----
 
 int HeadlessScript::lastFrame() const {
     const int named = frameScripts.empty() ? 0 : frameScripts.rbegin()->first;

@@ -1,3 +1,5 @@
+// The desktop window on SDL2: video start-up, the window and its GL context, the message queue
+// fed from SDL's events, and the cursor.
 #include "platform/sdl/SdlWindow.h"
 
 #include "platform/sdl/KeyMap.h"
@@ -17,6 +19,8 @@ SdlWindow::~SdlWindow() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
+
+// ---- Video ----
 
 bool SdlWindow::videoReady() {
     if (video < 0) {
@@ -49,6 +53,8 @@ bool SdlWindow::onScreen() {
     }
     return true;
 }
+
+// ---- The window ----
 
 void SdlWindow::desktopRect(int& right, int& bottom) {
     SDL_Rect bounds{0, 0, 0, 0};
@@ -157,6 +163,8 @@ void SdlWindow::restoreDisplayMode() {
     }
 }
 
+// ---- The GL context ----
+
 // The window was made with an OpenGL-capable visual of at least the colour and depth asked for
 // at creation, so there is one format to offer.
 int SdlWindow::choosePixelFormat(const PixelFormat& format) {
@@ -207,6 +215,8 @@ void SdlWindow::swapBuffers() {
     }
 }
 
+// ---- Messages ----
+
 bool SdlWindow::peekMessage() {
     if (video == 1) {
         SDL_Event event;
@@ -214,22 +224,11 @@ bool SdlWindow::peekMessage() {
             translate(event);
         }
     }
-    return !queue.empty() || quit;
+    return queue.pending();
 }
 
 bool SdlWindow::getMessage(WindowMessage& message) {
-    if (!queue.empty()) {
-        message = queue.front();
-        queue.pop_front();
-        return true;
-    }
-    message = WindowMessage{};
-    if (quit) {
-        message.message = WM_QUIT;
-        message.wParam = static_cast<WParam>(quitExitCode);
-        return false;
-    }
-    return true;
+    return queue.take(message);
 }
 
 LResult SdlWindow::dispatchMessage(const WindowMessage& message) {
@@ -244,8 +243,7 @@ LResult SdlWindow::sendMessage(unsigned message, WParam wParam, LParam lParam) {
 }
 
 void SdlWindow::postQuitMessage(int exitCode) {
-    quit = true;
-    quitExitCode = exitCode;
+    queue.postQuit(exitCode);
 }
 
 LResult SdlWindow::defaultProcedure(unsigned message, WParam wParam, LParam) {
@@ -256,6 +254,8 @@ LResult SdlWindow::defaultProcedure(unsigned message, WParam wParam, LParam) {
     }
     return 0;
 }
+
+// ---- Cursor ----
 
 void SdlWindow::setCursorPos(int x, int y) {
     if (exists()) {
@@ -269,9 +269,11 @@ void SdlWindow::showCursor(bool shown) {
     }
 }
 
+// ---- SDL events as window messages ----
+
 void SdlWindow::post(unsigned message, WParam wParam, LParam lParam) {
     if (exists()) {
-        queue.push_back({message, wParam, lParam});
+        queue.post(message, wParam, lParam);
     }
 }
 

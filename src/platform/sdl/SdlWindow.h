@@ -3,11 +3,10 @@
 // The window is created hidden; SDL_WINDOW_FULLSCREEN_DESKTOP is the display-mode change.
 #pragma once
 
+#include "platform/MessageQueue.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
-
-#include <deque>
 
 class SdlWindow : public Window {
 public:
@@ -36,7 +35,7 @@ public:
     LResult dispatchMessage(const WindowMessage& message) override;
     LResult sendMessage(unsigned message, WParam wParam, LParam lParam) override;
     void postQuitMessage(int exitCode) override;
-    bool quitPosted() const override { return quit; }
+    bool quitPosted() const override { return queue.quitPosted(); }
     LResult defaultProcedure(unsigned message, WParam wParam, LParam lParam) override;
     void setCursorPos(int x, int y) override;
     void showCursor(bool visible) override;
@@ -61,7 +60,5 @@ private:
     bool painted = false;
     bool leftDown = false;
     bool rightDown = false;
-    std::deque<WindowMessage> queue;
-    bool quit = false;
-    int quitExitCode = 0;
+    MessageQueue queue;
 };

@@ -1,3 +1,5 @@
+// The Win32 window: its class and procedure, the display mode, the WGL context, the message loop
+// and the cursor.
 #include "platform/win32/Win32Window.h"
 
 #include "resources/resource.h"
@@ -13,6 +15,8 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
 static_assert(sizeof(DEVMODEA) == 156);
 
 } // namespace
+
+// ---- The window ----
 
 Win32Window::~Win32Window() {
     // The program's window procedure is gone by now: whatever the system still sends while the
@@ -149,6 +153,8 @@ void Win32Window::restoreDisplayMode() {
     ChangeDisplaySettingsA(nullptr, 0);
 }
 
+// ---- The WGL context ----
+
 // The device context is taken with the first step and kept until the window is destroyed.
 int Win32Window::choosePixelFormat(const PixelFormat& format) {
     if (window == nullptr) {
@@ -202,6 +208,8 @@ void Win32Window::swapBuffers() {
         SwapBuffers(deviceContext);
     }
 }
+
+// ---- Messages and cursor ----
 
 bool Win32Window::peekMessage() {
     MSG waiting;
