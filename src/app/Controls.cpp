@@ -1,7 +1,9 @@
 #include "app/Controls.h"
 
+#include "app/MapLevel.h"
 #include "app/Program.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
 
@@ -35,6 +37,19 @@ void fireInto(Program& program, int slot, float now) {
                 program.platform.messageBoxes());
 }
 
+void toggleCameraMode(Program& program) {
+    if (!program.levelHasSplines) {
+        if (!program.noSplinesShown) {
+            program.noSplinesShown = true;
+            program.platform.messageBoxes().show(NO_SPLINES_TEXT, NO_SPLINES_CAPTION,
+                                                 MessageIcon::None);
+        }
+        return;
+    }
+    program.cameraMode =
+        program.cameraMode == CameraMode::Spline ? CameraMode::Free : CameraMode::Spline;
+}
+
 } // namespace
 
 void readControls(Program& program) {
@@ -49,8 +64,7 @@ void readControls(Program& program) {
         program.portalOverlay = !program.portalOverlay;
     }
     if (pressed(program, 'M')) {
-        program.cameraMode =
-            program.cameraMode == CameraMode::Spline ? CameraMode::Free : CameraMode::Spline;
+        toggleCameraMode(program);
     }
     if (held(program, 'F')) {
         fire(program);
@@ -112,7 +126,7 @@ void readControls(Program& program) {
         camera.moveY -= step;
     }
     if (held(program, VK_SPACE)) {
-        camera.reset();
+        returnToStart(program, camera);
     }
     // The shutdown runs inside this call; nothing may follow it in the pass.
     if (held(program, VK_ESCAPE) || held(program, 'Q')) {

@@ -38,9 +38,11 @@ void handOutFrameTime(Program& program, float seconds) {
 
 } // namespace
 
-int runProgram(Platform& platform, RunObserver* observer) {
+int runProgram(Platform& platform, RunObserver* observer,
+               const std::optional<std::string>& mapPath) {
     const auto state = std::make_unique<Program>(platform);
     Program& program = *state;
+    program.mapPath = mapPath;
     MainWindow procedure(program);
     Window& window = platform.window();
 

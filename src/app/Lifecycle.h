@@ -2,6 +2,9 @@
 // one frame, and the two ways of ending (the shutdown sequence, and the cancelled start).
 #pragma once
 
+#include <optional>
+#include <string>
+
 class Platform;
 struct Program;
 
@@ -17,10 +20,13 @@ public:
 };
 
 // The whole program on a platform: returns its exit code, 0 for a normal end (the quit keys, a
-// cancelled start dialog) and 1 when the window, its rendering context or the textures failed.
-int runProgram(Platform& platform, RunObserver* observer = nullptr);
+// cancelled start dialog) and 1 when the window, its rendering context, the textures or the level
+// file failed. Without a level file the program plays the built-in level.
+int runProgram(Platform& platform, RunObserver* observer = nullptr,
+               const std::optional<std::string>& mapPath = std::nullopt);
 
-// Builds the world; true when the ten textures loaded. The rest runs whatever that result is.
+// Builds the world, the built-in level or the level file; true when the ten textures loaded and
+// the level file, if any, did. The rest runs whatever that result is.
 bool startUp(Program& program);
 
 // One frame: clears, moves and collides the camera, finds what is visible and draws it. The

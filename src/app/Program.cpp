@@ -21,6 +21,12 @@ int screenCentreY(const Program& program) {
     return static_cast<int>(static_cast<float>(program.screenHeight) * 0.5f);
 }
 
+void returnToStart(const Program& program, Camera& camera) {
+    camera.reset();
+    camera.position = program.startPosition;
+    camera.orientation = program.startOrientation;
+}
+
 void showError(Program& program, const char* text) {
     program.platform.messageBoxes().show(text, "Error", MessageIcon::Error);
 }

@@ -27,6 +27,7 @@
 #include "world/World.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,22 @@ struct Program {
     int screenHeight = 0;
     std::string startDirectory;
     std::string splinePath;
+    // The level file to play, or none for the built-in level.
+    std::optional<std::string> mapPath;
+    // A level file's triangles, the corners of each one's box, and the ones near this frame's
+    // step, which the camera collides with.
+    std::vector<Polygon> mapPolygons;
+    std::vector<Vector> mapPolygonMins;
+    std::vector<Vector> mapPolygonMaxs;
+    std::vector<Polygon> nearPolygons;
+    // Where the camera starts and Space takes it back: in the built-in level the origin, looking
+    // along −z.
+    Vector startPosition;
+    Quaternion startOrientation;
+    // False for a level file that has no spline file of its own: M then stays on the free camera
+    // and says so once.
+    bool levelHasSplines = true;
+    bool noSplinesShown = false;
 
     int currentCamera = 0;
     int currentLight = 0;
@@ -120,3 +137,6 @@ int screenCentreY(const Program& program);
 
 // The failure box every part of the shell shows: no owner, caption "Error", the error icon.
 void showError(Program& program, const char* text);
+
+// Puts the camera back at the start pose, with no turning.
+void returnToStart(const Program& program, Camera& camera);

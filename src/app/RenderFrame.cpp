@@ -1,5 +1,6 @@
 #include "app/LeafContents.h"
 #include "app/Lifecycle.h"
+#include "app/MapLevel.h"
 #include "app/Program.h"
 #include "collision/Collision.h"
 #include "platform/Clock.h"
@@ -18,7 +19,13 @@ void collideCamera(Program& program) {
     CollisionPacket packet;
     packet.velocity = camera.position - program.previousCamera.position;
     packet.sourcePoint = program.previousCamera.position;
-    collideAndSlide(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, camera.position, packet);
+    if (program.mapPath) {
+        const std::vector<Polygon>& near =
+            polygonsNear(program, program.previousCamera.position, camera.position);
+        collideAndSlide(near.data(), static_cast<int>(near.size()), camera.position, packet);
+    } else {
+        collideAndSlide(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, camera.position, packet);
+    }
 }
 
 void updateLights(Program& program) {
@@ -32,12 +39,12 @@ void markVisibleLeavesAndNote(Program& program) {
     markVisibleLeaves(program.world.tree, program.currentLeaf, currentCameraOf(program),
                       program.frustum);
     program.visibleLeaves.clear();
-    for (int id = 1; id <= program.world.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.world.tree, id);
-        if (leaf != nullptr && leaf->visible) {
-            program.visibleLeaves.push_back(id);
+    // One walk along the leaf list, which is in id order.
+    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
+        if (ref.node != nullptr && ref.node->visible) {
+            program.visibleLeaves.push_back(ref.key);
         }
-    }
+    });
 }
 
 LevelTree levelOf(const Program& program) {

@@ -1,5 +1,6 @@
 #include "app/GlSetup.h"
 #include "app/Lifecycle.h"
+#include "app/MapLevel.h"
 #include "app/Program.h"
 #include "effects/ParticleTypes.h"
 #include "platform/Clock.h"
@@ -21,7 +22,7 @@ void seedRandom() {
 
 void resetCameras(Program& program) {
     for (int i = 0; i <= lastCameraIndex; ++i) {
-        program.cameras[i].reset();
+        returnToStart(program, program.cameras[i]);
     }
 }
 
@@ -49,6 +50,39 @@ void prepareBspRoot(Program& program) {
     root.decalCount = 0;
 }
 
+// The built-in level: its polygons, tree and portals, and its baked lightmaps.
+void buildBuiltInLevel(Program& program) {
+    MessageBoxes& messages = program.platform.messageBoxes();
+    STEP(program, "buildLevel", buildLevelPolygons(program));
+    STEP(program, "computeSceneBox",
+         computeSceneBox(program.world, program.levelPolygons.get(), LEVEL_POLYGON_COUNT));
+    STEP(program, "copyLevelToBsp", copyLevelToBsp(program));
+    STEP(program, "prepareBspRoot", prepareBspRoot(program));
+    STEP(program, "buildBsp", buildBsp(program.world));
+    STEP(program, "registerNodes", registerNodes(program.world));
+    STEP(program, "buildPortals", buildPortals(program.world));
+    STEP(program, "distributePortals", distributePortals(program.world));
+    STEP(program, "finishPortals", finishPortals(program.world));
+    STEP(program, "setupStaticLights", setupStaticLights(program.staticLights->staticLights));
+    STEP(
+        program, "buildLightmaps",
+        buildLightmaps(*program.world.root, *program.staticLights, program.startDirectory.c_str()));
+    STEP(program, "loadLightmaps", loadLightmaps(*program.world.root, messages));
+}
+
+// The built-in level's fountain and its two bouncing fountains.
+void createFountains(Program& program) {
+    STEP(program, "createFountain",
+         createFountain(program.particleManager, program.textures.get(),
+                        Vector(0.0f, -10.0f, -30.0f)));
+    STEP(program, "createBouncer",
+         createBouncer(program.particleManager, program.textures.get(),
+                       Vector(-10.0f, -10.0f, -30.0f)));
+    STEP(program, "createBouncer",
+         createBouncer(program.particleManager, program.textures.get(),
+                       Vector(10.0f, -10.0f, -30.0f)));
+}
+
 } // namespace
 
 bool startUp(Program& program) {
@@ -69,32 +103,19 @@ bool startUp(Program& program) {
         STEP(program, "loadTextureTable", loadTextureTable(program.textures.get(), messages));
     STEP(program, "loadFont",
          loadFont(program.hudFont, HUD_FONT_FILE, FONT_TEXTURE_NAME, messages));
-    STEP(program, "buildLevel", buildLevelPolygons(program));
-    STEP(program, "computeSceneBox",
-         computeSceneBox(program.world, program.levelPolygons.get(), LEVEL_POLYGON_COUNT));
-    STEP(program, "copyLevelToBsp", copyLevelToBsp(program));
-    STEP(program, "prepareBspRoot", prepareBspRoot(program));
-    STEP(program, "buildBsp", buildBsp(program.world));
-    STEP(program, "registerNodes", registerNodes(program.world));
-    STEP(program, "buildPortals", buildPortals(program.world));
-    STEP(program, "distributePortals", distributePortals(program.world));
-    STEP(program, "finishPortals", finishPortals(program.world));
-    STEP(program, "setupStaticLights", setupStaticLights(program.staticLights->staticLights));
-    STEP(
-        program, "buildLightmaps",
-        buildLightmaps(*program.world.root, *program.staticLights, program.startDirectory.c_str()));
-    STEP(program, "loadLightmaps", loadLightmaps(*program.world.root, messages));
+    // A level file has its own start, its own surfaces and no fountains.
+    bool levelLoaded = true;
+    if (program.mapPath) {
+        levelLoaded = STEP(program, "loadMapLevel", loadMapLevel(program));
+        STEP(program, "resetCameras", resetCameras(program));
+    } else {
+        buildBuiltInLevel(program);
+    }
     STEP(program, "buildBulletMeshes", buildBulletMeshes(*program.bullets, program.textures.get()));
     STEP(program, "setFlashSizes", setFlashSizes(*program.bullets));
-    STEP(program, "createFountain",
-         createFountain(program.particleManager, program.textures.get(),
-                        Vector(0.0f, -10.0f, -30.0f)));
-    STEP(program, "createBouncer",
-         createBouncer(program.particleManager, program.textures.get(),
-                       Vector(-10.0f, -10.0f, -30.0f)));
-    STEP(program, "createBouncer",
-         createBouncer(program.particleManager, program.textures.get(),
-                       Vector(10.0f, -10.0f, -30.0f)));
+    if (!program.mapPath) {
+        createFountains(program);
+    }
     program.started = true;
-    return texturesLoaded;
+    return texturesLoaded && levelLoaded;
 }

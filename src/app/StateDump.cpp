@@ -6,6 +6,8 @@
 #include "effects/ParticleTypes.h"
 
 #include <charconv>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,30 @@ public:
             text += std::to_string(value);
         }
         text += ']';
+        return *this;
+    }
+
+    // A string, or null when there is none.
+    JsonLine& path(const char* name, const std::optional<std::string>& value) {
+        key(name);
+        if (!value) {
+            text += "null";
+            return *this;
+        }
+        text += '"';
+        for (const char c : *value) {
+            if (c == '"' || c == '\\') {
+                text += '\\';
+                text += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                text += escaped;
+            } else {
+                text += c;
+            }
+        }
+        text += '"';
         return *this;
     }
 
@@ -226,10 +252,24 @@ void dumpParticles(JsonLine& line, const Program& program) {
 }
 
 // The decal count of every leaf, leaf 1 first.
+// Leaf records by id − 1 (null for an id the list lacks), from one walk along the leaf list
+// rather than a lookup per id, which levels of thousands of leaves could not afford.
+std::vector<const BspNode*> leavesById(const Program& program) {
+    std::vector<const BspNode*> leaves(static_cast<size_t>(program.world.tree.leafCount), nullptr);
+    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
+        if (ref.key >= 1 && ref.key <= program.world.tree.leafCount &&
+            leaves[static_cast<size_t>(ref.key - 1)] == nullptr) {
+            leaves[static_cast<size_t>(ref.key - 1)] = ref.node;
+        }
+    });
+    return leaves;
+}
+
 void dumpDecals(JsonLine& line, const Program& program) {
     std::vector<int> decals;
+    const std::vector<const BspNode*> leaves = leavesById(program);
     for (int id = 1; id <= program.world.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.world.tree, id);
+        const BspNode* leaf = leaves[static_cast<size_t>(id - 1)];
         decals.push_back(leaf != nullptr ? leaf->decalCount : 0);
     }
     line.integers("decals", decals);
@@ -242,8 +282,9 @@ void dumpDecalRecords(JsonLine& line, const Program& program) {
         const Decal* decal;
     };
     std::vector<Placed> placed;
+    const std::vector<const BspNode*> leaves = leavesById(program);
     for (int id = 1; id <= program.world.tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(program.world.tree, id);
+        const BspNode* leaf = leaves[static_cast<size_t>(id - 1)];
         for (int key = 1; leaf != nullptr && key <= leaf->decalCount; ++key) {
             if (const Decal* decal = leaf->decals.find(key)) {
                 placed.push_back({id, decal});
@@ -279,5 +320,6 @@ std::string stateDump(int frame, const Program& program) {
     dumpDecals(line, program);
     dumpFlyingBullets(line, program);
     dumpDecalRecords(line, program);
+    line.path("map", program.mapPath);
     return line.finish();
 }

@@ -1,9 +1,19 @@
-// sandrel.exe: the demo on Windows. The command line and the show command are not used: the two
-// start dialogs are the only settings.
+// sandrel.exe: the demo on Windows. The two start dialogs are the settings; `--map FILE` plays a
+// level file instead of the built-in level. The show command is not used.
+#include "app/CommandLine.h"
 #include "app/Lifecycle.h"
+#include "platform/MessageBox.h"
 #include "platform/win32/Win32Platform.h"
+
+#include <cstdlib>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const auto platform = createWin32Platform(instance);
-    return runProgram(*platform);
+    // The C runtime's split of the command line, quotes and all.
+    std::optional<std::string> mapPath;
+    if (!parseCommandLine({__argv + 1, __argv + __argc}, mapPath)) {
+        platform->messageBoxes().show(COMMAND_LINE_USAGE, "Error", MessageIcon::Error);
+        return 2;
+    }
+    return runProgram(*platform, nullptr, mapPath);
 }

@@ -25,6 +25,7 @@ Vector3d applyRotation(const LevelTransform& transform, const Vector3d& v) {
 struct Conversion {
     const CompiledLevel& level;
     MapWorld& out;
+    World& world;
     // Engine leaf records by compiled leaf index, for the portal copies.
     std::vector<BspNode*> leaves;
 };
@@ -82,9 +83,9 @@ void convert(Conversion& c, int child, BspNode& node) {
     const CompiledNode& compiled = c.level.nodes[child];
     node.id = child + 1;
     node.partition = partitionOf(c.level.planes[compiled.plane], c.out.transform);
-    c.out.world.tree.splits.push_back(
+    c.world.tree.splits.push_back(
         {node.id, compiled.plane, -1, compiled.frontFaces, compiled.backFaces});
-    c.out.world.tree.coplanarTests += compiled.onPlane;
+    c.world.tree.coplanarTests += compiled.onPlane;
     node.front = std::make_unique<BspNode>();
     node.back = std::make_unique<BspNode>();
     convert(c, compiled.children[0], *node.front);
@@ -107,6 +108,45 @@ Portal* portalCopy(const CompiledPortal& portal, int id, bool reverse, BspNode* 
     return copy;
 }
 
+// The compiled leaf holding a map point; points on a plane belong to its front.
+const CompiledLeaf& leafAt(const CompiledLevel& level, const Vector3d& point) {
+    int child = level.root;
+    while (child >= 0) {
+        const CompiledNode& node = level.nodes[child];
+        const LevelPlane& plane = level.planes[node.plane];
+        child = node.children[dot(plane.normal, point) - plane.distance >= 0.0 ? 0 : 1];
+    }
+    return level.leaves[-1 - child];
+}
+
+// Map units between the points the floor search tries.
+constexpr double FLOOR_SEARCH_STEP = 1.0;
+
+// Halvings of the last step that place the floor between an open and a solid point.
+constexpr int FLOOR_REFINEMENTS = 20;
+
+Vector3d startEye(const CompiledLevel& level) {
+    const Vector3d spawn = level.spawn.position;
+    const auto solidAt = [&](double z) { return leafAt(level, {spawn.x, spawn.y, z}).solid; };
+    if (solidAt(spawn.z)) {
+        return spawn;
+    }
+    for (double drop = FLOOR_SEARCH_STEP; drop <= FLOOR_SEARCH_DEPTH; drop += FLOOR_SEARCH_STEP) {
+        double solid = spawn.z - drop;
+        if (!solidAt(solid)) {
+            continue;
+        }
+        double open = solid + FLOOR_SEARCH_STEP;
+        for (int i = 0; i < FLOOR_REFINEMENTS; ++i) {
+            const double middle = 0.5 * (open + solid);
+            (solidAt(middle) ? solid : open) = middle;
+        }
+        const Vector3d eye{spawn.x, spawn.y, open + EYE_HEIGHT};
+        return solidAt(eye.z) ? spawn : eye;
+    }
+    return spawn;
+}
+
 } // namespace
 
 Vector3d LevelTransform::apply(const Vector3d& p) const {
@@ -114,8 +154,11 @@ Vector3d LevelTransform::apply(const Vector3d& p) const {
 }
 
 void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
-    World& world = out.world;
-    Conversion c{level, out, std::vector<BspNode*>(level.leaves.size(), nullptr)};
+    buildMapWorld(level, out, out.world);
+}
+
+void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
+    Conversion c{level, out, world, std::vector<BspNode*>(level.leaves.size(), nullptr)};
     out.textures = level.textures;
     world.built = true;
     convert(c, level.root, *world.root);
@@ -174,6 +217,8 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
     }
     out.spawn = toVector(out.transform.apply(level.spawn.position));
     out.spawnYaw = static_cast<float>(level.spawn.yaw);
+    out.spawnEye =
+        level.leaves.empty() ? out.spawn : toVector(out.transform.apply(startEye(level)));
     for (const LevelLight& light : level.lights) {
         out.lights.push_back({toVector(out.transform.apply(light.position)), toVector(light.colour),
                               static_cast<float>(light.intensity)});

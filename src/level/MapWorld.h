@@ -28,6 +28,12 @@ struct LevelTransform {
 // that u and v stay in texels as the map gives them.
 inline constexpr float NOMINAL_TEXTURE_SIZE = 64.0f;
 
+// The start's eye above the floor, in map units: a player start stands 24 units above the floor
+// and the player's eye is 22 units above that.
+inline constexpr double EYE_HEIGHT = 46.0;
+// How far below the start the floor is looked for, in map units.
+inline constexpr double FLOOR_SEARCH_DEPTH = 1024.0;
+
 struct MapWorldLight {
     Vector position;
     Vector colour;
@@ -41,6 +47,9 @@ struct MapWorld {
     std::vector<std::string> textures;
     std::vector<std::vector<int>> polygonTextures;
     Vector spawn;
+    // Where the camera starts: EYE_HEIGHT above the floor under the spawn, or the spawn itself
+    // when there is no floor below it or that point is not in an empty leaf.
+    Vector spawnEye;
     // Degrees about the world's up axis, from +x towards −z (the map's counter-clockwise).
     float spawnYaw = 0.0f;
     std::vector<MapWorldLight> lights;
@@ -51,4 +60,7 @@ struct MapWorld {
 // Builds the engine's tree, leaves, triangles and portal copies of the compiled level: nodes and
 // leaves numbered as the engine numbers its own (pre-order, front first), each portal as two
 // copies in reverse order, each facing into its own leaf.
+// The tree, leaves and portals go into world, which must be fresh; out.world is not touched.
+void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world);
+// The same into out.world.
 void buildMapWorld(const CompiledLevel& level, MapWorld& out);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -147,6 +148,15 @@ bool Parser::setting(const std::string& command, std::istringstream& words, std:
             return false;
         }
         *step = true;
+        return true;
+    }
+    if (command == "map") {
+        std::string path = rest(words);
+        if (path.empty()) {
+            problem = "map needs a level file";
+            return false;
+        }
+        script.mapPath = std::move(path);
         return true;
     }
     if (command == "startdlg") {

@@ -5,6 +5,7 @@
 //   window 800 600              size of the desktop, the window and the off-screen buffer
 //   clock 20 | clock real       milliseconds per frame on a virtual clock, or the real clock
 //   frames 300                  run at least this many frames
+//   map <path>                  play this level file instead of the built-in level
 //   fail <step>                 window-class, window, pixel-format, set-pixel-format, context,
 //                               make-current: that step of creating the window fails;
 //                               output-device: no output device opens
@@ -73,6 +74,8 @@ struct HeadlessScript {
     std::map<std::string, std::vector<DialogAction>> dialogs;
     std::vector<std::optional<std::string>> openFileAnswers;
     std::map<int, FrameScript> frameScripts;
+    // The level file the program plays instead of the built-in level.
+    std::optional<std::string> mapPath;
 
     // The last frame the run renders.
     int lastFrame() const;

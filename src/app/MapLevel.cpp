@@ -1,0 +1,110 @@
+#include "app/MapLevel.h"
+
+#include "app/Program.h"
+#include "app/StartDialog.h"
+#include "level/MapWorld.h"
+
+#include "collision/Collision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// floor.tga for faces turned up, roof.tga for those turned down, wall.tga for the rest: the
+// largest component of the normal decides.
+unsigned int imageFacing(const Program& program, const Vector& normal) {
+    const float up = std::fabs(normal.y);
+    if (up < std::fabs(normal.x) || up < std::fabs(normal.z)) {
+        return program.textures[WALL_IMAGE].glName;
+    }
+    return program.textures[normal.y > 0.0f ? FLOOR_IMAGE : ROOF_IMAGE].glName;
+}
+
+// The camera looks along its own −z; a yaw of θ degrees looks along (cos θ, 0, −sin θ), which
+// is −z turned by 90° − θ about y.
+Quaternion facingYaw(float yawDegrees) {
+    const float half = 0.5f * degToRad * (90.0f - yawDegrees);
+    return {0.0f, std::sin(half), 0.0f, std::cos(half)};
+}
+
+void showMessages(Program& program, const std::vector<MapMessage>& messages) {
+    std::string text;
+    for (const MapMessage& message : messages) {
+        text += text.empty() ? "" : "\n";
+        text += message.text;
+    }
+    showError(program, text.c_str());
+}
+
+// Each leaf's triangles get their image, and a copy of every one goes to the camera's
+// collision list, with its box.
+void textureLeaves(Program& program) {
+    program.mapPolygons.clear();
+    program.world.tree.leafList.forEach([&](NodeRef& ref) {
+        for (Polygon& polygon : ref.node->polygons) {
+            polygon.texture = imageFacing(program, polygon.faceNormal());
+            program.mapPolygons.push_back(polygon);
+            Vector mins = polygon.vertices[0].position;
+            Vector maxs = mins;
+            for (const Vertex& vertex : polygon.vertices) {
+                mins = {std::min(mins.x, vertex.position.x), std::min(mins.y, vertex.position.y),
+                        std::min(mins.z, vertex.position.z)};
+                maxs = {std::max(maxs.x, vertex.position.x), std::max(maxs.y, vertex.position.y),
+                        std::max(maxs.z, vertex.position.z)};
+            }
+            program.mapPolygonMins.push_back(mins);
+            program.mapPolygonMaxs.push_back(maxs);
+        }
+    });
+}
+
+// Beyond the sphere and the step: the gap each stop leaves, with room to spare.
+constexpr float REACH_MARGIN = 1.0f;
+
+} // namespace
+
+const std::vector<Polygon>& polygonsNear(Program& program, const Vector& from, const Vector& to) {
+    const Vector step = to - from;
+    const float reach = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z) +
+                        SPHERE_RADIUS + REACH_MARGIN;
+    program.nearPolygons.clear();
+    for (size_t i = 0; i < program.mapPolygons.size(); ++i) {
+        const Vector& mins = program.mapPolygonMins[i];
+        const Vector& maxs = program.mapPolygonMaxs[i];
+        if (from.x + reach >= mins.x && from.x - reach <= maxs.x && from.y + reach >= mins.y &&
+            from.y - reach <= maxs.y && from.z + reach >= mins.z && from.z - reach <= maxs.z) {
+            program.nearPolygons.push_back(program.mapPolygons[i]);
+        }
+    }
+    return program.nearPolygons;
+}
+
+bool loadMapLevel(Program& program) {
+    const std::string& path = *program.mapPath;
+    CompiledLevel level;
+    std::vector<MapMessage> messages;
+    if (!compileMapFile(path, level, messages) || level.leaves.empty()) {
+        if (messages.empty()) {
+            messages.push_back({true, path + ": the level could not be compiled"});
+        }
+        showMessages(program, messages);
+        return false;
+    }
+    MapWorld map;
+    buildMapWorld(level, map, program.world);
+    textureLeaves(program);
+    if (program.mapPolygons.empty()) {
+        messages.push_back({true, path + ": the level has no face to draw"});
+        showMessages(program, messages);
+        return false;
+    }
+    program.startPosition = map.spawnEye;
+    program.startOrientation = facingYaw(map.spawnYaw);
+    program.levelHasSplines =
+        std::filesystem::path(program.splinePath).filename() != DEFAULT_SPLINE_FILE;
+    return true;
+}

@@ -1,0 +1,201 @@
+// Whole runs of sandrel-headless on level files: the level named by the script's `map` line is
+// compiled at start-up, the camera starts at its spawn, flies through empty leaves only and
+// Space takes it back; a file that does not load ends the run with its message and code 1. The
+// leaves the dumps name are checked against the same level compiled here.
+#include "HeadlessRun.h"
+
+#include "app/CommandLine.h"
+#include "level/LevelCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MapCase {
+    const char* name;
+    std::string path;
+    // The camera's start in world coordinates: the spawn, 46 map units above the floor under
+    // it, at 1/8 scale with the map's x, z, −y as the world's x, y, z.
+    Vec3 start;
+    // The direction the start's angle faces.
+    Vec3 facing;
+};
+
+std::vector<MapCase> mapCases() {
+    std::vector<MapCase> cases{
+        // The start at (64, 128, 24) stands on the floor at z 0 with angle 0: along the map's +x.
+        {"two rooms", std::string(SANDREL_TEST_MAPS) + "/two_rooms.map", {8, 5.75, -16}, {1, 0, 0}},
+    };
+    const std::string e3m4 = std::string(SANDREL_SHARED_LEVELS) + "/e3m4.map";
+    if (fs::exists(e3m4)) {
+        // The start at (960, −336, 1448) on the floor at z 1424, angle 90: along the map's +y.
+        cases.push_back({"e3m4", e3m4, {120, 183.75, 42}, {0, 0, -1}});
+    }
+    return cases;
+}
+
+constexpr double POSITION_TOLERANCE = 1e-3;
+
+void expectNear(const Vec3& actual, const Vec3& expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// The leaf with the engine's id: compiled leaf id − 1.
+bool solidLeaf(const CompiledLevel& level, const Json& dump) {
+    const int id = dump["leaf"].integer();
+    EXPECT_GE(id, 1);
+    EXPECT_LE(id, static_cast<int>(level.leaves.size()));
+    return id < 1 || id > static_cast<int>(level.leaves.size()) ||
+           level.leaves[static_cast<size_t>(id - 1)].solid;
+}
+
+constexpr int FLIGHT_END = 140;
+constexpr int BACK_AT_START = FLIGHT_END + 2;
+
+// From the start at step size 90: forward into the walls ahead, a turn to the right, up into the
+// ceiling, left, down into the floor and back, then Space.
+ScriptText flight(const std::string& map) {
+    ScriptText script;
+    script.setting("map " + map);
+    script.hold("9", 1, FLIGHT_END);
+    script.hold("UP", 2, 60);
+    script.turn(40, 10, 60, 0);
+    script.hold("PRIOR", 60, 80);
+    script.hold("LEFT", 80, 100);
+    script.turn(90, 5, -40, 30);
+    script.hold("NEXT", 100, 130);
+    script.hold("DOWN", 110, 130);
+    script.dumpEvery(1, FLIGHT_END);
+    script.hold("SPACE", FLIGHT_END, FLIGHT_END + 1);
+    script.dump(BACK_AT_START);
+    return script;
+}
+
+} // namespace
+
+TEST_F(HeadlessFrames, ALevelFileStartsAtItsSpawnStaysInEmptyLeavesAndSpaceReturnsThere) {
+    for (const MapCase& c : mapCases()) {
+        SCOPED_TRACE(c.name);
+        CompiledLevel level;
+        std::vector<MapMessage> messages;
+        ASSERT_TRUE(compileMapFile(c.path, level, messages));
+
+        const HeadlessResult result = runHeadless(flight(c.path));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.messageBoxes.empty());
+        EXPECT_TRUE(result.otherLines.empty());
+        ASSERT_EQ(result.dumps.size(), static_cast<size_t>(FLIGHT_END + 1));
+
+        const Json& first = result.dump(1);
+        EXPECT_EQ(first["map"].string(), c.path);
+        expectNear(vec3(first["position"]), c.start, POSITION_TOLERANCE);
+        expectNear(viewDirection(first["orientation"]), c.facing, POSITION_TOLERANCE);
+        EXPECT_EQ(first["cameraMode"].integer(), 0);
+        // No fountains: they belong to the built-in level.
+        EXPECT_EQ(first["particleSystems"].integer(), 0);
+
+        double farthest = 0.0;
+        for (const Json& dump : result.dumps) {
+            SCOPED_TRACE(dump["frame"].integer());
+            EXPECT_FALSE(solidLeaf(level, dump));
+            EXPECT_FALSE(dump["visibleLeaves"].integers().empty());
+            farthest = std::max(farthest, length(vec3(dump["position"]) - c.start));
+        }
+        // The flight went somewhere.
+        EXPECT_GT(farthest, 5.0);
+
+        const Json& back = result.dump(BACK_AT_START);
+        expectNear(vec3(back["position"]), c.start, POSITION_TOLERANCE);
+        expectNear(viewDirection(back["orientation"]), c.facing, POSITION_TOLERANCE);
+    }
+}
+
+TEST_F(HeadlessFrames, WithALevelFileAndNoSplineFileOfItsOwnMSaysSoOnceAndTheCameraStaysFree) {
+    ScriptText script;
+    script.setting("map " + std::string(SANDREL_TEST_MAPS) + "/two_rooms.map");
+    script.hold("M", 2, 3);
+    script.hold("M", 5, 6);
+    script.dump(8);
+    const HeadlessResult result = runHeadless(script);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.messageBoxes,
+              std::vector<std::string>{"message-box: Spline Camera: This level has no spline file "
+                                       "of its own: the camera stays free."});
+    EXPECT_EQ(result.dump(8)["cameraMode"].integer(), 0);
+}
+
+TEST_F(HeadlessFrames, WithoutALevelFileTheDumpNamesNoMap) {
+    ScriptText script;
+    script.dump(1);
+    const HeadlessResult result = runHeadless(script);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.dump(1)["map"].kind(), Json::Kind::Null);
+    EXPECT_EQ(result.dump(1)["particleSystems"].integer(), 3);
+}
+
+TEST_F(HeadlessFrames, ALevelFileThatDoesNotLoadShowsItsMessageAndEndsWithCodeOne) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unclosed.map",
+         "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) wall 0 0 0 1 1\n",
+         "message-box: Error: unclosed.map:3:1: unclosed brace"},
+        {"missing.map", nullptr,
+         "message-box: Error: missing.map: cannot open the file (No such file or directory)"},
+        {"empty.map", "", "message-box: Error: empty.map: the level has no face to draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.text != nullptr) {
+            directory.write(c.file, c.text);
+        }
+        fs::remove(directory.path() / "log.txt");
+        ScriptText script;
+        script.setting(std::string("map ") + c.file);
+        script.dump(1);
+        const HeadlessResult result = runHeadless(script);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.messageBoxes, std::vector<std::string>{c.message});
+        EXPECT_TRUE(result.dumps.empty());
+        // The normal shutdown ran.
+        EXPECT_EQ(lines(directory.read("log.txt")),
+                  std::vector<std::string>{"--- End of Program ---"});
+    }
+}
+
+TEST(CommandLine, TakesOneLevelFileAndRefusesAnythingElse) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool valid;
+        std::optional<std::string> map;
+    };
+    const Case cases[] = {
+        {{}, true, std::nullopt},
+        {{"--map", "levels/e3m4.map"}, true, "levels/e3m4.map"},
+        {{"--map"}, false, std::nullopt},
+        {{"--map", "a.map", "--map", "b.map"}, false, std::nullopt},
+        {{"--map", "a.map", "extra"}, false, std::nullopt},
+        {{"a.map"}, false, std::nullopt},
+        {{"--textures", "dir"}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> map{"left over"};
+        EXPECT_EQ(parseCommandLine(c.arguments, map), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(map, c.map);
+        }
+    }
+}
