@@ -44,7 +44,7 @@ void showMessages(Program& program, const std::vector<MapMessage>& messages) {
 // collision list, with its box.
 void textureLeaves(Program& program) {
     program.mapPolygons.clear();
-    program.world.tree.leafList.forEach([&](NodeRef& ref) {
+    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
         for (Polygon& polygon : ref.node->polygons) {
             polygon.texture = imageFacing(program, polygon.faceNormal());
             program.mapPolygons.push_back(polygon);

@@ -131,8 +131,9 @@ Vector3d startEye(const CompiledLevel& level) {
     if (solidAt(spawn.z)) {
         return spawn;
     }
-    for (double drop = FLOOR_SEARCH_STEP; drop <= FLOOR_SEARCH_DEPTH; drop += FLOOR_SEARCH_STEP) {
-        double solid = spawn.z - drop;
+    const int steps = static_cast<int>(FLOOR_SEARCH_DEPTH / FLOOR_SEARCH_STEP);
+    for (int step = 1; step <= steps; ++step) {
+        double solid = spawn.z - step * FLOOR_SEARCH_STEP;
         if (!solidAt(solid)) {
             continue;
         }
