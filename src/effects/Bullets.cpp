@@ -68,7 +68,8 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
         if (!leaf || !leaf->visible) {
             continue;
         }
-        for (int k = 0; k < leaf->polygonCount(); ++k) {
+        const int polygonCount = leaf->polygonCount();
+        for (int k = 0; k < polygonCount; ++k) {
             const Polygon& polygon = leaf->polygons[k];
             const Vertex& v0 = polygon.vertices[0];
             const Plane plane{v0.normal, v0.position};

@@ -100,8 +100,7 @@ namespace {
 // The first polygon of the leaf, in array order, behind whose plane the step ends and whose
 // triangle holds the step's crossing.
 bool hitInLeaf(const BspNode& leaf, Vector start, Vector& end, Vector& normal) {
-    for (int k = 0; k < leaf.polygonCount(); ++k) {
-        const Polygon& polygon = leaf.polygons[k];
+    for (const Polygon& polygon : leaf.polygons) {
         const Vertex& v0 = polygon.vertices[0];
         const Plane plane{v0.normal, v0.position};
         // Only an end point clearly behind the plane counts; the start is not classified.

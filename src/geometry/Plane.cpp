@@ -12,17 +12,6 @@ Vector intersectPlane(Vector p, Vector q, const Plane& plane) {
     return {float(p.x + t * dx), float(p.y + t * dy), float(p.z + t * dz)};
 }
 
-Vector linePlaneIntersection(Vector p1, Vector p2, const Plane& plane) {
-    const Vector n = plane.normal;
-    const float d = -dotProduct(plane.point, n);
-    if (p1.x == p2.x && p1.z == p2.z) {
-        return {p1.x, -(n.x * p1.x + n.z * p1.z + d) / n.y, p1.z};
-    }
-    const float t = -(dotProduct(n, p2) + d) / (dotProduct(n, p1) - dotProduct(n, p2));
-    return {(1.0f - t) * p2.x + t * p1.x, (1.0f - t) * p2.y + t * p1.y,
-            (1.0f - t) * p2.z + t * p1.z};
-}
-
 bool facesAgainst(Vector normal, Vector planeNormal) {
     const double d = double(normal.x) * planeNormal.x + double(normal.y) * planeNormal.y +
                      double(normal.z) * planeNormal.z;

@@ -35,8 +35,17 @@ Vector intersectPlane(Vector p, Vector q, const Plane& plane);
 
 // The same line in single precision, solved for y when the line is vertical: bullets and
 // particles hit walls through it, and the decals and sparks of the engine sit where it puts
-// them.
-Vector linePlaneIntersection(Vector p1, Vector p2, const Plane& plane);
+// them. Defined here: the particles call it for every step that ends behind a wall.
+inline Vector linePlaneIntersection(Vector p1, Vector p2, const Plane& plane) {
+    const Vector n = plane.normal;
+    const float d = -dotProduct(plane.point, n);
+    if (p1.x == p2.x && p1.z == p2.z) {
+        return {p1.x, -(n.x * p1.x + n.z * p1.z + d) / n.y, p1.z};
+    }
+    const float t = -(dotProduct(n, p2) + d) / (dotProduct(n, p1) - dotProduct(n, p2));
+    return {(1.0f - t) * p2.x + t * p1.x, (1.0f - t) * p2.y + t * p1.y,
+            (1.0f - t) * p2.z + t * p1.z};
+}
 
 // The facing decision for a shape that lies in a plane: true when its normal points against the
 // plane's normal. A normal at right angles to the plane's (only a degenerate shape has one)

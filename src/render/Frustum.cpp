@@ -8,7 +8,7 @@ namespace {
 
 // Column 3 plus sign times column n of the clip matrix (column-major), normalised: the plane
 // a·x + b·y + c·z + d = 0, through the point −d·(a, b, c).
-Plane combineColumns(const float* clip, int n, float sign) {
+inline Plane combineColumns(const float* clip, int n, float sign) {
     float a = clip[3] + sign * clip[n];
     float b = clip[7] + sign * clip[4 + n];
     float c = clip[11] + sign * clip[8 + n];

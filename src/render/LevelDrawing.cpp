@@ -117,7 +117,8 @@ void drawDecals(BspNode& leaf, LeafContents& contents) {
 
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     leaf.visible = false;
-    for (int i = 0; i < leaf.polygonCount(); ++i) {
+    const int polygonCount = leaf.polygonCount();
+    for (int i = 0; i < polygonCount; ++i) {
         const Polygon& polygon = leaf.polygons[i];
         drawPolygon(polygon);
         // A lightmap that failed to load (glName 0) leaves the polygon with its base pass.

@@ -15,6 +15,13 @@ start_xserver() {
     done
     [[ -s $1/display ]] || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$1/display")"
+    # On a loaded machine the server can name its display before it takes connections, and a
+    # program started then finds no display at all.
+    for _ in $(seq 100); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "Xvfb takes no connections"
 }
 
 stop_xserver() {
