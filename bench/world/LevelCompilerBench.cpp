@@ -86,33 +86,45 @@ double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_SharedLevel(benchmark::State& state, const char* name) {
-    const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/" + name;
-    if (!std::filesystem::exists(path)) {
-        state.SkipWithError((path + " is not there").c_str());
-        return;
-    }
+// Peak memory of one compile, then each iteration's compile with the conversion to the engine's
+// records timed on its own; compile(level, messages) reads and compiles the level.
+template <typename Compile>
+void measureCompiles(benchmark::State& state, bool countLeak, const Compile& compile) {
     const double peak = peakOf([&] {
         CompiledLevel level;
         std::vector<MapMessage> messages;
-        compileMapFile(path, level, messages);
+        compile(level, messages);
         MapWorld world;
         buildMapWorld(level, world);
     });
     for (auto _ : state) {
         auto level = std::make_unique<CompiledLevel>();
         std::vector<MapMessage> messages;
-        compileMapFile(path, *level, messages);
+        compile(*level, messages);
         const auto start = std::chrono::steady_clock::now();
         auto world = std::make_unique<MapWorld>();
         buildMapWorld(*level, *world);
         const double worldSeconds = since(start);
         state.PauseTiming();
         report(state, *level, *world, worldSeconds, peak);
+        if (countLeak) {
+            state.counters["leak"] = level->leak ? 1 : 0;
+        }
         world.reset();
         level.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_SharedLevel(benchmark::State& state, const char* name) {
+    const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/" + name;
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError((path + " is not there").c_str());
+        return;
+    }
+    measureCompiles(state, false, [&](CompiledLevel& level, std::vector<MapMessage>& messages) {
+        compileMapFile(path, level, messages);
+    });
 }
 BENCHMARK_CAPTURE(BM_SharedLevel, qbspfeatures, "qbspfeatures.map")
     ->Unit(benchmark::kMillisecond)
@@ -203,28 +215,9 @@ MapFile roomsAndCorridors(int k) {
 
 void BM_GeneratedLevel(benchmark::State& state) {
     const MapFile map = roomsAndCorridors(static_cast<int>(state.range(0)));
-    const double peak = peakOf([&] {
-        CompiledLevel level;
-        std::vector<MapMessage> messages;
+    measureCompiles(state, true, [&](CompiledLevel& level, std::vector<MapMessage>& messages) {
         compileMap(map, level, messages);
-        MapWorld world;
-        buildMapWorld(level, world);
     });
-    for (auto _ : state) {
-        auto level = std::make_unique<CompiledLevel>();
-        std::vector<MapMessage> messages;
-        compileMap(map, *level, messages);
-        const auto start = std::chrono::steady_clock::now();
-        auto world = std::make_unique<MapWorld>();
-        buildMapWorld(*level, *world);
-        const double worldSeconds = since(start);
-        state.PauseTiming();
-        report(state, *level, *world, worldSeconds, peak);
-        state.counters["leak"] = level->leak ? 1 : 0;
-        world.reset();
-        level.reset();
-        state.ResumeTiming();
-    }
 }
 BENCHMARK(BM_GeneratedLevel)
     ->Arg(2)
