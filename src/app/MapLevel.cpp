@@ -5,8 +5,8 @@
 #include "level/MapWorld.h"
 
 #include "collision/Collision.h"
+#include "world/Level.h"
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -48,14 +48,9 @@ void textureLeaves(Program& program) {
         for (Polygon& polygon : ref.node->polygons) {
             polygon.texture = imageFacing(program, polygon.faceNormal());
             program.mapPolygons.push_back(polygon);
-            Vector mins = polygon.vertices[0].position;
-            Vector maxs = mins;
-            for (const Vertex& vertex : polygon.vertices) {
-                mins = {std::min(mins.x, vertex.position.x), std::min(mins.y, vertex.position.y),
-                        std::min(mins.z, vertex.position.z)};
-                maxs = {std::max(maxs.x, vertex.position.x), std::max(maxs.y, vertex.position.y),
-                        std::max(maxs.z, vertex.position.z)};
-            }
+            Vector mins;
+            Vector maxs;
+            computeSceneBox(&polygon, 1, mins, maxs);
             program.mapPolygonMins.push_back(mins);
             program.mapPolygonMaxs.push_back(maxs);
         }
