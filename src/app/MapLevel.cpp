@@ -1,10 +1,10 @@
 #include "app/MapLevel.h"
 
+#include "app/LevelCollision.h"
 #include "app/Program.h"
 #include "app/StartDialog.h"
 #include "level/MapWorld.h"
 
-#include "collision/Collision.h"
 #include "world/Level.h"
 
 #include <cmath>
@@ -40,43 +40,16 @@ void showMessages(Program& program, const std::vector<MapMessage>& messages) {
     showError(program, text.c_str());
 }
 
-// Each leaf's triangles get their image, and a copy of every one goes to the camera's
-// collision list, with its box.
+// Each leaf's triangles get their image.
 void textureLeaves(Program& program) {
-    program.mapPolygons.clear();
     program.world.tree.leafList.forEach([&](const NodeRef& ref) {
         for (Polygon& polygon : ref.node->polygons) {
             polygon.texture = imageFacing(program, polygon.faceNormal());
-            program.mapPolygons.push_back(polygon);
-            Vector mins;
-            Vector maxs;
-            computeSceneBox(&polygon, 1, mins, maxs);
-            program.mapPolygonMins.push_back(mins);
-            program.mapPolygonMaxs.push_back(maxs);
         }
     });
 }
 
-// Beyond the sphere and the step: the gap each stop leaves, with room to spare.
-constexpr float REACH_MARGIN = 1.0f;
-
 } // namespace
-
-const std::vector<Polygon>& polygonsNear(Program& program, const Vector& from, const Vector& to) {
-    const Vector step = to - from;
-    const float reach = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z) +
-                        SPHERE_RADIUS + REACH_MARGIN;
-    program.nearPolygons.clear();
-    for (size_t i = 0; i < program.mapPolygons.size(); ++i) {
-        const Vector& mins = program.mapPolygonMins[i];
-        const Vector& maxs = program.mapPolygonMaxs[i];
-        if (from.x + reach >= mins.x && from.x - reach <= maxs.x && from.y + reach >= mins.y &&
-            from.y - reach <= maxs.y && from.z + reach >= mins.z && from.z - reach <= maxs.z) {
-            program.nearPolygons.push_back(program.mapPolygons[i]);
-        }
-    }
-    return program.nearPolygons;
-}
 
 bool loadMapLevel(Program& program) {
     const std::string& path = *program.mapPath;
@@ -92,6 +65,7 @@ bool loadMapLevel(Program& program) {
     MapWorld map;
     buildMapWorld(level, map, program.world);
     textureLeaves(program);
+    collectCollisionPolygons(program);
     if (program.mapPolygons.empty()) {
         messages.push_back({true, path + ": the level has no face to draw"});
         showMessages(program, messages);

@@ -1,6 +1,6 @@
 #include "app/LeafContents.h"
+#include "app/LevelCollision.h"
 #include "app/Lifecycle.h"
-#include "app/MapLevel.h"
 #include "app/Program.h"
 #include "collision/Collision.h"
 #include "platform/Clock.h"
