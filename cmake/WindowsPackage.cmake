@@ -1,6 +1,6 @@
 # The Windows package, sandrel-windows-x64.zip in the build folder: one folder holding sandrel.exe,
-# every file it reads from its working directory (the ten images, the HUD font, the gunshot and
-# the default spline file) and the empty images folder the lightmaps are baked into. The same
+# every file it reads from its working directory (the ten images of the texture table, the five
+# of level files' liquids and sky, the HUD font, the gunshot and the default spline file) and the empty images folder the lightmaps are baked into. The same
 # folder, unzipped, is left beside the zip for the tests that run the program.
 #
 # The images, the font and the sound are made by tools that run on the build machine
@@ -16,7 +16,8 @@ set(SANDREL_PACKAGE_ZIP ${PROJECT_BINARY_DIR}/${SANDREL_PACKAGE_NAME}.zip)
 set(native_dir ${PROJECT_BINARY_DIR}/native-assets)
 
 set(package_files floor.tga roof.tga wall.tga tile.tga burndecal.tga muzzleflash.tga
-    impactflash.tga bulletdecal.tga particle1.tga particle2.tga roman.glf gunshot.wav default.spn)
+    impactflash.tga bulletdecal.tga particle1.tga particle2.tga water.tga slime.tga lava.tga
+    teleport.tga sky.tga roman.glf gunshot.wav default.spn)
 list(TRANSFORM package_files PREPEND ${native_dir}/run-assets/ OUTPUT_VARIABLE native_files)
 
 ExternalProject_Add(sandrel_native_assets

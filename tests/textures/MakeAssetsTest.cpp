@@ -17,10 +17,11 @@
 
 namespace {
 
-const char* const ASSET_FILES[] = {"floor.tga",       "roof.tga",        "wall.tga",
-                                   "tile.tga",        "burndecal.tga",   "muzzleflash.tga",
-                                   "impactflash.tga", "bulletdecal.tga", "particle1.tga",
-                                   "particle2.tga",   "roman.glf"};
+const char* const ASSET_FILES[] = {
+    "floor.tga",     "roof.tga",        "wall.tga",        "tile.tga",
+    "burndecal.tga", "muzzleflash.tga", "impactflash.tga", "bulletdecal.tga",
+    "particle1.tga", "particle2.tga",   "water.tga",       "slime.tga",
+    "lava.tga",      "teleport.tga",    "sky.tga",         "roman.glf"};
 
 bool makeAssets(const std::filesystem::path& directory) {
     const std::string command = std::string(MAKEASSETS_PATH) + " '" + directory.string() + "'";
@@ -74,6 +75,65 @@ TEST_F(MadeAssets, SurfaceImagesHaveStructure) {
         const double mean = sum / count;
         EXPECT_GT(mean, 80.0);
         EXPECT_GT(std::sqrt(sumOfSquares / count - mean * mean), 15.0);
+    }
+}
+
+TEST_F(MadeAssets, LiquidAndSkyImagesShowTheirOwnColourAndRepeatWithoutSeams) {
+    struct Case {
+        const char* fileName;
+        // The channel (red 0, green 1, blue 2) that is strongest on average.
+        int strongest;
+    };
+    const Case cases[] = {
+        {"water.tga", 2}, {"slime.tga", 1}, {"lava.tga", 0}, {"teleport.tga", 2}, {"sky.tga", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const TgaImage image = read(c.fileName);
+        ASSERT_NE(image.pixels, nullptr);
+        ASSERT_EQ(image.bitsPerPixel, 24u);
+        ASSERT_EQ(image.width, 256u);
+        ASSERT_EQ(image.height, 256u);
+        const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+            return &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
+        };
+        double sums[3] = {0, 0, 0};
+        double sumOfSquares = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                const double value = pixel(x, y)[0] + pixel(x, y)[1] + pixel(x, y)[2];
+                sumOfSquares += value * value;
+                for (int k = 0; k < 3; ++k) {
+                    sums[k] += pixel(x, y)[k];
+                }
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (k != c.strongest) {
+                EXPECT_GT(sums[c.strongest], 1.2 * sums[k]) << "channel " << k;
+            }
+        }
+        const double count = image.width * image.height;
+        const double mean = (sums[0] + sums[1] + sums[2]) / count;
+        EXPECT_GT(std::sqrt(sumOfSquares / count - mean * mean), 15.0) << "not flat";
+        // Across the seam where the image repeats, neighbours differ no more than across the
+        // average line inside it.
+        const auto step = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                              std::uint32_t y1) {
+            double difference = 0;
+            for (int k = 0; k < 3; ++k) {
+                difference += std::abs(pixel(x0, y0)[k] - pixel(x1, y1)[k]);
+            }
+            return difference;
+        };
+        double inside = 0;
+        double seam = 0;
+        for (std::uint32_t i = 0; i < image.width; ++i) {
+            for (std::uint32_t j = 0; j + 1 < image.width; ++j) {
+                inside += step(j, i, j + 1, i) + step(i, j, i, j + 1);
+            }
+            seam += step(image.width - 1, i, 0, i) + step(i, image.width - 1, i, 0);
+        }
+        EXPECT_LT(seam, 1.2 * inside / (image.width - 1));
     }
 }
 

@@ -1,5 +1,5 @@
-// The procedural images of the texture table: the four level surfaces and the six effect
-// images, with the colour helpers they share.
+// The procedural images: the texture table's four level surfaces and six effect images, the
+// liquids and the sky of level files, and the colour helpers they share.
 #include "Images.h"
 
 #include "Noise.h"
@@ -250,6 +250,108 @@ Image makeTileImage() {
             tile = scaled(tile, 0.45f + 0.55f * smoothstep(0.0f, 9.0f, py - rimAbove));
             tile = scaled(tile, 0.55f + 0.45f * smoothstep(0.0f, 2.0f, rim - py));
             image.at(x, y) = tile;
+        }
+    }
+    return image;
+}
+
+// ---- Liquids and sky of level files ----
+
+// Ripples: bright lines where a sine of noise-warped distance crosses zero, as light focused by
+// a moving surface throws on the bottom.
+float caustics(const Noise& warp, float u, float v, float rings) {
+    const float bent = warp.fractal(u, v, 4, 4, 4);
+    const float wave = std::sin((bent * rings + 0.5f * warp.fractal(v, u, 8, 8, 2)) * TWO_PI);
+    return 1.0f - smoothstep(0.0f, 0.35f, std::abs(wave));
+}
+
+// Deep blue-green water with pale ripples of light.
+Image makeWaterImage() {
+    const Noise warp(1001);
+    const Noise depth(1002);
+    Image image(SURFACE_SIZE, SURFACE_SIZE, false);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const float u = static_cast<float>(x) / image.width;
+            const float v = static_cast<float>(y) / image.height;
+            const Color deep = blend({0.05f, 0.16f, 0.30f, 1.0f}, {0.08f, 0.30f, 0.38f, 1.0f},
+                                     depth.fractal(u, v, 4, 4, 3));
+            image.at(x, y) =
+                blend(deep, {0.55f, 0.78f, 0.85f, 1.0f}, 0.55f * caustics(warp, u, v, 5.0f));
+        }
+    }
+    return image;
+}
+
+// Murky green slime with pale bubbles and slicks.
+Image makeSlimeImage() {
+    const Noise warp(1101);
+    const Noise murk(1102);
+    Image image(SURFACE_SIZE, SURFACE_SIZE, false);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const float u = static_cast<float>(x) / image.width;
+            const float v = static_cast<float>(y) / image.height;
+            const float thick = murk.fractal(u, v, 8, 8, 4);
+            Color slime = blend({0.10f, 0.22f, 0.03f, 1.0f}, {0.32f, 0.55f, 0.08f, 1.0f}, thick);
+            slime = blend(slime, {0.62f, 0.85f, 0.30f, 1.0f}, 0.4f * caustics(warp, u, v, 3.0f));
+            // Bubbles: bright spots where the fine noise peaks.
+            const float bubble = smoothstep(0.74f, 0.8f, murk.fractal(u, v, 32, 32, 2));
+            image.at(x, y) = blend(slime, {0.78f, 0.95f, 0.55f, 1.0f}, bubble);
+        }
+    }
+    return image;
+}
+
+// Lava: a dark crust broken by glowing cracks, white-hot where they are widest.
+Image makeLavaImage() {
+    const Noise cracks(1201);
+    const Noise crust(1202);
+    Image image(SURFACE_SIZE, SURFACE_SIZE, false);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const float u = static_cast<float>(x) / image.width;
+            const float v = static_cast<float>(y) / image.height;
+            const float ridge = std::abs(cracks.fractal(u, v, 6, 6, 4) - 0.5f);
+            const float heat = 1.0f - smoothstep(0.0f, 0.05f, ridge);
+            const Color rock =
+                scaled({0.22f, 0.07f, 0.03f, 1.0f}, 0.6f + 0.6f * crust.fractal(u, v, 16, 16, 3));
+            image.at(x, y) = blend(rock, flameColor(heat), smoothstep(0.05f, 0.4f, heat));
+        }
+    }
+    return image;
+}
+
+// A teleporter's field: violet and blue swirls with white sparks.
+Image makeTeleportImage() {
+    const Noise swirl(1301);
+    const Noise sparks(1302);
+    Image image(SURFACE_SIZE, SURFACE_SIZE, false);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const float u = static_cast<float>(x) / image.width;
+            const float v = static_cast<float>(y) / image.height;
+            const float turn = swirl.fractal(u, v, 4, 4, 4);
+            const float band = 0.5f + 0.5f * std::sin((turn * 6.0f + u + v) * TWO_PI);
+            const Color field =
+                blend({0.18f, 0.05f, 0.42f, 1.0f}, {0.35f, 0.45f, 0.95f, 1.0f}, band);
+            const float spark = smoothstep(0.78f, 0.84f, sparks.fractal(u, v, 32, 32, 2));
+            image.at(x, y) = blend(field, {1.0f, 1.0f, 1.0f, 1.0f}, spark);
+        }
+    }
+    return image;
+}
+
+// A blue sky with white clouds that thin out into clear patches.
+Image makeSkyImage() {
+    const Noise clouds(1401);
+    Image image(SURFACE_SIZE, SURFACE_SIZE, false);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const float u = static_cast<float>(x) / image.width;
+            const float v = static_cast<float>(y) / image.height;
+            const float cover = smoothstep(0.42f, 0.72f, clouds.fractal(u, v, 4, 4, 5));
+            image.at(x, y) = blend({0.22f, 0.45f, 0.85f, 1.0f}, {0.95f, 0.96f, 0.98f, 1.0f}, cover);
         }
     }
     return image;

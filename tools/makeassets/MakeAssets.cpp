@@ -2,8 +2,9 @@
 //
 //     makeassets <output directory> [TrueType face]
 //
-// The ten images of the texture table are painted procedurally; "roman.glf" is rasterised from
-// the serif face (DejaVu Serif unless another is named). Every run writes the same bytes.
+// The ten images of the texture table and the five of level files' liquids and sky are painted
+// procedurally; "roman.glf" is rasterised from the serif face (DejaVu Serif unless another is
+// named). Every run writes the same bytes.
 #include "Images.h"
 #include "RomanFont.h"
 
@@ -30,6 +31,11 @@ const ImageFile IMAGE_FILES[] = {
     {"bulletdecal.tga", makeBulletDecalImage},
     {"particle1.tga", makeParticle1Image},
     {"particle2.tga", makeParticle2Image},
+    {"water.tga", makeWaterImage},
+    {"slime.tga", makeSlimeImage},
+    {"lava.tga", makeLavaImage},
+    {"teleport.tga", makeTeleportImage},
+    {"sky.tga", makeSkyImage},
 };
 
 } // namespace
