@@ -1,13 +1,16 @@
 #include "app/CommandLine.h"
 
-bool parseCommandLine(const std::vector<std::string>& arguments,
-                      std::optional<std::string>& mapPath) {
-    mapPath.reset();
+bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine) {
+    commandLine = {};
     for (size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] != "--map" || i + 1 == arguments.size() || mapPath) {
+        std::optional<std::string>* value = arguments[i] == "--map" ? &commandLine.mapPath
+                                            : arguments[i] == "--textures"
+                                                ? &commandLine.texturesPath
+                                                : nullptr;
+        if (value == nullptr || *value || i + 1 == arguments.size()) {
             return false;
         }
-        mapPath = arguments[++i];
+        *value = arguments[++i];
     }
-    return true;
+    return commandLine.mapPath || !commandLine.texturesPath;
 }

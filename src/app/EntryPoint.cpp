@@ -38,11 +38,12 @@ void handOutFrameTime(Program& program, float seconds) {
 
 } // namespace
 
-int runProgram(Platform& platform, RunObserver* observer,
-               const std::optional<std::string>& mapPath) {
+int runProgram(Platform& platform, RunObserver* observer, const std::optional<std::string>& mapPath,
+               const std::optional<std::string>& texturesPath) {
     const auto state = std::make_unique<Program>(platform);
     Program& program = *state;
     program.mapPath = mapPath;
+    program.texturesPath = texturesPath;
     MainWindow procedure(program);
     Window& window = platform.window();
 

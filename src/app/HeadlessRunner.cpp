@@ -57,5 +57,5 @@ int runHeadless(const char* scriptPath) {
     }
     HeadlessPlatform platform(script);
     HeadlessRunner runner(platform, script);
-    return runProgram(platform, &runner, script.mapPath);
+    return runProgram(platform, &runner, script.mapPath, script.texturesPath);
 }

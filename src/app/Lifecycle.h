@@ -21,9 +21,11 @@ public:
 
 // The whole program on a platform: returns its exit code, 0 for a normal end (the quit keys, a
 // cancelled start dialog) and 1 when the window, its rendering context, the textures or the level
-// file failed. Without a level file the program plays the built-in level.
+// file failed. Without a level file the program plays the built-in level; texturesPath is the
+// folder of the level file's own images that comes before the one beside it.
 int runProgram(Platform& platform, RunObserver* observer = nullptr,
-               const std::optional<std::string>& mapPath = std::nullopt);
+               const std::optional<std::string>& mapPath = std::nullopt,
+               const std::optional<std::string>& texturesPath = std::nullopt);
 
 // Builds the world, the built-in level or the level file; true when the ten textures loaded and
 // the level file, if any, did. The rest runs whatever that result is.

@@ -1,9 +1,11 @@
 #include "app/MapLevel.h"
 
 #include "app/LevelCollision.h"
+#include "app/LevelSurfaces.h"
 #include "app/Program.h"
 #include "app/StartDialog.h"
 #include "level/MapWorld.h"
+#include "platform/Platform.h"
 
 #include "world/Level.h"
 
@@ -13,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-// floor.tga for faces turned up, roof.tga for those turned down, wall.tga for the rest: the
-// largest component of the normal decides.
-unsigned int imageFacing(const Program& program, const Vector& normal) {
-    const float up = std::fabs(normal.y);
-    if (up < std::fabs(normal.x) || up < std::fabs(normal.z)) {
-        return program.textures[WALL_IMAGE].glName;
-    }
-    return program.textures[normal.y > 0.0f ? FLOOR_IMAGE : ROOF_IMAGE].glName;
-}
 
 // The camera looks along its own −z; a yaw of θ degrees looks along (cos θ, 0, −sin θ), which
 // is −z turned by 90° − θ about y.
@@ -40,19 +32,14 @@ void showMessages(Program& program, const std::vector<MapMessage>& messages) {
     showError(program, text.c_str());
 }
 
-// Each leaf's triangles get their image.
-void textureLeaves(Program& program) {
-    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        for (Polygon& polygon : ref.node->polygons) {
-            polygon.texture = imageFacing(program, polygon.faceNormal());
-        }
-    });
-}
-
 } // namespace
 
 bool loadMapLevel(Program& program) {
     const std::string& path = *program.mapPath;
+    LevelSurfaces surfaces(program.textures.get(), program.platform.messageBoxes());
+    if (!openTextureFolders(program, surfaces.folders)) {
+        return false;
+    }
     CompiledLevel level;
     std::vector<MapMessage> messages;
     if (!compileMapFile(path, level, messages) || level.leaves.empty()) {
@@ -64,7 +51,7 @@ bool loadMapLevel(Program& program) {
     }
     MapWorld map;
     buildMapWorld(level, map, program.world);
-    textureLeaves(program);
+    surfaces.apply(program.world, map);
     collectCollisionPolygons(program);
     if (program.mapPolygons.empty()) {
         messages.push_back({true, path + ": the level has no face to draw"});

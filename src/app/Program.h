@@ -82,6 +82,8 @@ struct Program {
     std::string splinePath;
     // The level file to play, or none for the built-in level.
     std::optional<std::string> mapPath;
+    // The folder `--textures` names: its images come before those beside the level file.
+    std::optional<std::string> texturesPath;
     // A level file's triangles, the corners of each one's box, and the ones near this frame's
     // step, which the camera collides with.
     std::vector<Polygon> mapPolygons;

@@ -1,5 +1,5 @@
 // sandrel: the demo on the desktop. The two start dialogs are the settings; `--map FILE` plays a
-// level file instead of the built-in level.
+// level file instead of the built-in level, `--textures DIR` adds a folder of its images.
 #include "app/CommandLine.h"
 #include "app/Lifecycle.h"
 #include "platform/sdl/DesktopPlatform.h"
@@ -7,11 +7,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    std::optional<std::string> mapPath;
-    if (!parseCommandLine({argv + 1, argv + argc}, mapPath)) {
+    CommandLine commandLine;
+    if (!parseCommandLine({argv + 1, argv + argc}, commandLine)) {
         std::fprintf(stderr, "%s\n", COMMAND_LINE_USAGE);
         return 2;
     }
     const auto platform = createDesktopPlatform();
-    return runProgram(*platform, nullptr, mapPath);
+    return runProgram(*platform, nullptr, commandLine.mapPath, commandLine.texturesPath);
 }

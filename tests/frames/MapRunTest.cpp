@@ -176,26 +176,35 @@ TEST_F(HeadlessFrames, ALevelFileThatDoesNotLoadShowsItsMessageAndEndsWithCodeOn
     }
 }
 
-TEST(CommandLine, TakesOneLevelFileAndRefusesAnythingElse) {
+TEST(CommandLine, TakesOneLevelFileAndOneFolderOfItsImagesAndRefusesAnythingElse) {
     struct Case {
         std::vector<std::string> arguments;
         bool valid;
         std::optional<std::string> map;
+        std::optional<std::string> textures;
     };
     const Case cases[] = {
-        {{}, true, std::nullopt},
-        {{"--map", "levels/e3m4.map"}, true, "levels/e3m4.map"},
-        {{"--map"}, false, std::nullopt},
-        {{"--map", "a.map", "--map", "b.map"}, false, std::nullopt},
-        {{"--map", "a.map", "extra"}, false, std::nullopt},
-        {{"a.map"}, false, std::nullopt},
-        {{"--textures", "dir"}, false, std::nullopt},
+        {{}, true, std::nullopt, std::nullopt},
+        {{"--map", "levels/e3m4.map"}, true, "levels/e3m4.map", std::nullopt},
+        {{"--map", "a.map", "--textures", "my images"}, true, "a.map", "my images"},
+        {{"--textures", "my images", "--map", "a.map"}, true, "a.map", "my images"},
+        {{"--map"}, false, std::nullopt, std::nullopt},
+        {{"--map", "a.map", "--map", "b.map"}, false, std::nullopt, std::nullopt},
+        {{"--map", "a.map", "extra"}, false, std::nullopt, std::nullopt},
+        {{"a.map"}, false, std::nullopt, std::nullopt},
+        {{"--textures", "dir"}, false, std::nullopt, std::nullopt},
+        {{"--map", "a.map", "--textures"}, false, std::nullopt, std::nullopt},
+        {{"--map", "a.map", "--textures", "x", "--textures", "y"},
+         false,
+         std::nullopt,
+         std::nullopt},
     };
     for (const Case& c : cases) {
-        std::optional<std::string> map{"left over"};
-        EXPECT_EQ(parseCommandLine(c.arguments, map), c.valid);
+        CommandLine commandLine{"left over", "left over"};
+        EXPECT_EQ(parseCommandLine(c.arguments, commandLine), c.valid);
         if (c.valid) {
-            EXPECT_EQ(map, c.map);
+            EXPECT_EQ(commandLine.mapPath, c.map);
+            EXPECT_EQ(commandLine.texturesPath, c.textures);
         }
     }
 }

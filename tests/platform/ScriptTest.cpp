@@ -91,6 +91,16 @@ frame 5
     EXPECT_EQ(five.screenshots, std::vector<std::string>{"shot five.png"});
 }
 
+TEST(Script, ALevelFileAndTheFolderOfItsImagesInEitherOrder) {
+    for (const char* text : {"map levels/a b.map\ntextures my images/\n",
+                             "textures my images/\nmap levels/a b.map\n"}) {
+        const HeadlessScript script = parsed(text);
+        EXPECT_EQ(script.mapPath, "levels/a b.map");
+        EXPECT_EQ(script.texturesPath, "my images/");
+    }
+    EXPECT_FALSE(parsed("map a.map\n").texturesPath.has_value());
+}
+
 TEST(Script, TheLastFrameIsTheLastNamedOrTheFrameCount) {
     EXPECT_EQ(parsed("").lastFrame(), 0);
     EXPECT_EQ(parsed("frame 12\nframe 4\n").lastFrame(), 12);
@@ -117,6 +127,9 @@ TEST(Script, MistakesAreNamedWithTheirLine) {
         {"device low\n", "line 1: device needs"},
         {"dialog DEVICE press 1\n", "line 1: dialog actions"},
         {"startdlg maybe\n", "line 1: startdlg needs"},
+        {"map\n", "line 1: map needs a level file"},
+        {"map a.map\ntextures\n", "line 2: textures needs a folder"},
+        {"window 64 64\ntextures my images\nframe 1\n", "line 2: textures needs a map line"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(problem(c.text).rfind(c.error, 0), 0u) << problem(c.text);

@@ -159,6 +159,15 @@ bool Parser::setting(const std::string& command, std::istringstream& words, std:
         script.mapPath = std::move(path);
         return true;
     }
+    if (command == "textures") {
+        std::string path = rest(words);
+        if (path.empty()) {
+            problem = "textures needs a folder";
+            return false;
+        }
+        script.texturesPath = std::move(path);
+        return true;
+    }
     if (command == "startdlg") {
         words >> a;
         std::vector<DialogAction>& actions = script.dialogs["STARTDLG"];
@@ -340,12 +349,20 @@ int parseKey(const std::string& name) {
 bool parseScript(std::istream& input, HeadlessScript& script, std::string& error) {
     Parser parser(script);
     std::string text;
+    int texturesLine = 0;
     for (int number = 1; std::getline(input, text); ++number) {
+        const bool hadTextures = script.texturesPath.has_value();
         std::string problem;
         if (!parser.line(text, problem)) {
             error = "line " + std::to_string(number) + ": " + problem;
             return false;
         }
+        texturesLine = !hadTextures && script.texturesPath ? number : texturesLine;
+    }
+    // The folder holds a level file's images: without one it would be ignored unnoticed.
+    if (script.texturesPath && !script.mapPath) {
+        error = "line " + std::to_string(texturesLine) + ": textures needs a map line";
+        return false;
     }
     return true;
 }

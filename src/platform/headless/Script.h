@@ -74,8 +74,10 @@ struct HeadlessScript {
     std::map<std::string, std::vector<DialogAction>> dialogs;
     std::vector<std::optional<std::string>> openFileAnswers;
     std::map<int, FrameScript> frameScripts;
-    // The level file the program plays instead of the built-in level.
+    // The level file the program plays instead of the built-in level, and the folder of its
+    // images that comes before the one beside it.
     std::optional<std::string> mapPath;
+    std::optional<std::string> texturesPath;
 
     // The last frame the run renders.
     int lastFrame() const;

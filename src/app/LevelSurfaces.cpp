@@ -1,0 +1,229 @@
+#include "app/LevelSurfaces.h"
+
+#include "app/Program.h"
+#include "level/MapWorld.h"
+#include "platform/MessageBox.h"
+#include "render/Tga.h"
+#include "world/World.h"
+
+#include <cmath>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view IMAGE_EXTENSION = ".tga";
+
+// The reader's and the uploader's reasons, kept to be shown in one box that names the file.
+class CollectedMessages final : public MessageBoxes {
+public:
+    void show(const std::string& text, const std::string&, MessageIcon) override {
+        texts.push_back(text);
+    }
+
+    std::vector<std::string> texts;
+};
+
+// Reads and uploads the image; on failure one "Error" box naming the file with the reasons.
+bool loadImage(const fs::path& path, Texture& texture, MessageBoxes& messages) {
+    CollectedMessages reasons;
+    TgaImage image;
+    const std::string name = path.string();
+    if (readTgaFile(name.c_str(), image, reasons) &&
+        uploadTexture(texture, image, LEVEL_TEXTURE_PARAMETERS, reasons)) {
+        return true;
+    }
+    std::string text = name + ": ";
+    if (reasons.texts.empty()) {
+        text += "not an uncompressed 24- or 32-bit TGA image";
+    }
+    for (size_t i = 0; i < reasons.texts.size(); ++i) {
+        text += (i == 0 ? "" : "\n") + reasons.texts[i];
+    }
+    text += "\nIts faces get a built-in image.";
+    messages.show(text, "Error", MessageIcon::Error);
+    return false;
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+struct BuiltInImage {
+    const char* file;
+    float repeat;
+};
+
+constexpr BuiltInImage WATER{WATER_IMAGE_FILE, BUILT_IN_REPEAT};
+constexpr BuiltInImage SLIME{SLIME_IMAGE_FILE, BUILT_IN_REPEAT};
+constexpr BuiltInImage LAVA{LAVA_IMAGE_FILE, BUILT_IN_REPEAT};
+constexpr BuiltInImage TELEPORT{TELEPORT_IMAGE_FILE, BUILT_IN_REPEAT};
+constexpr BuiltInImage SKY{SKY_IMAGE_FILE, SKY_REPEAT};
+
+// The liquid's or the sky's image of a texture name, or nullptr.
+const BuiltInImage* builtInImage(std::string_view textureName) {
+    const std::string name = lowerCase(textureName);
+    if (name.starts_with('*')) {
+        if (name.find("lava") != std::string::npos) {
+            return &LAVA;
+        }
+        if (name.find("slime") != std::string::npos) {
+            return &SLIME;
+        }
+        if (name.find("tele") != std::string::npos) {
+            return &TELEPORT;
+        }
+        return &WATER;
+    }
+    const size_t slash = name.find_last_of("/\\");
+    const std::string_view base = slash == std::string::npos
+                                      ? std::string_view(name)
+                                      : std::string_view(name).substr(slash + 1);
+    return base.starts_with("sky") ? &SKY : nullptr;
+}
+
+SurfaceImage repeating(unsigned int glName, float repeat) {
+    return {glName, 1.0f / repeat, -1.0f / repeat};
+}
+
+} // namespace
+
+std::string imageKey(std::string_view name) {
+    const size_t slash = name.find_last_of("/\\");
+    std::string key = lowerCase(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    for (char& c : key) {
+        c = c == '*' ? '#' : c;
+    }
+    return key;
+}
+
+const char* builtInImageFile(std::string_view textureName) {
+    const BuiltInImage* image = builtInImage(textureName);
+    return image != nullptr ? image->file : nullptr;
+}
+
+int imageFacing(const Vector& normal) {
+    const float up = std::fabs(normal.y);
+    if (up < std::fabs(normal.x) || up < std::fabs(normal.z)) {
+        return WALL_IMAGE;
+    }
+    return normal.y > 0.0f ? FLOOR_IMAGE : ROOF_IMAGE;
+}
+
+bool TextureFolders::add(const fs::path& folder, std::string& problem) {
+    std::error_code failure;
+    fs::directory_iterator entry(folder, failure);
+    // This folder's files first: of two whose names differ only in case the first in byte order
+    // wins, whatever order the folder lists them in.
+    std::map<std::string, fs::path> found;
+    for (; !failure && entry != fs::directory_iterator(); entry.increment(failure)) {
+        std::error_code notAFile;
+        if (!entry->is_regular_file(notAFile)) {
+            continue;
+        }
+        std::string name;
+        try {
+            name = entry->path().filename().string();
+        } catch (const std::system_error&) {
+            // A name Windows cannot give in the program's code page: no texture name is one.
+            continue;
+        }
+        const std::string lower = lowerCase(name);
+        if (lower.size() <= IMAGE_EXTENSION.size() || !lower.ends_with(IMAGE_EXTENSION)) {
+            continue;
+        }
+        const auto [it, added] = found.try_emplace(
+            imageKey(name.substr(0, name.size() - IMAGE_EXTENSION.size())), entry->path());
+        if (!added && entry->path() < it->second) {
+            it->second = entry->path();
+        }
+    }
+    if (failure) {
+        problem = failure.message();
+        return false;
+    }
+    // try_emplace keeps what an earlier folder gave.
+    for (auto& [key, path] : found) {
+        files.try_emplace(key, std::move(path));
+    }
+    return true;
+}
+
+const fs::path* TextureFolders::find(std::string_view textureName) const {
+    const auto it = files.find(imageKey(textureName));
+    return it == files.end() ? nullptr : &it->second;
+}
+
+LevelSurfaces::LevelSurfaces(const Texture* table, MessageBoxes& messages)
+    : table(table), messages(messages) {}
+
+void LevelSurfaces::apply(World& world, const MapWorld& map) {
+    std::vector<const fs::path*> own;
+    own.reserve(map.textures.size());
+    for (const std::string& name : map.textures) {
+        own.push_back(folders.find(name));
+    }
+    world.tree.leafList.forEach([&](const NodeRef& ref) {
+        const std::vector<int>& textures = map.polygonTextures[ref.node->id - 1];
+        std::vector<Polygon>& polygons = ref.node->polygons;
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            const int texture = textures[i];
+            const SurfaceImage chosen =
+                chooseImage(own[texture], map.textures[texture], polygons[i].faceNormal());
+            polygons[i].texture = chosen.glName;
+            polygons[i].scaleU = chosen.scaleU;
+            polygons[i].scaleV = chosen.scaleV;
+        }
+    });
+}
+
+SurfaceImage LevelSurfaces::chooseImage(const fs::path* own, const std::string& name,
+                                        const Vector& normal) {
+    if (own != nullptr) {
+        if (const SurfaceImage* found = image(*own)) {
+            return *found;
+        }
+    }
+    if (const BuiltInImage* builtIn = builtInImage(name)) {
+        if (const SurfaceImage* found = image(builtIn->file)) {
+            return repeating(found->glName, builtIn->repeat);
+        }
+    }
+    return repeating(table[imageFacing(normal)].glName, BUILT_IN_REPEAT);
+}
+
+const SurfaceImage* LevelSurfaces::image(const fs::path& path) {
+    const auto [it, added] = images.try_emplace(path);
+    if (added) {
+        read.push_back(path);
+        Texture texture{};
+        if (loadImage(path, texture, messages)) {
+            it->second = SurfaceImage{texture.glName, 1.0f / static_cast<float>(texture.width),
+                                      -1.0f / static_cast<float>(texture.height)};
+        } else {
+            failed.push_back(path);
+        }
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+bool openTextureFolders(Program& program, TextureFolders& folders) {
+    std::string problem;
+    if (program.texturesPath && !folders.add(*program.texturesPath, problem)) {
+        const std::string text =
+            *program.texturesPath + ": cannot open the textures folder (" + problem + ")";
+        showError(program, text.c_str());
+        return false;
+    }
+    // Most levels come without images: a missing or unreadable folder beside the file only
+    // means that none of its faces has one.
+    folders.add(fs::path(*program.mapPath).parent_path() / LEVEL_TEXTURE_FOLDER, problem);
+    return true;
+}
