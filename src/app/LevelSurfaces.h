@@ -18,7 +18,6 @@
 
 class MessageBoxes;
 struct MapWorld;
-struct Program;
 struct World;
 
 // The folder beside a level file that holds its images.
@@ -99,7 +98,8 @@ private:
     std::map<std::filesystem::path, std::optional<SurfaceImage>> images;
 };
 
-// The texture folders of program.mapPath into folders: program.texturesPath first, then
-// textures/ beside the level file when there is one. False after one "Error" box when the
-// folder --textures names cannot be read.
-bool openTextureFolders(Program& program, TextureFolders& folders);
+// The texture folders of a level file into folders: texturesPath (--textures) first, then
+// textures/ beside the level file when there is one. False, with the message to show, when the
+// folder texturesPath names cannot be read.
+bool openTextureFolders(const std::string& mapPath, const std::optional<std::string>& texturesPath,
+                        TextureFolders& folders, std::string& message);

@@ -37,7 +37,9 @@ void showMessages(Program& program, const std::vector<MapMessage>& messages) {
 bool loadMapLevel(Program& program) {
     const std::string& path = *program.mapPath;
     LevelSurfaces surfaces(program.textures.get(), program.platform.messageBoxes());
-    if (!openTextureFolders(program, surfaces.folders)) {
+    std::string problem;
+    if (!openTextureFolders(path, program.texturesPath, surfaces.folders, problem)) {
+        showError(program, problem.c_str());
         return false;
     }
     CompiledLevel level;
