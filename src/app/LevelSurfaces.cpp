@@ -1,6 +1,5 @@
 #include "app/LevelSurfaces.h"
 
-#include "app/Program.h"
 #include "level/MapWorld.h"
 #include "platform/MessageBox.h"
 #include "render/Tga.h"
@@ -214,16 +213,15 @@ const SurfaceImage* LevelSurfaces::image(const fs::path& path) {
     return it->second ? &*it->second : nullptr;
 }
 
-bool openTextureFolders(Program& program, TextureFolders& folders) {
+bool openTextureFolders(const std::string& mapPath, const std::optional<std::string>& texturesPath,
+                        TextureFolders& folders, std::string& message) {
     std::string problem;
-    if (program.texturesPath && !folders.add(*program.texturesPath, problem)) {
-        const std::string text =
-            *program.texturesPath + ": cannot open the textures folder (" + problem + ")";
-        showError(program, text.c_str());
+    if (texturesPath && !folders.add(*texturesPath, problem)) {
+        message = *texturesPath + ": cannot open the textures folder (" + problem + ")";
         return false;
     }
     // Most levels come without images: a missing or unreadable folder beside the file only
     // means that none of its faces has one.
-    folders.add(fs::path(*program.mapPath).parent_path() / LEVEL_TEXTURE_FOLDER, problem);
+    folders.add(fs::path(mapPath).parent_path() / LEVEL_TEXTURE_FOLDER, problem);
     return true;
 }
