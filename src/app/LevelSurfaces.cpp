@@ -55,18 +55,27 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-struct BuiltInImage {
-    const char* file;
-    float repeat;
-};
-
 constexpr BuiltInImage WATER{WATER_IMAGE_FILE, BUILT_IN_REPEAT};
 constexpr BuiltInImage SLIME{SLIME_IMAGE_FILE, BUILT_IN_REPEAT};
 constexpr BuiltInImage LAVA{LAVA_IMAGE_FILE, BUILT_IN_REPEAT};
 constexpr BuiltInImage TELEPORT{TELEPORT_IMAGE_FILE, BUILT_IN_REPEAT};
 constexpr BuiltInImage SKY{SKY_IMAGE_FILE, SKY_REPEAT};
 
-// The liquid's or the sky's image of a texture name, or nullptr.
+SurfaceImage repeating(unsigned int glName, float repeat) {
+    return {glName, 1.0f / repeat, -1.0f / repeat};
+}
+
+} // namespace
+
+std::string imageKey(std::string_view name) {
+    const size_t slash = name.find_last_of("/\\");
+    std::string key = lowerCase(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    for (char& c : key) {
+        c = c == '*' ? '#' : c;
+    }
+    return key;
+}
+
 const BuiltInImage* builtInImage(std::string_view textureName) {
     const std::string name = lowerCase(textureName);
     if (name.starts_with('*')) {
@@ -86,26 +95,6 @@ const BuiltInImage* builtInImage(std::string_view textureName) {
                                       ? std::string_view(name)
                                       : std::string_view(name).substr(slash + 1);
     return base.starts_with("sky") ? &SKY : nullptr;
-}
-
-SurfaceImage repeating(unsigned int glName, float repeat) {
-    return {glName, 1.0f / repeat, -1.0f / repeat};
-}
-
-} // namespace
-
-std::string imageKey(std::string_view name) {
-    const size_t slash = name.find_last_of("/\\");
-    std::string key = lowerCase(slash == std::string_view::npos ? name : name.substr(slash + 1));
-    for (char& c : key) {
-        c = c == '*' ? '#' : c;
-    }
-    return key;
-}
-
-const char* builtInImageFile(std::string_view textureName) {
-    const BuiltInImage* image = builtInImage(textureName);
-    return image != nullptr ? image->file : nullptr;
 }
 
 int imageFacing(const Vector& normal) {
@@ -164,18 +153,19 @@ LevelSurfaces::LevelSurfaces(const Texture* table, MessageBoxes& messages)
     : table(table), messages(messages) {}
 
 void LevelSurfaces::apply(World& world, const MapWorld& map) {
-    std::vector<const fs::path*> own;
-    own.reserve(map.textures.size());
+    // What each texture name can have, looked up once per name; the images themselves are read
+    // when a face first needs them.
+    std::vector<Candidates> candidates;
+    candidates.reserve(map.textures.size());
     for (const std::string& name : map.textures) {
-        own.push_back(folders.find(name));
+        candidates.push_back({folders.find(name), builtInImage(name)});
     }
     world.tree.leafList.forEach([&](const NodeRef& ref) {
         const std::vector<int>& textures = map.polygonTextures[ref.node->id - 1];
         std::vector<Polygon>& polygons = ref.node->polygons;
         for (size_t i = 0; i < polygons.size(); ++i) {
-            const int texture = textures[i];
             const SurfaceImage chosen =
-                chooseImage(own[texture], map.textures[texture], polygons[i].faceNormal());
+                chooseImage(candidates[textures[i]], polygons[i].faceNormal());
             polygons[i].texture = chosen.glName;
             polygons[i].scaleU = chosen.scaleU;
             polygons[i].scaleV = chosen.scaleV;
@@ -183,16 +173,15 @@ void LevelSurfaces::apply(World& world, const MapWorld& map) {
     });
 }
 
-SurfaceImage LevelSurfaces::chooseImage(const fs::path* own, const std::string& name,
-                                        const Vector& normal) {
-    if (own != nullptr) {
-        if (const SurfaceImage* found = image(*own)) {
+SurfaceImage LevelSurfaces::chooseImage(const Candidates& candidates, const Vector& normal) {
+    if (candidates.own != nullptr) {
+        if (const SurfaceImage* found = image(*candidates.own)) {
             return *found;
         }
     }
-    if (const BuiltInImage* builtIn = builtInImage(name)) {
-        if (const SurfaceImage* found = image(builtIn->file)) {
-            return repeating(found->glName, builtIn->repeat);
+    if (candidates.builtIn != nullptr) {
+        if (const SurfaceImage* found = image(candidates.builtIn->file)) {
+            return repeating(found->glName, candidates.builtIn->repeat);
         }
     }
     return repeating(table[imageFacing(normal)].glName, BUILT_IN_REPEAT);

@@ -39,11 +39,6 @@ inline constexpr float SKY_REPEAT = 256.0f;
 // image is "#water1.tga" there ("*water1.tga" works too where the file system takes it).
 std::string imageKey(std::string_view name);
 
-// The built-in image for a face with no image of its own: a liquid's (a name starting with '*':
-// lava, slime and tele by what the name holds, water for any other) or the sky's (a name
-// starting with "sky"); nullptr for the rest, which get floor, roof or wall by their normal.
-const char* builtInImageFile(std::string_view textureName);
-
 // floor.tga for a normal turned up, roof.tga turned down, wall.tga otherwise: the largest
 // component of the (world) normal decides. An index into the texture table.
 int imageFacing(const Vector& normal);
@@ -62,6 +57,18 @@ public:
 private:
     std::unordered_map<std::string, std::filesystem::path> files;
 };
+
+// A built-in image file and the map units of one repeat.
+struct BuiltInImage {
+    const char* file;
+    float repeat;
+};
+
+// The built-in image for a face with no image of its own: a liquid's (a name starting with '*':
+// lava, slime and tele by what the name holds, water for any other) or the sky's (a name
+// starting with "sky" after any folder); nullptr for the rest, which get floor, roof or wall by
+// their normal.
+const BuiltInImage* builtInImage(std::string_view textureName);
 
 // How a triangle is textured: the image, and the scales that turn the face's u, v (texels, as
 // the map gives them) into image repeats. v runs down an image, as level editors show it, and
@@ -88,8 +95,14 @@ public:
     std::vector<std::filesystem::path> failed;
 
 private:
-    SurfaceImage chooseImage(const std::filesystem::path* own, const std::string& name,
-                             const Vector& normal);
+    // The images a texture name may get before the one by orientation: its own file, the
+    // built-in one of a liquid or the sky; null where it has none.
+    struct Candidates {
+        const std::filesystem::path* own;
+        const BuiltInImage* builtIn;
+    };
+
+    SurfaceImage chooseImage(const Candidates& candidates, const Vector& normal);
     // The image of a file at its real size, loaded on first use; nullptr when it does not load.
     const SurfaceImage* image(const std::filesystem::path& path);
 

@@ -31,25 +31,27 @@ TEST(LevelSurfaceNames, LiquidsAndSkyHaveBuiltInImagesOfTheirOwn) {
     struct Case {
         const char* texture;
         const char* image;
+        float repeat;
     };
     const Case cases[] = {
-        {"*water1", "water.tga"},   {"*04awater1", "water.tga"},
-        {"*blood1", "water.tga"},   {"*slime0", "slime.tga"},
-        {"*SLIME_S1", "slime.tga"}, {"*lava1", "lava.tga"},
-        {"*lava_s2", "lava.tga"},   {"*teleport", "teleport.tga"},
-        {"sky1", "sky.tga"},        {"SKY_star", "sky.tga"},
-        {"e1u1/sky3", "sky.tga"},   {"+0lava_fall3", nullptr},
-        {"grk_brk16", nullptr},     {"water", nullptr},
-        {"bluesky", nullptr},
+        {"*water1", "water.tga", 64},   {"*04awater1", "water.tga", 64},
+        {"*blood1", "water.tga", 64},   {"*slime0", "slime.tga", 64},
+        {"*SLIME_S1", "slime.tga", 64}, {"*lava1", "lava.tga", 64},
+        {"*lava_s2", "lava.tga", 64},   {"*teleport", "teleport.tga", 64},
+        {"sky1", "sky.tga", 256},       {"SKY_star", "sky.tga", 256},
+        {"e1u1/sky3", "sky.tga", 256},  {"+0lava_fall3", nullptr, 0},
+        {"grk_brk16", nullptr, 0},      {"water", nullptr, 0},
+        {"bluesky", nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texture);
-        const char* image = builtInImageFile(c.texture);
+        const BuiltInImage* image = builtInImage(c.texture);
         if (c.image == nullptr) {
             EXPECT_EQ(image, nullptr);
         } else {
             ASSERT_NE(image, nullptr);
-            EXPECT_STREQ(image, c.image);
+            EXPECT_STREQ(image->file, c.image);
+            EXPECT_EQ(image->repeat, c.repeat);
         }
     }
 }
