@@ -1,6 +1,7 @@
 #include "app/MapLevel.h"
 
 #include "app/LevelCollision.h"
+#include "app/MapLighting.h"
 #include "app/Program.h"
 #include "app/StartDialog.h"
 #include "level/MapWorld.h"
@@ -65,6 +66,7 @@ bool loadMapLevel(Program& program) {
     MapWorld map;
     buildMapWorld(level, map, program.world);
     textureLeaves(program);
+    lightMapLevel(program, level, map);
     collectCollisionPolygons(program);
     if (program.mapPolygons.empty()) {
         messages.push_back({true, path + ": the level has no face to draw"});

@@ -47,10 +47,19 @@ struct CompiledPortal {
     int node = 0;
 };
 
+// How a light's value falls off with the distance d from it (d scaled by the light's wait), by
+// the light's "delay": 0 linear, 1 inverse, 2 inverse square, 3 none, 5 inverse square from the
+// light's own value at the light. Other delays are linear.
+enum class LightFalloff { Linear, Inverse, InverseSquare, None, InverseSquareFromLight };
+
 struct LevelLight {
     Vector3d position;
     Vector3d colour{1, 1, 1};
+    // The value at the light, on the 0 to 255 scale of a lumel ("light", else "_light").
     double intensity = 300.0;
+    // Distances are multiplied by it: a linear light reaches intensity / wait map units.
+    double wait = 1.0;
+    LightFalloff falloff = LightFalloff::Linear;
 };
 
 struct LevelSpawn {
@@ -77,6 +86,8 @@ struct CompiledLevel {
     int root = -1;
     LevelSpawn spawn;
     std::vector<LevelLight> lights;
+    // The least light of every lumel: worldspawn's "light", else its "_minlight".
+    double minimumLight = 0.0;
     std::optional<LevelLeak> leak;
     int entities = 0;
     int brushes = 0;
