@@ -368,10 +368,11 @@ double findMinimumLight(const MapFile& map) {
     for (const MapEntity& entity : map.entities) {
         if (entity.className() == "worldspawn") {
             const std::string* value = entity.value("light");
-            return std::fmax(0.0, parseNumber(value ? value : entity.value("_minlight"), 0.0));
+            return std::fmax(
+                0.0, parseNumber(value ? value : entity.value("_minlight"), DEFAULT_MINIMUM_LIGHT));
         }
     }
-    return 0.0;
+    return DEFAULT_MINIMUM_LIGHT;
 }
 
 std::string locatedText(const std::string& name, MapLocation at, const std::string& text) {

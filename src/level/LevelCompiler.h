@@ -62,6 +62,10 @@ struct LevelLight {
     LightFalloff falloff = LightFalloff::Linear;
 };
 
+// The ambient floor of a level that names none: an eighth of a surface's own brightness, so that
+// what no light reaches stays visible (and never looks like the black the frame is cleared to).
+inline constexpr double DEFAULT_MINIMUM_LIGHT = 16.0;
+
 struct LevelSpawn {
     Vector3d position;
     // Degrees about the up axis, counter-clockwise seen from above, 0 along +x.
@@ -86,8 +90,9 @@ struct CompiledLevel {
     int root = -1;
     LevelSpawn spawn;
     std::vector<LevelLight> lights;
-    // The least light of every lumel: worldspawn's "light", else its "_minlight".
-    double minimumLight = 0.0;
+    // The least light of every lumel: worldspawn's "light", else its "_minlight", else
+    // DEFAULT_MINIMUM_LIGHT.
+    double minimumLight = DEFAULT_MINIMUM_LIGHT;
     std::optional<LevelLeak> leak;
     int entities = 0;
     int brushes = 0;

@@ -54,8 +54,8 @@ TEST_F(HeadlessFrames, ALevelFilesLightsShadeItsWallsOnScreenWithoutSeams) {
     const int top = 60;
     const int bottom = 195;
     const int middle = picture.width / 2;
-    // The ambient 16 on grey 100, doubled: 12.5.
-    const int shadow = 2 * GREY * 16 / 255;
+    // The map's ambient floor of 20 on grey 100, doubled: 15.7.
+    const int shadow = 2 * GREY * 20 / 255;
     for (int y = top; y <= bottom; y += 15) {
         SCOPED_TRACE(y);
         EXPECT_NEAR(red(picture, middle, y), shadow, 2);

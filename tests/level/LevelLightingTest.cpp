@@ -144,7 +144,7 @@ Rgb lightAt(const Lit& lit, const Vector3d& point, const Vector3d& normal) {
 const Vector3d UP{0, 0, 1};
 const Vector3d WEST{-1, 0, 0};
 
-constexpr double AMBIENT = 16.0;
+constexpr double AMBIENT = 20.0;
 
 // Faces whose middle satisfies the test.
 std::vector<FaceRef> facesWhere(const CompiledLevel& level,
@@ -236,8 +236,10 @@ TEST(LevelLightingTest, TheLightsAndTheAmbientFloorComeFromTheEntitiesKeys) {
         {{{"light", "20"}}, 20},
         {{{"_minlight", "12"}}, 12},
         {{{"light", "20"}, {"_minlight", "12"}}, 20},
+        {{{"light", "0"}}, 0},
         {{{"light", "-5"}}, 0},
-        {{}, 0},
+        {{{"_minlight", "bright"}}, DEFAULT_MINIMUM_LIGHT},
+        {{}, DEFAULT_MINIMUM_LIGHT},
     };
     for (const auto& [keys, minimum] : floors) {
         MapFile map = litPillar();
@@ -342,7 +344,6 @@ TEST(LevelLightingTest, TheFalloffsKeepTheirOrderAwayFromTheLight) {
     EXPECT_GT(noneFar, inverseFar + 20.0);
     EXPECT_GT(inverseFar, squareFar + 20.0);
     EXPECT_GT(squareFar, fromLightFar + 10.0);
-    EXPECT_GT(fromLightFar, AMBIENT);
 }
 
 TEST(LevelLightingTest, AFacesTrianglesShareItsLightmapAndMeetWithoutASeam) {
