@@ -328,11 +328,18 @@ LightFalloff falloffOf(double delay) {
     return whole == 5.0 ? LightFalloff::InverseSquareFromLight : LightFalloff::Linear;
 }
 
+// A light a trigger switches on (a targetname, spawnflags bit 1) is dark at the start, which
+// is all the bake shows.
+bool startsOff(const MapEntity& entity) {
+    const double flags = std::floor(parseNumber(entity.value("spawnflags"), 0.0));
+    return entity.value("targetname") && std::fmod(std::fabs(flags), 2.0) == 1.0;
+}
+
 std::vector<LevelLight> findLights(const MapFile& map) {
     std::vector<LevelLight> lights;
     for (const MapEntity& entity : map.entities) {
         const std::optional<Vector3d> origin = parseVector(entity.value("origin"));
-        if (!origin || !entity.className().starts_with("light")) {
+        if (!origin || !entity.className().starts_with("light") || startsOff(entity)) {
             continue;
         }
         LevelLight light;

@@ -89,6 +89,7 @@ struct CompiledLevel {
     // The root: node 0 when there is one, else leaf 0.
     int root = -1;
     LevelSpawn spawn;
+    // Every entity whose classname starts with "light" and that is lit at the start.
     std::vector<LevelLight> lights;
     // The least light of every lumel: worldspawn's "light", else its "_minlight", else
     // DEFAULT_MINIMUM_LIGHT.

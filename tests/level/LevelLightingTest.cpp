@@ -232,6 +232,24 @@ TEST(LevelLightingTest, TheLightsAndTheAmbientFloorComeFromTheEntitiesKeys) {
         EXPECT_EQ(parsed.falloff, c.falloff);
     }
 
+    // A light a trigger switches on later gives nothing at the start.
+    const std::pair<Keys, size_t> switched[] = {
+        {{{"targetname", "lamp"}, {"spawnflags", "1"}}, 1},
+        {{{"targetname", "lamp"}, {"spawnflags", "3"}}, 1},
+        {{{"targetname", "lamp"}, {"spawnflags", "2"}}, 2},
+        {{{"targetname", "lamp"}}, 2},
+        {{{"spawnflags", "1"}}, 2},
+    };
+    for (const auto& [keys, count] : switched) {
+        MapFile map = litPillar();
+        MapEntity* light = entityOf(map, "light");
+        light->keys.insert(light->keys.end(), keys.begin(), keys.end());
+        CompiledLevel level;
+        std::vector<MapMessage> messages;
+        compileMap(map, level, messages);
+        EXPECT_EQ(level.lights.size(), count);
+    }
+
     const std::pair<Keys, double> floors[] = {
         {{{"light", "20"}}, 20},
         {{{"_minlight", "12"}}, 12},
