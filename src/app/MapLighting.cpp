@@ -6,6 +6,8 @@
 #include "render/Tga.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
