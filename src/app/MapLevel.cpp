@@ -2,6 +2,7 @@
 
 #include "app/LevelCollision.h"
 #include "app/LevelSurfaces.h"
+#include "app/MapLighting.h"
 #include "app/Program.h"
 #include "app/StartDialog.h"
 #include "level/MapWorld.h"
@@ -54,6 +55,7 @@ bool loadMapLevel(Program& program) {
     MapWorld map;
     buildMapWorld(level, map, program.world);
     surfaces.apply(program.world, map);
+    lightMapLevel(program, level, map);
     collectCollisionPolygons(program);
     if (program.mapPolygons.empty()) {
         messages.push_back({true, path + ": the level has no face to draw"});

@@ -1,7 +1,7 @@
 // A level file in place of the built-in level: start-up compiles it through the level library
 // into the program's world, gives the camera its start and hands the triangles to the camera's
-// collision list (LevelCollision.h). Its faces are drawn without lightmaps, with the images
-// LevelSurfaces.h chooses by their texture names.
+// collision list (LevelCollision.h). Its faces are drawn with the images LevelSurfaces.h chooses
+// by their texture names and with the lightmaps of its own lights (MapLighting.h).
 #pragma once
 
 struct Program;

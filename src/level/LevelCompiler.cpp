@@ -33,20 +33,29 @@ private:
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 };
 
+// The numbers at the start of the text, separated by spaces.
+std::vector<double> parseNumbers(const std::string& text) {
+    std::vector<double> values;
+    const char* at = text.c_str();
+    while (true) {
+        char* end = nullptr;
+        const double value = std::strtod(at, &end);
+        if (end == at || !std::isfinite(value)) {
+            return values;
+        }
+        values.push_back(value);
+        at = end;
+    }
+}
+
 // Three numbers separated by spaces, as "origin" and "_color" hold them.
 std::optional<Vector3d> parseVector(const std::string* text) {
     if (!text) {
         return std::nullopt;
     }
-    double values[3];
-    const char* at = text->c_str();
-    for (double& value : values) {
-        char* end = nullptr;
-        value = std::strtod(at, &end);
-        if (end == at || !std::isfinite(value)) {
-            return std::nullopt;
-        }
-        at = end;
+    const std::vector<double> values = parseNumbers(*text);
+    if (values.size() < 3) {
+        return std::nullopt;
     }
     return Vector3d{values[0], values[1], values[2]};
 }
@@ -298,28 +307,79 @@ LevelSpawn findSpawn(const MapFile& map, const CompiledLevel& level) {
     return spawn;
 }
 
+// Editors write colours as 0..1 or as 0..255.
+Vector3d unitColour(const Vector3d& colour) {
+    const double top = std::fmax(colour.x, std::fmax(colour.y, colour.z));
+    return top > 1.0 ? colour * (1.0 / 255.0) : colour;
+}
+
+LightFalloff falloffOf(double delay) {
+    // Compared as a number: a huge delay would not fit an int.
+    const double whole = std::floor(delay);
+    if (whole == 1.0) {
+        return LightFalloff::Inverse;
+    }
+    if (whole == 2.0) {
+        return LightFalloff::InverseSquare;
+    }
+    if (whole == 3.0) {
+        return LightFalloff::None;
+    }
+    return whole == 5.0 ? LightFalloff::InverseSquareFromLight : LightFalloff::Linear;
+}
+
+// A light a trigger switches on (a targetname, spawnflags bit 1) is dark at the start, which
+// is all the bake shows.
+bool startsOff(const MapEntity& entity) {
+    const double flags = std::floor(parseNumber(entity.value("spawnflags"), 0.0));
+    return entity.value("targetname") && std::fmod(std::fabs(flags), 2.0) == 1.0;
+}
+
 std::vector<LevelLight> findLights(const MapFile& map) {
     std::vector<LevelLight> lights;
     for (const MapEntity& entity : map.entities) {
         const std::optional<Vector3d> origin = parseVector(entity.value("origin"));
-        if (!origin || !entity.className().starts_with("light")) {
+        if (!origin || !entity.className().starts_with("light") || startsOff(entity)) {
             continue;
         }
         LevelLight light;
         light.position = *origin;
-        light.intensity = parseNumber(entity.value("light"), light.intensity);
+        if (const std::string* value = entity.value("light")) {
+            light.intensity = parseNumber(value, light.intensity);
+        } else if (const std::string* value = entity.value("_light")) {
+            // One number, or red, green, blue and the value.
+            const std::vector<double> numbers = parseNumbers(*value);
+            if (numbers.size() >= 4) {
+                light.colour = unitColour({numbers[0], numbers[1], numbers[2]});
+                light.intensity = numbers[3];
+            } else if (!numbers.empty()) {
+                light.intensity = numbers[0];
+            }
+        }
         std::optional<Vector3d> colour = parseVector(entity.value("_color"));
         if (!colour) {
             colour = parseVector(entity.value("color"));
         }
         if (colour) {
-            // Editors write colours as 0..1 or as 0..255.
-            const double top = std::fmax(colour->x, std::fmax(colour->y, colour->z));
-            light.colour = top > 1.0 ? *colour * (1.0 / 255.0) : *colour;
+            light.colour = unitColour(*colour);
         }
+        const double wait = parseNumber(entity.value("wait"), light.wait);
+        light.wait = wait > 0.0 ? wait : light.wait;
+        light.falloff = falloffOf(parseNumber(entity.value("delay"), 0.0));
         lights.push_back(light);
     }
     return lights;
+}
+
+double findMinimumLight(const MapFile& map) {
+    for (const MapEntity& entity : map.entities) {
+        if (entity.className() == "worldspawn") {
+            const std::string* value = entity.value("light");
+            return std::fmax(
+                0.0, parseNumber(value ? value : entity.value("_minlight"), DEFAULT_MINIMUM_LIGHT));
+        }
+    }
+    return DEFAULT_MINIMUM_LIGHT;
 }
 
 std::string locatedText(const std::string& name, MapLocation at, const std::string& text) {
@@ -462,6 +522,7 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     level.textures = std::move(brushes.textures);
     level.spawn = findSpawn(map, level);
     level.lights = findLights(map);
+    level.minimumLight = findMinimumLight(map);
 }
 
 bool compileMapFile(const std::string& path, CompiledLevel& level,

@@ -47,11 +47,24 @@ struct CompiledPortal {
     int node = 0;
 };
 
+// How a light's value falls off with the distance d from it (d scaled by the light's wait), by
+// the light's "delay": 0 linear, 1 inverse, 2 inverse square, 3 none, 5 inverse square from the
+// light's own value at the light. Other delays are linear.
+enum class LightFalloff { Linear, Inverse, InverseSquare, None, InverseSquareFromLight };
+
 struct LevelLight {
     Vector3d position;
     Vector3d colour{1, 1, 1};
+    // The value at the light, on the 0 to 255 scale of a lumel ("light", else "_light").
     double intensity = 300.0;
+    // Distances are multiplied by it: a linear light reaches intensity / wait map units.
+    double wait = 1.0;
+    LightFalloff falloff = LightFalloff::Linear;
 };
+
+// The ambient floor of a level that names none: an eighth of a surface's own brightness, so that
+// what no light reaches stays visible (and never looks like the black the frame is cleared to).
+inline constexpr double DEFAULT_MINIMUM_LIGHT = 16.0;
 
 struct LevelSpawn {
     Vector3d position;
@@ -76,7 +89,11 @@ struct CompiledLevel {
     // The root: node 0 when there is one, else leaf 0.
     int root = -1;
     LevelSpawn spawn;
+    // Every entity whose classname starts with "light" and that is lit at the start.
     std::vector<LevelLight> lights;
+    // The least light of every lumel: worldspawn's "light", else its "_minlight", else
+    // DEFAULT_MINIMUM_LIGHT.
+    double minimumLight = DEFAULT_MINIMUM_LIGHT;
     std::optional<LevelLeak> leak;
     int entities = 0;
     int brushes = 0;

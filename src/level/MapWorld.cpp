@@ -48,7 +48,9 @@ Polygon partitionOf(const LevelPlane& plane, const LevelTransform& transform) {
 void fillLeaf(Conversion& c, const CompiledLeaf& leaf, BspNode& node) {
     std::vector<Polygon> polygons;
     std::vector<int>& textures = c.out.polygonTextures.emplace_back();
-    for (const CompiledFace& face : leaf.faces) {
+    std::vector<PolygonSource>& sources = c.out.polygonSources.emplace_back();
+    for (size_t f = 0; f < leaf.faces.size(); ++f) {
+        const CompiledFace& face = leaf.faces[f];
         const std::vector<Vector3d>& points = face.winding.points;
         for (size_t i = 2; i < points.size(); ++i) {
             const Vector3d corners[3] = {points[0], points[i - 1], points[i]};
@@ -66,6 +68,7 @@ void fillLeaf(Conversion& c, const CompiledLeaf& leaf, BspNode& node) {
             }
             polygons.push_back(polygon);
             textures.push_back(face.texture);
+            sources.push_back({static_cast<int>(f), static_cast<int>(i)});
         }
     }
     node.polygons = std::move(polygons);

@@ -40,12 +40,21 @@ struct MapWorldLight {
     float intensity = 0.0f;
 };
 
+// Where a leaf polygon comes from: the fan triangle of points 0, fan − 1 and fan of face `face`
+// of its compiled leaf.
+struct PolygonSource {
+    int face = 0;
+    int fan = 0;
+};
+
 struct MapWorld {
     World world;
     LevelTransform transform;
     // The map's texture names; polygonTextures[leaf id − 1][i] names polygon i of that leaf.
     std::vector<std::string> textures;
     std::vector<std::vector<int>> polygonTextures;
+    // polygonSources[leaf id − 1][i]: the face and triangle polygon i of that leaf was cut from.
+    std::vector<std::vector<PolygonSource>> polygonSources;
     Vector spawn;
     // Where the camera starts: EYE_HEIGHT above the floor under the spawn, or the spawn itself
     // when there is no floor below it or that point is not in an empty leaf.
