@@ -6,18 +6,20 @@
 BUILD_DIR (default: build) holds sandrel-headless and the assets in run-assets/
 (cmake --build build --target sandrel-headless sandrel_assets sandrel_run_files gunshot_wav).
 The script writes the headless scripts into docs/scripts/ (they can be run by hand in the run
-directory), runs each in a fresh copy of the assets, and writes into docs/:
+directory, with the level files they name copied there), runs each in a fresh copy of the assets, and writes into docs/:
 
 - room-a.png, corridor.png, room-d.png: three poses of the lit level;
 - shots.png: room A's far wall after a burst of shots, burn marks and bullet holes, the sparks,
   and the muzzle flash of the last shot;
+- level-start.png, level-passage.png: two poses of the shared level e3m4.map (skipped when
+  ../shared/levels is absent), level-pillar.png: the test map lit_pillar.map;
 - spline-ride.png: eight frames of the camera riding default.spn, one every 7.5 seconds of its
   60-second loop, as one contact sheet (ImageMagick's montage).
 
 Every script runs on the virtual clock, 20 ms a frame, and the program sees a fixed time of day
 (faketime), which seeds its random numbers: the pictures come out the same, byte for byte, on every
 run. Naming pictures (room-a, corridor, room-d, shots,
-spline-ride) makes only those.
+spline-ride, level-start, level-passage, level-pillar) makes only those.
 """
 
 import os
@@ -41,13 +43,17 @@ FIXED_TIME = "2026-01-01 12:00:00"
 
 DOCS = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(DOCS)
+# The shared level (BSD licence) beside the checkout, and a small map of the tests.
+E3M4 = os.path.join(os.path.dirname(REPOSITORY), "shared", "levels", "e3m4.map")
+LIT_PILLAR = os.path.join(REPOSITORY, "tests", "level", "maps", "lit_pillar.map")
 
 
 class Script:
     """A headless script laid out along a route: each call takes the frames it needs."""
 
-    def __init__(self, title):
+    def __init__(self, title, settings=()):
         self.title = title
+        self.settings = list(settings)
         self.events = {}
         self.frame = SETTLED
         self.at(1, "key down 9")
@@ -84,7 +90,8 @@ class Script:
     def text(self):
         lines = [f"# {self.title}",
                  "# Made by docs/make-pictures.py; run it from a copy of the run directory.",
-                 f"window {WIDTH} {HEIGHT}", f"clock {FRAME_MS}", "device 0", "startdlg ok"]
+                 f"window {WIDTH} {HEIGHT}", f"clock {FRAME_MS}", *self.settings, "device 0",
+                 "startdlg ok"]
         for frame in sorted(self.events):
             lines.append(f"frame {frame}")
             lines.extend(f"  {line}" for line in self.events[frame])
@@ -174,6 +181,34 @@ def spline_ride(times):
     return s
 
 
+def e3m4_start():
+    """e3m4.map from its player start: the first corridor, lit by its own lights."""
+    s = Script("e3m4.map from its start", ["map e3m4.map"])
+    s.wait(5)
+    s.screenshot("level-start.png")
+    return s
+
+
+def e3m4_passage():
+    """e3m4.map a few steps from the start, looking left down a passage into a lit room: the
+    shadows of the walls fall across the floor."""
+    s = Script("A passage of e3m4.map", ["map e3m4.map"])
+    s.move("UP", 270)
+    s.turn(yaw=-90, frames=3)
+    s.wait(5)
+    s.screenshot("level-passage.png")
+    return s
+
+
+def lit_pillar():
+    """The test map lit_pillar.map: the pillar between the white light and the east wall leaves
+    its shadow on the wall."""
+    s = Script("The pillar's shadow in lit_pillar.map", ["map lit_pillar.map"])
+    s.wait(5)
+    s.screenshot("level-pillar.png")
+    return s
+
+
 def run(build, script, name, work):
     path = os.path.join(DOCS, "scripts", name + ".script")
     with open(path, "w") as out:
@@ -201,7 +236,8 @@ def compressed(source, target):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                             os.path.join(REPOSITORY, "build"))
-    wanted = set(sys.argv[2:]) or {"room-a", "corridor", "room-d", "shots", "spline-ride"}
+    wanted = set(sys.argv[2:]) or {"room-a", "corridor", "room-d", "shots", "spline-ride",
+                                    "level-start", "level-passage", "level-pillar"}
     run_directory = os.path.join(build, "run-assets")
     os.makedirs(os.path.join(DOCS, "scripts"), exist_ok=True)
     with tempfile.TemporaryDirectory() as temporary:
@@ -209,6 +245,19 @@ def main():
         shutil.copytree(run_directory, work)
 
         for name, make in (("room-a", room_a), ("corridor", corridor), ("room-d", room_d)):
+            if name in wanted:
+                run(build, make(), name, work)
+                compressed(os.path.join(work, name + ".png"), os.path.join(DOCS, name + ".png"))
+
+        # The level scripts name their map files in the run directory.
+        shutil.copy(LIT_PILLAR, work)
+        levels = [("level-pillar", lit_pillar)]
+        if os.path.exists(E3M4):
+            shutil.copy(E3M4, work)
+            levels += [("level-start", e3m4_start), ("level-passage", e3m4_passage)]
+        else:
+            print(f"make-pictures: {E3M4} is absent: the pictures of e3m4.map are left as they are")
+        for name, make in levels:
             if name in wanted:
                 run(build, make(), name, work)
                 compressed(os.path.join(work, name + ".png"), os.path.join(DOCS, name + ".png"))
