@@ -6,7 +6,8 @@
 BUILD_DIR (default: build) holds sandrel-headless and the assets in run-assets/
 (cmake --build build --target sandrel-headless sandrel_assets sandrel_run_files gunshot_wav).
 The script writes the headless scripts into docs/scripts/ (they can be run by hand in the run
-directory, with the level files they name copied there), runs each in a fresh copy of the assets, and writes into docs/:
+directory, with the level files they name copied there), runs each in a fresh copy of the assets,
+and writes into docs/:
 
 - room-a.png, corridor.png, room-d.png: three poses of the lit level;
 - shots.png: room A's far wall after a burst of shots, burn marks and bullet holes, the sparks,
