@@ -79,6 +79,13 @@ viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
+# The console lives as long as the program, which a cancelled start ends soon: it is looked for
+# whenever the run waits.
+console_seen=0
+look_for_console() {
+    if [[ -n $(visible '^Debug Window$') ]]; then console_seen=1; fi
+}
+
 # Wine makes a window the active one when it is clicked: a click on its top left corner, where
 # no control lies, before the keys. A dialog or box that the key closes is waited for, for up to
 # 10 s: one slow to close on a loaded machine would be found again and get a second key, which
@@ -87,13 +94,13 @@ press() {
     xdotool mousemove --window "$1" 2 2 click 1 2>/dev/null || true
     send_key "$1" "$2"
     for _ in $(seq 100); do
+        look_for_console
         viewable "$1" || return 0
         sleep 0.1
     done
 }
 
 start_dialog_seen=0
-console_seen=0
 running_seen=0
 boxes=0
 colours=0
@@ -102,7 +109,7 @@ lightmaps=0
 deadline=$((SECONDS + deadline_seconds))
 while kill -0 "$pid" 2>/dev/null; do
     ((SECONDS < deadline)) || fail "no end within $deadline_seconds s"
-    [[ -n $(visible '^Debug Window$') ]] && console_seen=1
+    look_for_console
     if w=$(visible '^BASS output device selector$') && [[ -n $w ]]; then
         press "$w" Return
     elif w=$(visible '^(Error|Incorrect BASS.DLL)$') && [[ -n $w ]]; then
