@@ -43,12 +43,30 @@ protected:
         info.minDistance = 10.0f;
         info.maxDistance = 1000.0f;
         EXPECT_TRUE(audio.BASS_SampleSetInfo(sample, info));
+        Recording before;
+        readRecording(before, true);
         EXPECT_NE(audio.BASS_SamplePlay3D(sample, &position, nullptr, nullptr), 0u);
-        // DirectSound mixes ahead of the output; a quarter of a second holds plenty of the tone.
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const Peaks peaks = capturedPeaks();
+        const Recording heard = recordedPast(before.frames);
         EXPECT_TRUE(audio.BASS_Free());
-        return peaks;
+        return heard.peaks;
+    }
+
+    // The recording once it runs a second and a half past where it stood at the play, which
+    // holds the device's lead and more of the tone than the peaks need: it grows as the device
+    // plays, and on a loaded machine it may have nothing of the tone yet a quarter of a second
+    // after the play. Waited for up to 20 s.
+    static Recording recordedPast(std::size_t start) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        Recording recording;
+        while (!readRecording(recording, true) || recording.rate == 0 ||
+               recording.frames < start + recording.rate * 3 / 2) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the recording holds " << recording.frames << " frames after 20 s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return recording;
     }
 
     static int loudest(const Peaks& peaks) { return std::max(peaks.left, peaks.right); }

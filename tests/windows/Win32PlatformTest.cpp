@@ -564,7 +564,14 @@ TEST(Win32Platform, TicksCountFromTheStartAndTheDirectoryHasBackslashes) {
     const auto platform = createWin32Platform(programInstance());
     const std::uint32_t first = platform->clock().tickCount();
     EXPECT_LT(first, 1000u);
-    Sleep(100);
+    // The system's tick is a count the system refreshes now and then (Windows at its timer
+    // interrupt; wine's server at least every 16 ms, when it gets to run), so a wait timed
+    // elsewhere can end before the count has caught up: under wine a plain Sleep is timed by
+    // the host in the program itself, and on a loaded machine 100 ms of it have shown as 35
+    // ticks. An alertable wait is timed by whoever refreshes the tick (wine's server, which
+    // refreshes it before it wakes the program), so the count read after it has seen the whole
+    // wait; without an APC queued it is the same 100 ms sleep on Windows.
+    SleepEx(100, TRUE);
     const std::uint32_t later = platform->clock().tickCount();
     EXPECT_GE(later - first, 80u);
     EXPECT_LT(later - first, 5000u);

@@ -1,9 +1,6 @@
-// The audio layer on DirectSound 3D: device enumeration, EAX reverb through the property set,
-// secondary buffers as voices, and the layer's calls on top of AudioCore's bookkeeping.
+// The audio layer's backend on DirectSound 3D: device enumeration, EAX reverb through the
+// property set, secondary buffers as playbacks, and the device's hooks.
 #include "platform/audio/DirectSoundAudio.h"
-
-#include "platform/audio/AudioCore.h"
-#include "platform/audio/WavFile.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -16,12 +13,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int ENVIRONMENT_COUNT = 26;
 // DirectSound volumes are attenuations in hundredths of a decibel.
 constexpr double HUNDREDTHS_PER_DECADE = 2000.0;
 
@@ -145,39 +143,121 @@ bool fill(IDirectSoundBuffer* buffer, const std::vector<std::int16_t>& samples) 
     return true;
 }
 
-// ---- Records ----
+// ---- Samples and playbacks ----
 
-// One playback of a sample: a sound buffer (the sample's own or a duplicate of it) and the
-// channel handle of the play now on it.
-struct Voice {
+// One playback: a sound buffer, the sample's own or a duplicate of it.
+class DsVoice final : public BackendVoice {
+public:
+    DsVoice(ComRef<IDirectSoundBuffer> buffer, ComRef<IDirectSound3DBuffer> buffer3d,
+            const std::vector<std::int16_t>& samples)
+        : buffer(std::move(buffer)), buffer3d(std::move(buffer3d)), samples(samples) {}
+
+    bool sounding() const override { return waiting || bufferPlaying(); }
+
+    bool play(const SampleInfo& info, const Vector& position, const Vector& velocity,
+              const AudioScene& scene) override {
+        buffer->Stop();
+        buffer->SetCurrentPosition(0);
+        buffer->SetVolume(attenuation(info.volume));
+        buffer->SetFrequency(info.frequency);
+        buffer3d->SetMinDistance(info.minDistance, DS3D_IMMEDIATE);
+        buffer3d->SetMaxDistance(info.maxDistance, DS3D_IMMEDIATE);
+        placeAt(position, velocity, DS3D_IMMEDIATE);
+        looping = (info.flags & AUDIO_SAMPLE_LOOP) != 0;
+        // Played while the output is stopped, it sounds from BASS_Start.
+        waiting = !scene.started;
+        return waiting || start();
+    }
+
+    void place(const Vector& position, const Vector& velocity) override {
+        placeAt(position, velocity, DS3D_DEFERRED);
+    }
+
+    // A stopped buffer keeps its place: the next start goes on from there.
+    void hold() override {
+        if (bufferPlaying()) {
+            buffer->Stop();
+            waiting = true;
+        }
+    }
+
+    bool resume() override {
+        if (!waiting) {
+            return true;
+        }
+        waiting = false;
+        return start();
+    }
+
+    IDirectSoundBuffer* soundBuffer() const { return buffer.get(); }
+
+private:
+    bool bufferPlaying() const {
+        DWORD status = 0;
+        return SUCCEEDED(buffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
+    }
+
+    // Starts the buffer from where it is; a buffer whose memory the system took back is filled
+    // again first.
+    bool start() {
+        const DWORD flags = looping ? DSBPLAY_LOOPING : 0;
+        HRESULT result = buffer->Play(0, 0, flags);
+        if (result == DSERR_BUFFERLOST) {
+            buffer->Restore();
+            if (!fill(buffer.get(), samples)) {
+                return false;
+            }
+            result = buffer->Play(0, 0, flags);
+        }
+        return SUCCEEDED(result);
+    }
+
+    void placeAt(const Vector& position, const Vector& velocity, DWORD when) {
+        const D3DVECTOR p = mirrored(position);
+        const D3DVECTOR v = mirrored(velocity);
+        buffer3d->SetPosition(p.x, p.y, p.z, when);
+        buffer3d->SetVelocity(v.x, v.y, v.z, when);
+    }
+
     ComRef<IDirectSoundBuffer> buffer;
     ComRef<IDirectSound3DBuffer> buffer3d;
-    unsigned handle = 0;
-    // Play counter when the current play started: the smallest has played longest.
-    unsigned long long started = 0;
-    Vector position;
-    Vector velocity;
-    // Set by BASS_ChannelSet3DPosition, handed to DirectSound at BASS_Apply3D.
-    bool changed = false;
-    // Played while the output was stopped, or paused by BASS_Stop: it sounds from BASS_Start.
+    // The sample's sound, kept by the sample, to fill the buffer again.
+    const std::vector<std::int16_t>& samples;
+    // Played while the output was stopped, or held by BASS_Stop: it sounds from BASS_Start.
     bool waiting = false;
     bool looping = false;
 };
 
-struct LoadedSample {
-    unsigned handle = 0;
-    // Kept to fill the buffer again should the system take its memory back.
-    std::vector<std::int16_t> samples;
-    SampleInfo info;
-    // The first voice holds the sample's own buffer; later ones are duplicates of it.
-    std::vector<Voice> voices;
-};
+class DsSample final : public BackendSample {
+public:
+    DsSample(IDirectSound8& device, std::vector<std::int16_t> samples)
+        : device(device), samples(std::move(samples)) {}
 
-struct Listener {
-    Vector position;
-    Vector velocity;
-    Vector front{0.0f, 0.0f, -1.0f};
-    Vector top{0.0f, 1.0f, 0.0f};
+    // The playback the sample starts with, on its own buffer, which later ones duplicate.
+    std::unique_ptr<DsVoice> firstVoice(ComRef<IDirectSoundBuffer> buffer,
+                                        ComRef<IDirectSound3DBuffer> buffer3d) {
+        auto voice = std::make_unique<DsVoice>(std::move(buffer), std::move(buffer3d), samples);
+        original = voice->soundBuffer();
+        return voice;
+    }
+
+    std::unique_ptr<BackendVoice> newVoice() override {
+        ComRef<IDirectSoundBuffer> buffer;
+        ComRef<IDirectSound3DBuffer> buffer3d;
+        if (FAILED(device.DuplicateSoundBuffer(original, buffer.out())) ||
+            FAILED(buffer->QueryInterface(IID_IDirectSound3DBuffer, buffer3d.outVoid()))) {
+            return nullptr;
+        }
+        return std::make_unique<DsVoice>(std::move(buffer), std::move(buffer3d), samples);
+    }
+
+private:
+    // The device outlives its samples.
+    IDirectSound8& device;
+    // Kept to fill a buffer again should the system take its memory back.
+    const std::vector<std::int16_t> samples;
+    // Held by the first playback, which lasts as long as the sample.
+    IDirectSoundBuffer* original = nullptr;
 };
 
 struct Reverb {
@@ -189,51 +269,140 @@ struct Reverb {
     EaxReverb settings;
 };
 
-} // namespace
+ReverbSettings fromEax(const EaxReverb& eax) {
+    return {static_cast<int>(eax.environment), eax.mix, eax.decay, eax.damping};
+}
 
-// ---- The state behind one instance ----
+// ---- The device ----
 
-struct DirectSoundAudio::State : AudioCore {
-    HWND window = nullptr;
-    bool devicesListed = false;
-    std::vector<OutputDevice> devices;
-
-    ComRef<IDirectSound8> device;
-    ComRef<IDirectSoundBuffer> primary;
-    ComRef<IDirectSound3DListener> listener3d;
-    bool threeD = false;
-    bool started = false;
-    std::vector<LoadedSample> samples;
-    Listener listener;
-    Reverb reverb;
-
-    bool ready() { return device || fail(AUDIO_ERROR_INIT); }
-
-    void listDevices() {
-        if (devicesListed) {
-            return;
-        }
-        devicesListed = true;
+class DirectSoundBackend final : public AudioBackend {
+public:
+    std::vector<std::string> listDevices() override {
         if (FAILED(DirectSoundEnumerateA(addDevice, &devices))) {
             devices.clear();
         }
+        std::vector<std::string> descriptions;
+        for (const OutputDevice& listed : devices) {
+            descriptions.push_back(listed.description);
+        }
+        return descriptions;
     }
 
-    static bool sounding(const Voice& voice) {
-        DWORD status = 0;
-        return SUCCEEDED(voice.buffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
+    int open(int number, unsigned frequency, bool threeD, const AudioScene& scene) override {
+        if (!openDevice(number, frequency)) {
+            return AUDIO_ERROR_DRIVER;
+        }
+        if (threeD) {
+            if (!listener3d) {
+                close();
+                return AUDIO_ERROR_NO_3D;
+            }
+            placeListener(scene.listener);
+            orientListener(scene.listener.front, scene.listener.top);
+            listener3d->CommitDeferredSettings();
+        }
+        createReverb();
+        return AUDIO_OK;
     }
 
-    static bool playing(const Voice& voice) {
-        return voice.handle != 0 && (voice.waiting || sounding(voice));
+    // DirectSound has no current device: every call names its own.
+    void makeCurrent() override {}
+
+    void close() override {
+        reverb = Reverb{};
+        listener3d.reset();
+        primary.reset();
+        device.reset();
     }
 
-    bool open(int number, unsigned frequency) {
+    // The primary buffer plays on through silence, so that a sound starts without delay.
+    void start() override { primary->Play(0, 0, DSBPLAY_LOOPING); }
+
+    void stop() override { primary->Stop(); }
+
+    std::optional<ReverbSettings> readReverb() override {
+        if (!reverb.available) {
+            return std::nullopt;
+        }
+        return fromEax(queryReverb());
+    }
+
+    // The driver knows each environment's decay and damping, so it is asked after choosing the
+    // environment alone.
+    bool chooseEnvironment(int environment, ReverbSettings& settings) override {
+        auto chosen = static_cast<std::uint32_t>(environment);
+        if (FAILED(reverb.properties->Set(EAX_REVERB_PROPERTIES, EAX_ENVIRONMENT, nullptr, 0,
+                                          &chosen, sizeof chosen))) {
+            return false;
+        }
+        const float keptMix = settings.mix;
+        settings = fromEax(queryReverb());
+        settings.environment = environment;
+        settings.mix = keptMix;
+        return true;
+    }
+
+    bool setReverb(const ReverbSettings& settings) override {
+        EaxReverb eax{static_cast<std::uint32_t>(settings.environment), settings.mix,
+                      settings.decay, settings.damping};
+        if (FAILED(reverb.properties->Set(EAX_REVERB_PROPERTIES, EAX_ALL, nullptr, 0, &eax,
+                                          sizeof eax))) {
+            return false;
+        }
+        reverb.settings = eax;
+        return true;
+    }
+
+    // DirectSound refuses a front and top that give no direction.
+    bool orientListener(const Vector& front, const Vector& top) override {
+        const D3DVECTOR f = mirrored(front);
+        const D3DVECTOR t = mirrored(top);
+        return SUCCEEDED(listener3d->SetOrientation(f.x, f.y, f.z, t.x, t.y, t.z, DS3D_DEFERRED));
+    }
+
+    void listenerChanged(const AudioScene& scene) override {
+        placeListener(scene.listener);
+        listener3d->SetDistanceFactor(scene.factors.distance, DS3D_DEFERRED);
+        listener3d->SetRolloffFactor(scene.factors.rolloff, DS3D_DEFERRED);
+        listener3d->SetDopplerFactor(scene.factors.doppler, DS3D_DEFERRED);
+    }
+
+    // Every change waits in DirectSound's deferred settings until the commit.
+    void beginUpdate(const AudioScene&) override {}
+
+    void endUpdate() override { listener3d->CommitDeferredSettings(); }
+
+    int loadSample(MonoSound&& sound, bool positioned, Sample& sample) override {
+        ComRef<IDirectSoundBuffer> buffer;
+        const HRESULT created = createBuffer(sound, positioned, buffer);
+        if (FAILED(created)) {
+            return created == DSERR_OUTOFMEMORY ? AUDIO_ERROR_MEMORY
+                   : created == DSERR_BADFORMAT ? AUDIO_ERROR_FORMAT
+                                                : AUDIO_ERROR_UNKNOWN;
+        }
+        ComRef<IDirectSound3DBuffer> buffer3d;
+        if (!fill(buffer.get(), sound.samples) ||
+            (positioned &&
+             FAILED(buffer->QueryInterface(IID_IDirectSound3DBuffer, buffer3d.outVoid())))) {
+            return AUDIO_ERROR_MEMORY;
+        }
+        auto data = std::make_unique<DsSample>(*device.get(), std::move(sound.samples));
+        Voice first;
+        first.output = data->firstVoice(std::move(buffer), std::move(buffer3d));
+        sample.data = std::move(data);
+        sample.voices.push_back(std::move(first));
+        return AUDIO_OK;
+    }
+
+    HWND window = nullptr;
+
+private:
+    bool openDevice(int number, unsigned frequency) {
         const OutputDevice& chosen = devices[static_cast<std::size_t>(number)];
         if (FAILED(DirectSoundCreate8(chosen.hasGuid ? &chosen.guid : nullptr, device.out(),
                                       nullptr))) {
             device.reset();
-            return fail(AUDIO_ERROR_DRIVER);
+            return false;
         }
         // The priority level lets the primary buffer take the mixing rate asked for.
         HWND owner = window != nullptr ? window : GetDesktopWindow();
@@ -244,7 +413,7 @@ struct DirectSoundAudio::State : AudioCore {
             FAILED(device->CreateSoundBuffer(&description, primary.out(), nullptr))) {
             primary.reset();
             device.reset();
-            return fail(AUDIO_ERROR_DRIVER);
+            return false;
         }
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
@@ -299,12 +468,12 @@ struct DirectSoundAudio::State : AudioCore {
         }
         reverb.available = true;
         // Dry until the program asks for an environment's share.
-        EaxReverb settings = readReverb();
+        ReverbSettings settings = fromEax(queryReverb());
         settings.mix = 0.0f;
-        writeReverb(settings);
+        setReverb(settings);
     }
 
-    EaxReverb readReverb() {
+    EaxReverb queryReverb() {
         EaxReverb settings = reverb.settings;
         ULONG returned = 0;
         if (FAILED(reverb.properties->Get(EAX_REVERB_PROPERTIES, EAX_ALL, nullptr, 0, &settings,
@@ -315,424 +484,24 @@ struct DirectSoundAudio::State : AudioCore {
         return settings;
     }
 
-    bool writeReverb(EaxReverb settings) {
-        if (FAILED(reverb.properties->Set(EAX_REVERB_PROPERTIES, EAX_ALL, nullptr, 0, &settings,
-                                          sizeof settings))) {
-            return false;
-        }
-        reverb.settings = settings;
-        return true;
-    }
-
-    void applyListener() {
+    void placeListener(const Listener& listener) {
         const D3DVECTOR position = mirrored(listener.position);
         const D3DVECTOR velocity = mirrored(listener.velocity);
         listener3d->SetPosition(position.x, position.y, position.z, DS3D_DEFERRED);
         listener3d->SetVelocity(velocity.x, velocity.y, velocity.z, DS3D_DEFERRED);
     }
 
-    bool applyOrientation(const Vector& front, const Vector& top) {
-        const D3DVECTOR f = mirrored(front);
-        const D3DVECTOR t = mirrored(top);
-        return SUCCEEDED(listener3d->SetOrientation(f.x, f.y, f.z, t.x, t.y, t.z, DS3D_DEFERRED));
-    }
-
-    static void placeVoice(Voice& voice, DWORD when) {
-        const D3DVECTOR position = mirrored(voice.position);
-        const D3DVECTOR velocity = mirrored(voice.velocity);
-        voice.buffer3d->SetPosition(position.x, position.y, position.z, when);
-        voice.buffer3d->SetVelocity(velocity.x, velocity.y, velocity.z, when);
-        voice.changed = false;
-    }
-
-    bool addVoice(LoadedSample& sample) {
-        Voice voice;
-        if (FAILED(device->DuplicateSoundBuffer(sample.voices.front().buffer.get(),
-                                                voice.buffer.out())) ||
-            FAILED(
-                voice.buffer->QueryInterface(IID_IDirectSound3DBuffer, voice.buffer3d.outVoid()))) {
-            return false;
-        }
-        sample.voices.push_back(std::move(voice));
-        return true;
-    }
-
-    // The voice a new play of the sample goes to, or null when all are busy and the sample does
-    // not take one over.
-    Voice* voiceFor(LoadedSample& sample) {
-        for (Voice& voice : sample.voices) {
-            if (!playing(voice)) {
-                return &voice;
-            }
-        }
-        if (sample.voices.size() < static_cast<std::size_t>(sample.info.maxPlaybacks)) {
-            return addVoice(sample) ? &sample.voices.back() : nullptr;
-        }
-        return voiceToTakeOver(sample.voices, sample.info.flags, listener.position);
-    }
-
-    // Starts a voice's buffer from where it is; a buffer whose memory the system took back is
-    // filled again first.
-    static bool start(Voice& voice, const LoadedSample& sample) {
-        const DWORD flags = voice.looping ? DSBPLAY_LOOPING : 0;
-        HRESULT result = voice.buffer->Play(0, 0, flags);
-        if (result == DSERR_BUFFERLOST) {
-            voice.buffer->Restore();
-            if (!fill(voice.buffer.get(), sample.samples)) {
-                return false;
-            }
-            result = voice.buffer->Play(0, 0, flags);
-        }
-        return SUCCEEDED(result);
-    }
-
-    void release() {
-        // Buffers go before the device that made them.
-        samples.clear();
-        reverb = Reverb{};
-        listener3d.reset();
-        primary.reset();
-        device.reset();
-        threeD = false;
-        started = false;
-        listener = Listener{};
-    }
+    std::vector<OutputDevice> devices;
+    ComRef<IDirectSound8> device;
+    ComRef<IDirectSoundBuffer> primary;
+    ComRef<IDirectSound3DListener> listener3d;
+    Reverb reverb;
 };
 
-// ---- Device and output ----
+} // namespace
 
-DirectSoundAudio::DirectSoundAudio() : state(std::make_unique<State>()) {}
-
-DirectSoundAudio::~DirectSoundAudio() {
-    if (state->device) {
-        state->release();
-    }
-}
+DirectSoundAudio::DirectSoundAudio() : AudioLayer(std::make_unique<DirectSoundBackend>()) {}
 
 void DirectSoundAudio::setWindow(void* window) {
-    state->window = static_cast<HWND>(window);
-}
-
-bool DirectSoundAudio::BASS_GetDeviceDescription(int device, std::string& description) {
-    state->listDevices();
-    return describeDevice(*state, state->devices, device, description);
-}
-
-bool DirectSoundAudio::BASS_Init(int device, unsigned frequency, unsigned flags) {
-    State& s = *state;
-    s.listDevices();
-    if (const int error =
-            initError(static_cast<bool>(s.device), device, s.devices.size(), frequency);
-        error != AUDIO_OK) {
-        return s.fail(error);
-    }
-    if (!s.open(device, frequency)) {
-        return false;
-    }
-    if ((flags & AUDIO_DEVICE_3D) != 0) {
-        if (!s.listener3d) {
-            s.release();
-            return s.fail(AUDIO_ERROR_NO_3D);
-        }
-        s.threeD = true;
-        s.applyListener();
-        s.applyOrientation(s.listener.front, s.listener.top);
-        s.listener3d->CommitDeferredSettings();
-    }
-    s.createReverb();
-    // The output starts with BASS_Start.
-    s.started = false;
-    return s.ok();
-}
-
-bool DirectSoundAudio::BASS_Free() {
-    if (!state->ready()) {
-        return false;
-    }
-    state->release();
-    return state->ok();
-}
-
-bool DirectSoundAudio::BASS_Start() {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    // The primary buffer plays on through silence, so that a sound starts without delay.
-    s.primary->Play(0, 0, DSBPLAY_LOOPING);
-    for (LoadedSample& sample : s.samples) {
-        for (Voice& voice : sample.voices) {
-            if (!voice.waiting) {
-                continue;
-            }
-            voice.waiting = false;
-            if (!State::start(voice, sample)) {
-                voice.handle = 0;
-            }
-        }
-    }
-    s.started = true;
-    return s.ok();
-}
-
-bool DirectSoundAudio::BASS_Stop() {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    // A stopped buffer keeps its place: the next start goes on from there.
-    for (LoadedSample& sample : s.samples) {
-        for (Voice& voice : sample.voices) {
-            if (voice.handle != 0 && State::sounding(voice)) {
-                voice.buffer->Stop();
-                voice.waiting = true;
-            }
-        }
-    }
-    s.primary->Stop();
-    s.started = false;
-    return s.ok();
-}
-
-unsigned DirectSoundAudio::BASS_GetVersion() {
-    state->ok();
-    return AUDIO_VERSION;
-}
-
-// ---- Reverb and the listener ----
-
-bool DirectSoundAudio::BASS_GetEAXParameters(int* environment, float* mix, float* decay,
-                                             float* damping) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.reverb.available) {
-        return s.fail(AUDIO_ERROR_NO_EAX);
-    }
-    const EaxReverb settings = s.readReverb();
-    reportReverb(static_cast<int>(settings.environment), settings.mix, settings.decay,
-                 settings.damping, environment, mix, decay, damping);
-    return s.ok();
-}
-
-bool DirectSoundAudio::BASS_SetEAXParameters(int environment, float mix, float decay,
-                                             float damping) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.reverb.available) {
-        return s.fail(AUDIO_ERROR_NO_EAX);
-    }
-    if (!validReverb(environment, ENVIRONMENT_COUNT, mix, decay, damping)) {
-        return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-    }
-    EaxReverb settings = s.readReverb();
-    // A new environment brings its own decay and damping unless they are given too; the driver
-    // knows them, so it is asked after choosing the environment alone.
-    if (environment >= 0) {
-        auto chosen = static_cast<std::uint32_t>(environment);
-        if (FAILED(s.reverb.properties->Set(EAX_REVERB_PROPERTIES, EAX_ENVIRONMENT, nullptr, 0,
-                                            &chosen, sizeof chosen))) {
-            return s.fail(AUDIO_ERROR_UNKNOWN);
-        }
-        const float keptMix = settings.mix;
-        settings = s.readReverb();
-        settings.environment = chosen;
-        settings.mix = keptMix;
-    }
-    if (mix >= 0.0f) {
-        settings.mix = mix;
-    }
-    if (decay >= 0.0f) {
-        settings.decay = decay;
-    }
-    if (damping >= 0.0f) {
-        settings.damping = damping;
-    }
-    return s.writeReverb(settings) ? s.ok() : s.fail(AUDIO_ERROR_UNKNOWN);
-}
-
-bool DirectSoundAudio::BASS_Set3DFactors(float distance, float rolloff, float doppler) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.threeD) {
-        return s.fail(AUDIO_ERROR_NO_3D);
-    }
-    if (!validFactors(distance, rolloff, doppler)) {
-        return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-    }
-    if (distance > 0.0f) {
-        s.listener3d->SetDistanceFactor(distance, DS3D_DEFERRED);
-    }
-    if (rolloff >= 0.0f) {
-        s.listener3d->SetRolloffFactor(rolloff, DS3D_DEFERRED);
-    }
-    if (doppler >= 0.0f) {
-        s.listener3d->SetDopplerFactor(doppler, DS3D_DEFERRED);
-    }
-    return s.ok();
-}
-
-bool DirectSoundAudio::BASS_Set3DPosition(const Vector* position, const Vector* velocity,
-                                          const Vector* front, const Vector* top) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.threeD) {
-        return s.fail(AUDIO_ERROR_NO_3D);
-    }
-    if (front != nullptr || top != nullptr) {
-        const Vector newFront = front != nullptr ? *front : s.listener.front;
-        const Vector newTop = top != nullptr ? *top : s.listener.top;
-        // DirectSound refuses a front and top that give no direction; the listener then keeps
-        // the ones it had.
-        if (!s.applyOrientation(newFront, newTop)) {
-            return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-        }
-        s.listener.front = newFront;
-        s.listener.top = newTop;
-    }
-    if (position != nullptr) {
-        s.listener.position = *position;
-    }
-    if (velocity != nullptr) {
-        s.listener.velocity = *velocity;
-    }
-    s.applyListener();
-    return s.ok();
-}
-
-bool DirectSoundAudio::BASS_Apply3D() {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.threeD) {
-        return s.fail(AUDIO_ERROR_NO_3D);
-    }
-    for (LoadedSample& sample : s.samples) {
-        for (Voice& voice : sample.voices) {
-            if (voice.changed) {
-                State::placeVoice(voice, DS3D_DEFERRED);
-            }
-        }
-    }
-    // Everything changed since the last apply reaches the mixer in the same update.
-    s.listener3d->CommitDeferredSettings();
-    return s.ok();
-}
-
-// ---- Samples and channels ----
-
-unsigned DirectSoundAudio::BASS_SampleLoad(bool fromMemory, const void* file, unsigned offset,
-                                           unsigned length, unsigned maxPlaybacks, unsigned flags) {
-    State& s = *state;
-    if (!s.ready()) {
-        return 0;
-    }
-    if (const int error = sampleLoadError(s.threeD, fromMemory, file, length, maxPlaybacks, flags);
-        error != AUDIO_OK) {
-        s.fail(error);
-        return 0;
-    }
-    const bool positioned = (flags & AUDIO_SAMPLE_3D) != 0;
-    MonoSound sound;
-    if (const int error = loadWav(fromMemory, file, offset, length, sound); error != AUDIO_OK) {
-        s.fail(error);
-        return 0;
-    }
-    Voice first;
-    const HRESULT created = s.createBuffer(sound, positioned, first.buffer);
-    if (FAILED(created)) {
-        s.fail(created == DSERR_OUTOFMEMORY ? AUDIO_ERROR_MEMORY
-               : created == DSERR_BADFORMAT ? AUDIO_ERROR_FORMAT
-                                            : AUDIO_ERROR_UNKNOWN);
-        return 0;
-    }
-    if (!fill(first.buffer.get(), sound.samples) ||
-        (positioned && FAILED(first.buffer->QueryInterface(IID_IDirectSound3DBuffer,
-                                                           first.buffer3d.outVoid())))) {
-        s.fail(AUDIO_ERROR_MEMORY);
-        return 0;
-    }
-    LoadedSample sample;
-    sample.handle = s.nextHandle++;
-    sample.info.frequency = sound.frequency;
-    sample.info.flags = flags;
-    sample.info.length = static_cast<unsigned>(sound.samples.size() * 2);
-    sample.info.maxPlaybacks = static_cast<int>(maxPlaybacks);
-    sample.samples = std::move(sound.samples);
-    sample.voices.push_back(std::move(first));
-    s.samples.push_back(std::move(sample));
-    s.ok();
-    return s.samples.back().handle;
-}
-
-bool DirectSoundAudio::BASS_SampleGetInfo(unsigned sample, SampleInfo& info) {
-    State& s = *state;
-    return s.ready() && getSampleInfo(s, s.samples, sample, info);
-}
-
-bool DirectSoundAudio::BASS_SampleSetInfo(unsigned sample, const SampleInfo& info) {
-    State& s = *state;
-    return s.ready() && setSampleInfo(s, s.samples, sample, info);
-}
-
-unsigned DirectSoundAudio::BASS_SamplePlay3D(unsigned sample, const Vector* position, const Vector*,
-                                             const Vector* velocity) {
-    State& s = *state;
-    if (!s.ready()) {
-        return 0;
-    }
-    LoadedSample* loaded = sampleToPlay(s, s.samples, sample, s.threeD);
-    if (loaded == nullptr) {
-        return 0;
-    }
-    Voice* voice = s.voiceFor(*loaded);
-    if (voice == nullptr) {
-        s.fail(AUDIO_ERROR_NO_CHANNEL);
-        return 0;
-    }
-    const SampleInfo& info = loaded->info;
-    IDirectSoundBuffer* buffer = voice->buffer.get();
-    buffer->Stop();
-    buffer->SetCurrentPosition(0);
-    buffer->SetVolume(attenuation(info.volume));
-    buffer->SetFrequency(info.frequency);
-    voice->buffer3d->SetMinDistance(info.minDistance, DS3D_IMMEDIATE);
-    voice->buffer3d->SetMaxDistance(info.maxDistance, DS3D_IMMEDIATE);
-    voice->position = position != nullptr ? *position : Vector{};
-    voice->velocity = velocity != nullptr ? *velocity : Vector{};
-    State::placeVoice(*voice, DS3D_IMMEDIATE);
-    voice->looping = (info.flags & AUDIO_SAMPLE_LOOP) != 0;
-    voice->waiting = !s.started;
-    if (s.started && !State::start(*voice, *loaded)) {
-        voice->handle = 0;
-        s.fail(AUDIO_ERROR_UNKNOWN);
-        return 0;
-    }
-    return s.played(*voice);
-}
-
-int DirectSoundAudio::BASS_ChannelIsActive(unsigned channel) {
-    State& s = *state;
-    if (!s.ready()) {
-        return AUDIO_CHANNEL_STOPPED;
-    }
-    return channelActivity(s, s.samples, channel, State::playing);
-}
-
-bool DirectSoundAudio::BASS_ChannelSet3DPosition(unsigned channel, const Vector* position,
-                                                 const Vector*, const Vector* velocity) {
-    State& s = *state;
-    return s.ready() && setChannelPosition(s, s.samples, channel, position, velocity);
-}
-
-int DirectSoundAudio::BASS_ErrorGetCode() {
-    return state->error;
+    static_cast<DirectSoundBackend&>(backend()).window = static_cast<HWND>(window);
 }

@@ -1,9 +1,6 @@
-// The audio layer on OpenAL Soft: device lists, the EFX reverb, voices and samples, and the
-// layer's calls on top of AudioCore's bookkeeping.
+// The audio layer's backend on OpenAL Soft: device lists, the EFX reverb, sources as playbacks
+// and buffers as samples, and the device's hooks.
 #include "platform/audio/OpenAlAudio.h"
-
-#include "platform/audio/AudioCore.h"
-#include "platform/audio/WavFile.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -12,7 +9,10 @@
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,13 +39,11 @@ const EFXEAXREVERBPROPERTIES ENVIRONMENTS[] = {
     EFX_REVERB_PRESET_UNDERWATER, EFX_REVERB_PRESET_DRUGGED,
     EFX_REVERB_PRESET_DIZZY,      EFX_REVERB_PRESET_PSYCHOTIC,
 };
-constexpr int ENVIRONMENT_COUNT = sizeof(ENVIRONMENTS) / sizeof(ENVIRONMENTS[0]);
+static_assert(sizeof(ENVIRONMENTS) / sizeof(ENVIRONMENTS[0]) == ENVIRONMENT_COUNT);
 
 // ---- Devices and extensions ----
 
 struct OutputDevice {
-    // Read by describeDevice, which cppcheck does not follow into.
-    // cppcheck-suppress unusedStructMember
     std::string description;
     // Opened by name; the default device is opened as OpenAL's default.
     std::string name;
@@ -116,110 +114,229 @@ struct Efx {
     }
 };
 
-// ---- Records ----
+// ---- Samples and playbacks ----
 
 struct Reverb {
     bool available = false;
     ALuint effect = 0;
     ALuint slot = 0;
-    int environment = 0;
-    float mix = 0.0f;
-    float decay = 0.0f;
-    float damping = 0.0f;
+    ReverbSettings settings;
 };
 
-// One playback of a sample: an OpenAL source and the channel handle of the play now on it.
-struct Voice {
-    ALuint source = 0;
-    unsigned handle = 0;
-    // Play counter when the current play started: the smallest has played longest.
-    unsigned long long started = 0;
-    Vector position;
-    Vector velocity;
-    // Set by BASS_ChannelSet3DPosition, handed to OpenAL at BASS_Apply3D.
-    bool changed = false;
-};
+// One playback: a source bound to its sample's buffer.
+class AlVoice final : public BackendVoice {
+public:
+    AlVoice(ALuint source, unsigned dataFrequency) : source(source), dataFrequency(dataFrequency) {}
+    ~AlVoice() override {
+        alSourceStop(source);
+        alDeleteSources(1, &source);
+    }
+    AlVoice(const AlVoice&) = delete;
+    AlVoice& operator=(const AlVoice&) = delete;
 
-struct LoadedSample {
-    unsigned handle = 0;
-    ALuint buffer = 0;
-    unsigned dataFrequency = 0;
-    SampleInfo info;
-    std::vector<Voice> voices;
-};
-
-struct Listener {
-    Vector position;
-    Vector velocity;
-    Vector front{0.0f, 0.0f, -1.0f};
-    Vector top{0.0f, 1.0f, 0.0f};
-};
-
-struct Factors {
-    float distance = 1.0f;
-    float rolloff = 1.0f;
-    float doppler = 1.0f;
-};
-
-} // namespace
-
-// ---- The state behind one instance ----
-
-struct OpenAlAudio::State : AudioCore {
-    AudioOutput output;
-    bool devicesListed = false;
-    std::vector<OutputDevice> devices;
-
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
-    bool threeD = false;
-    bool started = false;
-    std::vector<LoadedSample> samples;
-    Listener listener;
-    Factors factors;
-    // Listener and factors wait for BASS_Apply3D.
-    bool listenerChanged = false;
-    Efx efx;
-    Reverb reverb;
-
-    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
-    LPALCDEVICEPAUSESOFT pauseDevice = nullptr;
-    LPALCDEVICERESUMESOFT resumeDevice = nullptr;
-    LPALDEFERUPDATESSOFT deferUpdates = nullptr;
-    LPALPROCESSUPDATESSOFT processUpdates = nullptr;
-
-    explicit State(AudioOutput output) : output(output) {}
-
-    // True when a device is open, with its context made current for the calls that follow.
-    bool ready() {
-        if (device == nullptr) {
-            return fail(AUDIO_ERROR_INIT);
-        }
-        if (alcGetCurrentContext() != context) {
-            alcMakeContextCurrent(context);
-        }
-        return true;
+    bool sounding() const override {
+        ALint sourceState = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &sourceState);
+        return sourceState == AL_PLAYING || sourceState == AL_PAUSED;
     }
 
-    void listDevices() {
-        if (devicesListed) {
-            return;
+    bool play(const SampleInfo& info, const Vector& position, const Vector& velocity,
+              const AudioScene& scene) override {
+        alGetError();
+        alSourceStop(source);
+        alSourcef(source, AL_GAIN, static_cast<float>(info.volume) / 100.0f);
+        alSourcef(source, AL_REFERENCE_DISTANCE, info.minDistance);
+        alSourcef(source, AL_MAX_DISTANCE, info.maxDistance);
+        alSourcef(source, AL_ROLLOFF_FACTOR, scene.factors.rolloff);
+        alSourcef(source, AL_PITCH,
+                  static_cast<float>(info.frequency) / static_cast<float>(dataFrequency));
+        alSourcei(source, AL_LOOPING, (info.flags & AUDIO_SAMPLE_LOOP) != 0 ? AL_TRUE : AL_FALSE);
+        place(position, velocity);
+        alSourcePlay(source);
+        return alGetError() == AL_NO_ERROR;
+    }
+
+    void place(const Vector& position, const Vector& velocity) override {
+        alSource3f(source, AL_POSITION, position.x, position.y, position.z);
+        alSource3f(source, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+    }
+
+    // The device is paused and resumed as a whole, its sources with it.
+    void hold() override {}
+    bool resume() override { return true; }
+
+    const ALuint source;
+
+private:
+    // The rate of the buffer's data, which a sample's own frequency is a pitch against.
+    const unsigned dataFrequency;
+};
+
+class AlSample final : public BackendSample {
+public:
+    AlSample(ALuint buffer, unsigned dataFrequency, const Reverb& reverb)
+        : buffer(buffer), dataFrequency(dataFrequency), reverb(reverb) {}
+    ~AlSample() override { alDeleteBuffers(1, &buffer); }
+    AlSample(const AlSample&) = delete;
+    AlSample& operator=(const AlSample&) = delete;
+
+    std::unique_ptr<BackendVoice> newVoice() override {
+        ALuint source = 0;
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) {
+            return nullptr;
         }
-        devicesListed = true;
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        if (reverb.available) {
+            alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(reverb.slot), 0,
+                       AL_FILTER_NULL);
+        }
+        return std::make_unique<AlVoice>(source, dataFrequency);
+    }
+
+private:
+    const ALuint buffer;
+    const unsigned dataFrequency;
+    // The device's, whose effect slot every new source sends to.
+    const Reverb& reverb;
+};
+
+// ---- The device ----
+
+class OpenAlBackend final : public AudioBackend {
+public:
+    explicit OpenAlBackend(AudioOutput output) : output(output) {}
+
+    std::vector<std::string> listDevices() override {
         if (output == AudioOutput::Loopback) {
             devices = {{LOOPBACK_DESCRIPTION, ""}};
         } else {
             devices = listOutputDevices();
         }
+        std::vector<std::string> descriptions;
+        for (const OutputDevice& listed : devices) {
+            descriptions.push_back(listed.description);
+        }
+        return descriptions;
     }
 
-    static bool playing(const Voice& voice) {
-        ALint sourceState = AL_STOPPED;
-        alGetSourcei(voice.source, AL_SOURCE_STATE, &sourceState);
-        return sourceState == AL_PLAYING || sourceState == AL_PAUSED;
+    int open(int number, unsigned frequency, bool, const AudioScene& scene) override {
+        if (const int error = openDevice(number, frequency); error != AUDIO_OK) {
+            return error;
+        }
+        if (!createContext(frequency)) {
+            return AUDIO_ERROR_DRIVER;
+        }
+        loadExtensions();
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        applyListener(scene);
+        createReverb();
+        if (pauseDevice) {
+            pauseDevice(device);
+        }
+        return AUDIO_OK;
     }
 
-    bool openDevice(int number, unsigned frequency) {
+    void makeCurrent() override {
+        if (alcGetCurrentContext() != context) {
+            alcMakeContextCurrent(context);
+        }
+    }
+
+    void close() override {
+        if (reverb.available) {
+            efx.deleteSlots(1, &reverb.slot);
+            efx.deleteEffects(1, &reverb.effect);
+        }
+        reverb = Reverb{};
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        context = nullptr;
+        device = nullptr;
+        listenerPending = false;
+        renderSamples = nullptr;
+        pauseDevice = nullptr;
+        resumeDevice = nullptr;
+        deferUpdates = nullptr;
+        processUpdates = nullptr;
+    }
+
+    void start() override {
+        if (resumeDevice) {
+            resumeDevice(device);
+        }
+    }
+
+    void stop() override {
+        if (pauseDevice) {
+            pauseDevice(device);
+        }
+    }
+
+    std::optional<ReverbSettings> readReverb() override {
+        if (!reverb.available) {
+            return std::nullopt;
+        }
+        return reverb.settings;
+    }
+
+    bool chooseEnvironment(int environment, ReverbSettings& settings) override {
+        settings.environment = environment;
+        settings.decay = ENVIRONMENTS[environment].flDecayTime;
+        settings.damping = ENVIRONMENTS[environment].flDecayHFRatio;
+        return true;
+    }
+
+    bool setReverb(const ReverbSettings& settings) override {
+        reverb.settings = settings;
+        applyReverb();
+        return true;
+    }
+
+    // OpenAL takes any orientation; it reaches the listener at the next update.
+    bool orientListener(const Vector&, const Vector&) override { return true; }
+
+    void listenerChanged(const AudioScene&) override { listenerPending = true; }
+
+    void beginUpdate(const AudioScene& scene) override {
+        if (deferUpdates) {
+            deferUpdates();
+        }
+        if (listenerPending) {
+            applyListener(scene);
+            listenerPending = false;
+        }
+    }
+
+    void endUpdate() override {
+        if (processUpdates) {
+            processUpdates();
+        }
+    }
+
+    int loadSample(MonoSound&& sound, bool, Sample& sample) override {
+        const auto byteCount = static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t));
+        ALuint buffer = 0;
+        alGetError();
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_MONO16, sound.samples.data(), byteCount,
+                     static_cast<ALsizei>(sound.frequency));
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            return AUDIO_ERROR_MEMORY;
+        }
+        sample.data = std::make_unique<AlSample>(buffer, sound.frequency, reverb);
+        return AUDIO_OK;
+    }
+
+    const AudioOutput output;
+    ALCdevice* device = nullptr;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+
+private:
+    int openDevice(int number, unsigned frequency) {
         if (output == AudioOutput::Loopback) {
             const auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
                 alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -228,23 +345,23 @@ struct OpenAlAudio::State : AudioCore {
             renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
                 alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
             if (!openLoopback || !formatSupported || !renderSamples) {
-                return fail(AUDIO_ERROR_DRIVER);
+                return AUDIO_ERROR_DRIVER;
             }
             device = openLoopback(nullptr);
             if (device == nullptr) {
-                return fail(AUDIO_ERROR_DRIVER);
+                return AUDIO_ERROR_DRIVER;
             }
             if (!formatSupported(device, static_cast<ALCsizei>(frequency), ALC_STEREO_SOFT,
                                  ALC_FLOAT_SOFT)) {
                 alcCloseDevice(device);
                 device = nullptr;
-                return fail(AUDIO_ERROR_FREQUENCY);
+                return AUDIO_ERROR_FREQUENCY;
             }
-            return true;
+            return AUDIO_OK;
         }
         const std::string& name = devices[static_cast<std::size_t>(number)].name;
         device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
-        return device != nullptr || fail(AUDIO_ERROR_DRIVER);
+        return device != nullptr ? AUDIO_OK : AUDIO_ERROR_DRIVER;
     }
 
     bool createContext(unsigned frequency) {
@@ -270,7 +387,7 @@ struct OpenAlAudio::State : AudioCore {
             }
             alcCloseDevice(device);
             device = nullptr;
-            return fail(AUDIO_ERROR_DRIVER);
+            return false;
         }
         return true;
     }
@@ -307,21 +424,22 @@ struct OpenAlAudio::State : AudioCore {
         }
         reverb.available = true;
         // Dry until the program asks for an environment's share.
-        reverb.decay = ENVIRONMENTS[0].flDecayTime;
-        reverb.damping = ENVIRONMENTS[0].flDecayHFRatio;
+        reverb.settings.decay = ENVIRONMENTS[0].flDecayTime;
+        reverb.settings.damping = ENVIRONMENTS[0].flDecayHFRatio;
         applyReverb();
     }
 
     void applyReverb() {
-        const EFXEAXREVERBPROPERTIES& p = ENVIRONMENTS[reverb.environment];
+        const ReverbSettings& chosen = reverb.settings;
+        const EFXEAXREVERBPROPERTIES& p = ENVIRONMENTS[chosen.environment];
         const ALuint e = reverb.effect;
         efx.effectf(e, AL_EAXREVERB_DENSITY, p.flDensity);
         efx.effectf(e, AL_EAXREVERB_DIFFUSION, p.flDiffusion);
         efx.effectf(e, AL_EAXREVERB_GAIN, p.flGain);
         efx.effectf(e, AL_EAXREVERB_GAINHF, p.flGainHF);
         efx.effectf(e, AL_EAXREVERB_GAINLF, p.flGainLF);
-        efx.effectf(e, AL_EAXREVERB_DECAY_TIME, reverb.decay);
-        efx.effectf(e, AL_EAXREVERB_DECAY_HFRATIO, std::max(reverb.damping, MIN_DECAY_HF_RATIO));
+        efx.effectf(e, AL_EAXREVERB_DECAY_TIME, chosen.decay);
+        efx.effectf(e, AL_EAXREVERB_DECAY_HFRATIO, std::max(chosen.damping, MIN_DECAY_HF_RATIO));
         efx.effectf(e, AL_EAXREVERB_DECAY_LFRATIO, p.flDecayLFRatio);
         efx.effectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, p.flReflectionsGain);
         efx.effectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, p.flReflectionsDelay);
@@ -340,404 +458,55 @@ struct OpenAlAudio::State : AudioCore {
         efx.effecti(e, AL_EAXREVERB_DECAY_HFLIMIT, p.iDecayHFLimit);
         // The slot takes a copy of the effect's settings, so it is loaded again after each change.
         efx.sloti(reverb.slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(e));
-        efx.slotf(reverb.slot, AL_EFFECTSLOT_GAIN, reverb.mix);
+        efx.slotf(reverb.slot, AL_EFFECTSLOT_GAIN, chosen.mix);
     }
 
-    void applyListener() {
-        const Listener& l = listener;
+    void applyListener(const AudioScene& scene) {
+        const Listener& l = scene.listener;
+        const Factors& factors = scene.factors;
         alListener3f(AL_POSITION, l.position.x, l.position.y, l.position.z);
         alListener3f(AL_VELOCITY, l.velocity.x, l.velocity.y, l.velocity.z);
         const ALfloat orientation[6] = {l.front.x, l.front.y, l.front.z, l.top.x, l.top.y, l.top.z};
         alListenerfv(AL_ORIENTATION, orientation);
         alDopplerFactor(factors.doppler);
         alSpeedOfSound(SPEED_OF_SOUND / factors.distance);
-        for (const LoadedSample& sample : samples) {
+        // OpenAL's roll-off is each source's own. Every playback of this layer is one of ours.
+        for (const Sample& sample : scene.samples) {
             for (const Voice& voice : sample.voices) {
-                alSourcef(voice.source, AL_ROLLOFF_FACTOR, factors.rolloff);
+                alSourcef(static_cast<const AlVoice&>(*voice.output).source, AL_ROLLOFF_FACTOR,
+                          factors.rolloff);
             }
         }
     }
 
-    static void applyVoice(Voice& voice) {
-        alSource3f(voice.source, AL_POSITION, voice.position.x, voice.position.y, voice.position.z);
-        alSource3f(voice.source, AL_VELOCITY, voice.velocity.x, voice.velocity.y, voice.velocity.z);
-        voice.changed = false;
-    }
-
-    // The voice a new play of the sample goes to, or null when all are busy and the sample does
-    // not take one over.
-    Voice* voiceFor(LoadedSample& sample) {
-        for (Voice& voice : sample.voices) {
-            if (!playing(voice)) {
-                return &voice;
-            }
-        }
-        if (sample.voices.size() < static_cast<std::size_t>(sample.info.maxPlaybacks)) {
-            Voice voice;
-            alGetError();
-            alGenSources(1, &voice.source);
-            if (alGetError() != AL_NO_ERROR) {
-                return nullptr;
-            }
-            alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(sample.buffer));
-            if (reverb.available) {
-                alSource3i(voice.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(reverb.slot),
-                           0, AL_FILTER_NULL);
-            }
-            sample.voices.push_back(voice);
-            return &sample.voices.back();
-        }
-        return voiceToTakeOver(sample.voices, sample.info.flags, listener.position);
-    }
-
-    void release() {
-        for (LoadedSample& sample : samples) {
-            for (Voice& voice : sample.voices) {
-                alSourceStop(voice.source);
-                alDeleteSources(1, &voice.source);
-            }
-            alDeleteBuffers(1, &sample.buffer);
-        }
-        samples.clear();
-        if (reverb.available) {
-            efx.deleteSlots(1, &reverb.slot);
-            efx.deleteEffects(1, &reverb.effect);
-        }
-        reverb = Reverb{};
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-        alcCloseDevice(device);
-        context = nullptr;
-        device = nullptr;
-        threeD = false;
-        started = false;
-        listener = Listener{};
-        factors = Factors{};
-        listenerChanged = false;
-        renderSamples = nullptr;
-        pauseDevice = nullptr;
-        resumeDevice = nullptr;
-        deferUpdates = nullptr;
-        processUpdates = nullptr;
-    }
+    std::vector<OutputDevice> devices;
+    ALCcontext* context = nullptr;
+    // The listener and the factors wait for BASS_Apply3D.
+    bool listenerPending = false;
+    Efx efx;
+    Reverb reverb;
+    LPALCDEVICEPAUSESOFT pauseDevice = nullptr;
+    LPALCDEVICERESUMESOFT resumeDevice = nullptr;
+    LPALDEFERUPDATESSOFT deferUpdates = nullptr;
+    LPALPROCESSUPDATESSOFT processUpdates = nullptr;
 };
 
-// ---- Device and output ----
+} // namespace
 
-OpenAlAudio::OpenAlAudio(AudioOutput output) : state(std::make_unique<State>(output)) {}
-
-OpenAlAudio::~OpenAlAudio() {
-    if (state->ready()) {
-        state->release();
-    }
-}
-
-bool OpenAlAudio::BASS_GetDeviceDescription(int device, std::string& description) {
-    state->listDevices();
-    return describeDevice(*state, state->devices, device, description);
-}
-
-bool OpenAlAudio::BASS_Init(int device, unsigned frequency, unsigned flags) {
-    State& s = *state;
-    s.listDevices();
-    if (const int error = initError(s.device != nullptr, device, s.devices.size(), frequency);
-        error != AUDIO_OK) {
-        return s.fail(error);
-    }
-    if (!s.openDevice(device, frequency) || !s.createContext(frequency)) {
-        return false;
-    }
-    s.loadExtensions();
-    s.threeD = (flags & AUDIO_DEVICE_3D) != 0;
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    s.applyListener();
-    s.createReverb();
-    // The output starts with BASS_Start.
-    s.started = false;
-    if (s.pauseDevice) {
-        s.pauseDevice(s.device);
-    }
-    return s.ok();
-}
-
-bool OpenAlAudio::BASS_Free() {
-    if (!state->ready()) {
-        return false;
-    }
-    state->release();
-    return state->ok();
-}
-
-bool OpenAlAudio::BASS_Start() {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (s.resumeDevice) {
-        s.resumeDevice(s.device);
-    }
-    s.started = true;
-    return s.ok();
-}
-
-bool OpenAlAudio::BASS_Stop() {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (s.pauseDevice) {
-        s.pauseDevice(s.device);
-    }
-    s.started = false;
-    return s.ok();
-}
-
-unsigned OpenAlAudio::BASS_GetVersion() {
-    state->ok();
-    return AUDIO_VERSION;
-}
-
-// ---- Reverb and the listener ----
-
-bool OpenAlAudio::BASS_GetEAXParameters(int* environment, float* mix, float* decay,
-                                        float* damping) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.reverb.available) {
-        return s.fail(AUDIO_ERROR_NO_EAX);
-    }
-    reportReverb(s.reverb.environment, s.reverb.mix, s.reverb.decay, s.reverb.damping, environment,
-                 mix, decay, damping);
-    return s.ok();
-}
-
-bool OpenAlAudio::BASS_SetEAXParameters(int environment, float mix, float decay, float damping) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.reverb.available) {
-        return s.fail(AUDIO_ERROR_NO_EAX);
-    }
-    if (!validReverb(environment, ENVIRONMENT_COUNT, mix, decay, damping)) {
-        return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-    }
-    // A new environment brings its own decay and damping unless they are given too.
-    if (environment >= 0) {
-        s.reverb.environment = environment;
-        s.reverb.decay = ENVIRONMENTS[environment].flDecayTime;
-        s.reverb.damping = ENVIRONMENTS[environment].flDecayHFRatio;
-    }
-    if (mix >= 0.0f) {
-        s.reverb.mix = mix;
-    }
-    if (decay >= 0.0f) {
-        s.reverb.decay = decay;
-    }
-    if (damping >= 0.0f) {
-        s.reverb.damping = damping;
-    }
-    s.applyReverb();
-    return s.ok();
-}
-
-bool OpenAlAudio::BASS_Set3DFactors(float distance, float rolloff, float doppler) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.threeD) {
-        return s.fail(AUDIO_ERROR_NO_3D);
-    }
-    if (!validFactors(distance, rolloff, doppler)) {
-        return s.fail(AUDIO_ERROR_ILLEGAL_PARAMETER);
-    }
-    if (distance > 0.0f) {
-        s.factors.distance = distance;
-    }
-    if (rolloff >= 0.0f) {
-        s.factors.rolloff = rolloff;
-    }
-    if (doppler >= 0.0f) {
-        s.factors.doppler = doppler;
-    }
-    s.listenerChanged = true;
-    return s.ok();
-}
-
-bool OpenAlAudio::BASS_Set3DPosition(const Vector* position, const Vector* velocity,
-                                     const Vector* front, const Vector* top) {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.threeD) {
-        return s.fail(AUDIO_ERROR_NO_3D);
-    }
-    if (position != nullptr) {
-        s.listener.position = *position;
-    }
-    if (velocity != nullptr) {
-        s.listener.velocity = *velocity;
-    }
-    if (front != nullptr) {
-        s.listener.front = *front;
-    }
-    if (top != nullptr) {
-        s.listener.top = *top;
-    }
-    s.listenerChanged = true;
-    return s.ok();
-}
-
-bool OpenAlAudio::BASS_Apply3D() {
-    State& s = *state;
-    if (!s.ready()) {
-        return false;
-    }
-    if (!s.threeD) {
-        return s.fail(AUDIO_ERROR_NO_3D);
-    }
-    // Everything changed since the last apply reaches the mixer in the same update.
-    if (s.deferUpdates) {
-        s.deferUpdates();
-    }
-    if (s.listenerChanged) {
-        s.applyListener();
-        s.listenerChanged = false;
-    }
-    for (LoadedSample& sample : s.samples) {
-        for (Voice& voice : sample.voices) {
-            if (voice.changed) {
-                State::applyVoice(voice);
-            }
-        }
-    }
-    if (s.processUpdates) {
-        s.processUpdates();
-    }
-    return s.ok();
-}
-
-// ---- Samples and channels ----
-
-unsigned OpenAlAudio::BASS_SampleLoad(bool fromMemory, const void* file, unsigned offset,
-                                      unsigned length, unsigned maxPlaybacks, unsigned flags) {
-    State& s = *state;
-    if (!s.ready()) {
-        return 0;
-    }
-    if (const int error = sampleLoadError(s.threeD, fromMemory, file, length, maxPlaybacks, flags);
-        error != AUDIO_OK) {
-        s.fail(error);
-        return 0;
-    }
-    MonoSound sound;
-    if (const int error = loadWav(fromMemory, file, offset, length, sound); error != AUDIO_OK) {
-        s.fail(error);
-        return 0;
-    }
-    const auto byteCount = static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t));
-    LoadedSample sample;
-    alGetError();
-    alGenBuffers(1, &sample.buffer);
-    alBufferData(sample.buffer, AL_FORMAT_MONO16, sound.samples.data(), byteCount,
-                 static_cast<ALsizei>(sound.frequency));
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &sample.buffer);
-        s.fail(AUDIO_ERROR_MEMORY);
-        return 0;
-    }
-    sample.handle = s.nextHandle++;
-    sample.dataFrequency = sound.frequency;
-    sample.info.frequency = sound.frequency;
-    sample.info.flags = flags;
-    sample.info.length = static_cast<unsigned>(byteCount);
-    sample.info.maxPlaybacks = static_cast<int>(maxPlaybacks);
-    s.samples.push_back(std::move(sample));
-    s.ok();
-    return s.samples.back().handle;
-}
-
-bool OpenAlAudio::BASS_SampleGetInfo(unsigned sample, SampleInfo& info) {
-    State& s = *state;
-    return s.ready() && getSampleInfo(s, s.samples, sample, info);
-}
-
-bool OpenAlAudio::BASS_SampleSetInfo(unsigned sample, const SampleInfo& info) {
-    State& s = *state;
-    return s.ready() && setSampleInfo(s, s.samples, sample, info);
-}
-
-unsigned OpenAlAudio::BASS_SamplePlay3D(unsigned sample, const Vector* position, const Vector*,
-                                        const Vector* velocity) {
-    State& s = *state;
-    if (!s.ready()) {
-        return 0;
-    }
-    LoadedSample* loaded = sampleToPlay(s, s.samples, sample, s.threeD);
-    if (loaded == nullptr) {
-        return 0;
-    }
-    Voice* voice = s.voiceFor(*loaded);
-    if (voice == nullptr) {
-        s.fail(AUDIO_ERROR_NO_CHANNEL);
-        return 0;
-    }
-    const SampleInfo& info = loaded->info;
-    const ALuint source = voice->source;
-    alGetError();
-    alSourceStop(source);
-    alSourcef(source, AL_GAIN, static_cast<float>(info.volume) / 100.0f);
-    alSourcef(source, AL_REFERENCE_DISTANCE, info.minDistance);
-    alSourcef(source, AL_MAX_DISTANCE, info.maxDistance);
-    alSourcef(source, AL_ROLLOFF_FACTOR, s.factors.rolloff);
-    alSourcef(source, AL_PITCH,
-              static_cast<float>(info.frequency) / static_cast<float>(loaded->dataFrequency));
-    alSourcei(source, AL_LOOPING, (info.flags & AUDIO_SAMPLE_LOOP) != 0 ? AL_TRUE : AL_FALSE);
-    voice->position = position != nullptr ? *position : Vector{};
-    voice->velocity = velocity != nullptr ? *velocity : Vector{};
-    State::applyVoice(*voice);
-    alSourcePlay(source);
-    if (alGetError() != AL_NO_ERROR) {
-        voice->handle = 0;
-        s.fail(AUDIO_ERROR_UNKNOWN);
-        return 0;
-    }
-    return s.played(*voice);
-}
-
-int OpenAlAudio::BASS_ChannelIsActive(unsigned channel) {
-    State& s = *state;
-    if (!s.ready()) {
-        return AUDIO_CHANNEL_STOPPED;
-    }
-    return channelActivity(s, s.samples, channel, State::playing);
-}
-
-bool OpenAlAudio::BASS_ChannelSet3DPosition(unsigned channel, const Vector* position, const Vector*,
-                                            const Vector* velocity) {
-    State& s = *state;
-    return s.ready() && setChannelPosition(s, s.samples, channel, position, velocity);
-}
-
-int OpenAlAudio::BASS_ErrorGetCode() {
-    return state->error;
-}
+OpenAlAudio::OpenAlAudio(AudioOutput output)
+    : AudioLayer(std::make_unique<OpenAlBackend>(output)) {}
 
 // ---- Loopback rendering ----
 
 bool OpenAlAudio::renderLoopback(float* stereo, int frameCount) {
-    State& s = *state;
-    if (s.output != AudioOutput::Loopback || !s.ready() || frameCount < 0) {
+    auto& openAl = static_cast<OpenAlBackend&>(backend());
+    if (openAl.output != AudioOutput::Loopback || !ready() || frameCount < 0) {
         return false;
     }
-    if (!s.started) {
+    if (!scene().started) {
         std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frameCount), 0.0f);
         return true;
     }
-    s.renderSamples(s.device, stereo, frameCount);
+    openAl.renderSamples(openAl.device, stereo, frameCount);
     return true;
 }
