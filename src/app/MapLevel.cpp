@@ -66,7 +66,7 @@ bool loadMapLevel(Program& program) {
     buildMapWorld(level, map, program.world);
     textureLeaves(program);
     collectCollisionPolygons(program);
-    if (program.mapPolygons.empty()) {
+    if (program.collisionTree.polygons.empty()) {
         messages.push_back({true, path + ": the level has no face to draw"});
         showMessages(program, messages);
         return false;
