@@ -22,5 +22,5 @@ void collideWithLevel(Program& program, Vector previousPosition, Vector& positio
     }
     const std::vector<Polygon>& near =
         polygonsNear(program.collisionTree, previousPosition, position, program.nearPolygons);
-    collideCameraStep(near.data(), static_cast<int>(near.size()), previousPosition, position);
+    collideCameraStep(near.data(), static_cast<int>(near.size()), previousPosition, position, true);
 }

@@ -85,10 +85,15 @@ void buildCollisionTree(CollisionTree& tree, std::vector<Polygon> polygons) {
     const int count = static_cast<int>(tree.polygons.size());
     tree.mins.resize(tree.polygons.size());
     tree.maxs.resize(tree.polygons.size());
+    tree.normals.resize(tree.polygons.size());
+    tree.distances.resize(tree.polygons.size());
     tree.order.resize(tree.polygons.size());
     tree.nodes.clear();
     for (int i = 0; i < count; ++i) {
-        computeSceneBox(&tree.polygons[i], 1, tree.mins[i], tree.maxs[i]);
+        const Polygon& polygon = tree.polygons[i];
+        computeSceneBox(&polygon, 1, tree.mins[i], tree.maxs[i]);
+        tree.normals[i] = normalized(polygon.faceNormal());
+        tree.distances[i] = dotProduct(tree.normals[i], polygon.vertices[0].position);
         tree.order[i] = i;
     }
     if (count > 0) {
@@ -136,7 +141,12 @@ const std::vector<Polygon>& polygonsNear(const CollisionTree& tree, Vector from,
     collectBoxOverlaps(tree, from - corner, from + corner, near.indices);
     near.polygons.clear();
     for (const int index : near.indices) {
-        near.polygons.push_back(tree.polygons[static_cast<size_t>(index)]);
+        const size_t i = static_cast<size_t>(index);
+        // A box reaching the step can still hold a plane beyond it (a long sloping face).
+        if (std::fabs(dotProduct(tree.normals[i], from) - tree.distances[i]) > reach) {
+            continue;
+        }
+        near.polygons.push_back(tree.polygons[i]);
     }
     return near.polygons;
 }

@@ -22,10 +22,13 @@ struct CollisionTreeNode {
 };
 
 struct CollisionTree {
-    // The triangles in the order they were given, with the corners of each one's box.
+    // The triangles in the order they were given, with the corners of each one's box and its
+    // plane: the unit normal and the plane's distance from the origin along it.
     std::vector<Polygon> polygons;
     std::vector<Vector> mins;
     std::vector<Vector> maxs;
+    std::vector<Vector> normals;
+    std::vector<float> distances;
     std::vector<CollisionTreeNode> nodes;
     // Triangle indices in the order the tree's leaves hold them.
     std::vector<int> order;
@@ -49,8 +52,9 @@ void collectBoxOverlaps(const CollisionTree& tree, Vector mins, Vector maxs,
                         std::vector<int>& indices);
 
 // The triangles the camera sphere can touch on its way from one point to another: those whose
-// boxes come within the step's length, the sphere and REACH_MARGIN of the step's start. Every
-// pass of a step slides no farther than what is left of the step, so the passes never take the
-// sphere beyond that reach and testing these gives what testing them all would.
+// boxes and planes come within the step's length, the sphere and REACH_MARGIN of the step's
+// start. Every pass of a step slides no farther than what is left of the step, and every hit
+// lies on its triangle, so the passes never touch a triangle beyond that reach and testing
+// these gives what testing them all would.
 const std::vector<Polygon>& polygonsNear(const CollisionTree& tree, Vector from, Vector to,
                                          NearPolygons& near);

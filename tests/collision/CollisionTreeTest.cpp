@@ -28,10 +28,11 @@ struct StepResult {
     int passes = 0;
 };
 
-StepResult slide(const Polygon* polygons, int count, Vector from, Vector to) {
+StepResult slide(const Polygon* polygons, int count, Vector from, Vector to, bool sweptEdges) {
     CollisionPacket packet;
     packet.sourcePoint = from;
     packet.velocity = to - from;
+    packet.sweptEdges = sweptEdges;
     StepResult result;
     result.passes = collideAndSlide(polygons, count, to, packet);
     result.position = to;
@@ -53,12 +54,14 @@ struct Sweep {
 // the steps met.
 class SweepComparison {
 public:
-    explicit SweepComparison(const std::vector<Polygon>& polygons) : all(polygons) {
+    // Edges met as the built-in level meets them, or swept as a level file's are.
+    SweepComparison(const std::vector<Polygon>& polygons, bool sweptEdges)
+        : all(polygons), sweptEdges(sweptEdges) {
         buildCollisionTree(tree, polygons);
     }
 
     StepResult overAll(const Sweep& sweep) const {
-        return slide(all.data(), static_cast<int>(all.size()), sweep.from, sweep.to);
+        return slide(all.data(), static_cast<int>(all.size()), sweep.from, sweep.to, sweptEdges);
     }
 
     // The end of the step over all triangles, after checking the near ones give the same.
@@ -91,6 +94,7 @@ public:
     }
 
     std::vector<Polygon> all;
+    bool sweptEdges;
     CollisionTree tree;
     NearPolygons near;
     int steps = 0;
@@ -102,8 +106,8 @@ public:
 private:
     void check(const Sweep& sweep, const StepResult& everything) {
         const std::vector<Polygon>& candidates = polygonsNear(tree, sweep.from, sweep.to, near);
-        const StepResult nearOnly =
-            slide(candidates.data(), static_cast<int>(candidates.size()), sweep.from, sweep.to);
+        const StepResult nearOnly = slide(candidates.data(), static_cast<int>(candidates.size()),
+                                          sweep.from, sweep.to, sweptEdges);
         ++steps;
         slid += everything.passes > 1 ? 1 : 0;
         cornered += everything.passes > 2 ? 1 : 0;
@@ -218,7 +222,7 @@ TEST(CollisionTree, AnEmptyTreeFindsNothing) {
 }
 
 TEST(CollisionTree, TheBuiltInLevelsWalkAndRandomStepsEndAsOverEveryPolygon) {
-    SweepComparison comparison(builtInPolygons());
+    SweepComparison comparison(builtInPolygons(), false);
 
     // The restless walk of the collision tests: held keys, turns, slides along every wall.
     Camera camera;
@@ -258,7 +262,7 @@ TEST(CollisionTree, RandomSweepsThroughLevelFilesEndAsOverEveryTriangle) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        SweepComparison comparison(compiledPolygons(c.path));
+        SweepComparison comparison(compiledPolygons(c.path), true);
         ASSERT_FALSE(comparison.all.empty());
         comparison.sweepAll(randomSweeps(comparison.all, c.sweeps, 7));
 
