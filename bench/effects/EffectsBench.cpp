@@ -248,8 +248,8 @@ void BM_LevelCollisionStep(benchmark::State& state) {
         const size_t i = step++ % STEPS;
         const std::vector<Polygon>& candidates = polygonsNear(scene->tree, from[i], to[i], near);
         Vector position = to[i];
-        collideCameraStep(candidates.data(), static_cast<int>(candidates.size()), from[i],
-                          position);
+        collideCameraStep(candidates.data(), static_cast<int>(candidates.size()), from[i], position,
+                          true);
         benchmark::DoNotOptimize(position);
         tested += candidates.size();
     }

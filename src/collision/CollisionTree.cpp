@@ -112,14 +112,14 @@ void collectBoxOverlaps(const CollisionTree& tree, Vector mins, Vector maxs,
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
-        const CollisionTreeNode& node = tree.nodes[static_cast<size_t>(stack[--depth])];
+        const int index = stack[--depth];
+        const CollisionTreeNode& node = tree.nodes[static_cast<size_t>(index)];
         if (!overlaps(mins, maxs, node.mins, node.maxs)) {
             continue;
         }
         if (node.count == 0) {
-            const int front = static_cast<int>(&node - tree.nodes.data()) + 1;
             stack[depth++] = node.back;
-            stack[depth++] = front;
+            stack[depth++] = index + 1;
             continue;
         }
         for (int i = node.first; i < node.first + node.count; ++i) {

@@ -299,6 +299,7 @@ TEST_P(LevelFiles, AShotAtAWallLaysItsDecalOnThatWallAndThrowsSparks) {
         const int wallLeaf = level.leafOf[wall->triangle];
         // The search aimed the bullet at that wall's leaf, unless it got there at once.
         if (fired["activeBullets"].integer() == 1) {
+            EXPECT_EQ(fired["bullets"][0]["searching"].integer(), 0);
             EXPECT_EQ(fired["bullets"][0]["targetLeaf"].integer(), wallLeaf);
         }
         const Json& impact = impactDump(result, shot);
