@@ -97,7 +97,6 @@ void buildCollisionTree(CollisionTree& tree, std::vector<Polygon> polygons) {
         tree.order[i] = i;
     }
     if (count > 0) {
-        tree.nodes.reserve(static_cast<size_t>(2 * (count / LEAF_SIZE + 1)));
         buildNode(tree, 0, count);
     }
 }
@@ -112,21 +111,21 @@ void collectBoxOverlaps(const CollisionTree& tree, Vector mins, Vector maxs,
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
-        const int index = stack[--depth];
-        const CollisionTreeNode& node = tree.nodes[static_cast<size_t>(index)];
+        const int nodeIndex = stack[--depth];
+        const CollisionTreeNode& node = tree.nodes[static_cast<size_t>(nodeIndex)];
         if (!overlaps(mins, maxs, node.mins, node.maxs)) {
             continue;
         }
         if (node.count == 0) {
             stack[depth++] = node.back;
-            stack[depth++] = index + 1;
+            stack[depth++] = nodeIndex + 1;
             continue;
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
-            const int index = tree.order[static_cast<size_t>(i)];
-            if (overlaps(mins, maxs, tree.mins[static_cast<size_t>(index)],
-                         tree.maxs[static_cast<size_t>(index)])) {
-                indices.push_back(index);
+            const int triangle = tree.order[static_cast<size_t>(i)];
+            if (overlaps(mins, maxs, tree.mins[static_cast<size_t>(triangle)],
+                         tree.maxs[static_cast<size_t>(triangle)])) {
+                indices.push_back(triangle);
             }
         }
     }
