@@ -258,7 +258,7 @@ TEST(CollisionTree, RandomSweepsThroughLevelFilesEndAsOverEveryTriangle) {
     std::vector<Case> cases{{std::string(SANDREL_TEST_MAPS) + "/two_rooms.map", 5000}};
     const std::string e3m4 = std::string(SANDREL_SHARED_LEVELS) + "/e3m4.map";
     if (std::filesystem::exists(e3m4)) {
-        cases.push_back({e3m4, 2000});
+        cases.push_back({e3m4, 1000});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

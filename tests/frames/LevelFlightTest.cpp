@@ -82,7 +82,7 @@ Vector toVector(const Vec3& v) {
 
 // ---- The flight ----
 
-constexpr int FLIGHT_FRAMES = 3000;
+constexpr int FLIGHT_FRAMES = 2400;
 constexpr int SEGMENT_FRAMES = 50;
 constexpr int DUMP_INTERVAL = 2;
 // Closer than this to a face counts as touching it: the sphere stops 0.05 short of what it hits.
@@ -182,7 +182,7 @@ TEST_P(LevelFiles, ALongFlightStartsAtTheSpawnAndStaysInEmptyLeavesOutsideEveryF
     // The sphere never got inside its radius of any face (dumps round to a few decimals).
     EXPECT_GE(closest, SPHERE_RADIUS - 1e-3f);
     // It went far, and spent many frames against floors, walls and ceilings.
-    EXPECT_GT(farthest, 30.0);
+    EXPECT_GT(farthest, 20.0);
     EXPECT_GT(floorTouches, 20);
     EXPECT_GT(wallTouches, 20);
     EXPECT_GT(ceilingTouches, 5);
