@@ -36,8 +36,12 @@ bool lowestRoot(float a, float b, float c, float limit, float& root) {
 
 // How far the sphere moves along the unit direction before it touches the triangle's edges or
 // corners, below limit; the point it touches goes to contact.
-bool sweepEdges(Vector source, Vector direction, const Vector (&corners)[3], float limit,
-                float& distance, Vector& contact) {
+bool sweepEdges(Vector source, Vector direction, const Vector (&corners)[3], Vector normal,
+                float limit, float& distance, Vector& contact) {
+    // Every edge and corner lies in the plane: one farther from the sphere's way stops nothing.
+    if (std::fabs(dotProduct(source - corners[0], normal)) > SPHERE_RADIUS + limit) {
+        return false;
+    }
     bool found = false;
     for (const Vector& corner : corners) {
         // |source + direction·t − corner| = radius.
@@ -109,8 +113,8 @@ void findNearestHit(const Polygon* polygons, int polygonCount, CollisionPacket& 
         if (!pointInTriangle(planePoint, v0, v1, v2)) {
             if (packet.sweptEdges) {
                 const Vector corners[3] = {v0, v1, v2};
-                if (!sweepEdges(packet.sourcePoint, direction, corners, stepLength, distance,
-                                contact)) {
+                if (!sweepEdges(packet.sourcePoint, direction, corners, normal, stepLength,
+                                distance, contact)) {
                     continue;
                 }
             } else {

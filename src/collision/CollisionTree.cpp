@@ -72,6 +72,35 @@ void buildNode(CollisionTree& tree, int first, int count) {
     buildNode(tree, first + half, count - half);
 }
 
+// Whether some point of the triangle lies within reach of the point: its plane first, then the
+// foot of the point on the plane inside all three edges, or else an edge within reach.
+bool withinReach(const CollisionTree& tree, size_t index, Vector point, float reach) {
+    const Vector normal = tree.normals[index];
+    const float height = dotProduct(normal, point) - tree.distances[index];
+    if (std::fabs(height) > reach) {
+        return false;
+    }
+    const Polygon& polygon = tree.polygons[index];
+    const Vector corners[3] = {polygon.vertices[0].position, polygon.vertices[1].position,
+                               polygon.vertices[2].position};
+    const Vector foot = point - normal * height;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const Vector edge = corners[(i + 1) % 3] - corners[i];
+        inside = inside && dotProduct(crossProduct(edge, foot - corners[i]), normal) >= 0.0f;
+    }
+    if (inside) {
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Vector nearest = closestPointOnSegment(corners[i], corners[(i + 1) % 3], point);
+        if (magnitude(point - nearest) <= reach) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool overlaps(const Vector& mins, const Vector& maxs, const Vector& boxMins,
               const Vector& boxMaxs) {
     return maxs.x >= boxMins.x && mins.x <= boxMaxs.x && maxs.y >= boxMins.y &&
@@ -141,8 +170,9 @@ const std::vector<Polygon>& polygonsNear(const CollisionTree& tree, Vector from,
     near.polygons.clear();
     for (const int index : near.indices) {
         const size_t i = static_cast<size_t>(index);
-        // A box reaching the step can still hold a plane beyond it (a long sloping face).
-        if (std::fabs(dotProduct(tree.normals[i], from) - tree.distances[i]) > reach) {
+        // A box reaching the step can still hold a triangle beyond it (a long sloping face,
+        // or a corner of the box away from the triangle's own corner).
+        if (!withinReach(tree, i, from, reach)) {
             continue;
         }
         near.polygons.push_back(tree.polygons[i]);

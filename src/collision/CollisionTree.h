@@ -51,10 +51,10 @@ void buildCollisionTree(CollisionTree& tree, std::vector<Polygon> polygons);
 void collectBoxOverlaps(const CollisionTree& tree, Vector mins, Vector maxs,
                         std::vector<int>& indices);
 
-// The triangles the camera sphere can touch on its way from one point to another: those whose
-// boxes and planes come within the step's length, the sphere and REACH_MARGIN of the step's
-// start. Every pass of a step slides no farther than what is left of the step, and every hit
-// lies on its triangle, so the passes never touch a triangle beyond that reach and testing
-// these gives what testing them all would.
+// The triangles the camera sphere can touch on its way from one point to another: those that
+// come within the step's length, the sphere and REACH_MARGIN of the step's start. Every pass of a
+// step slides no farther than what is left of the step, and every hit lies on its triangle, so the
+// passes never touch a triangle beyond that reach and testing these gives what testing them all
+// would.
 const std::vector<Polygon>& polygonsNear(const CollisionTree& tree, Vector from, Vector to,
                                          NearPolygons& near);
