@@ -1,10 +1,14 @@
 // The per-frame cost of what moves in the level besides the camera's view: the camera sphere's
 // collide-and-slide, the three start-up particle systems, ten bullets in flight, and the three
 // together as one frame runs them. Bullets read the view from OpenGL, so the frame benchmarks
-// run in a small software context.
+// run in a small software context. In e3m4.map (from ../shared/levels, skipped when absent) the
+// camera's step through the collision tree and particles bouncing among its small leaves.
 #include "collision/Collision.h"
+#include "collision/CollisionTree.h"
 #include "effects/Bullets.h"
 #include "effects/ParticleTypes.h"
+#include "level/LevelCompiler.h"
+#include "level/MapWorld.h"
 #include "platform/osmesa/OsMesaContext.h"
 #include "render/Texture.h"
 #include "world/Level.h"
@@ -15,6 +19,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,5 +166,128 @@ void BM_EffectsFrame(benchmark::State& state) {
     state.counters["systems"] = scene.particles.systemCount;
 }
 BENCHMARK(BM_EffectsFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- e3m4.map ----
+
+// The compiled level, its triangles in the order the program collects them and the tree over
+// them; compiled once for every benchmark that needs it.
+struct CompiledScene {
+    CompiledLevel level;
+    MapWorld map;
+    std::vector<Polygon> triangles;
+    CollisionTree tree;
+
+    LevelTree levelTree() const { return {*map.world.root, map.world.tree}; }
+};
+
+const CompiledScene* e3m4() {
+    static const std::unique_ptr<CompiledScene> scene = [] {
+        const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/e3m4.map";
+        auto compiled = std::make_unique<CompiledScene>();
+        std::vector<MapMessage> messages;
+        if (!std::filesystem::exists(path) || !compileMapFile(path, compiled->level, messages)) {
+            return std::unique_ptr<CompiledScene>();
+        }
+        buildMapWorld(compiled->level, compiled->map);
+        compiled->map.world.tree.leafList.forEach([&](const NodeRef& ref) {
+            compiled->triangles.insert(compiled->triangles.end(), ref.node->polygons.begin(),
+                                       ref.node->polygons.end());
+        });
+        buildCollisionTree(compiled->tree, compiled->triangles);
+        return compiled;
+    }();
+    return scene.get();
+}
+
+// A point in front of a random triangle and its unit normal.
+struct WallPoint {
+    Vector point;
+    Vector normal;
+};
+
+WallPoint randomWallPoint(const std::vector<Polygon>& triangles, std::mt19937& random) {
+    std::uniform_int_distribution<size_t> pick(0, triangles.size() - 1);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const Polygon& polygon = triangles[pick(random)];
+    float a = unit(random);
+    float b = unit(random);
+    if (a + b > 1.0f) {
+        a = 1.0f - a;
+        b = 1.0f - b;
+    }
+    const Vector v0 = polygon.vertices[0].position;
+    return {v0 + (polygon.vertices[1].position - v0) * a + (polygon.vertices[2].position - v0) * b,
+            normalized(polygon.faceNormal())};
+}
+
+// A frame's step at 90 units per second (1.5 units at 60 frames a second) from a point 1.5
+// units in front of a random face, into it, along it or away: the near triangles the tree finds
+// and the collide-and-slide over them, as the camera's step of a frame runs them.
+void BM_LevelCollisionStep(benchmark::State& state) {
+    const CompiledScene* scene = e3m4();
+    if (!scene) {
+        state.SkipWithError("e3m4.map is not in ../shared/levels");
+        return;
+    }
+    constexpr int STEPS = 1024;
+    std::mt19937 random(2);
+    std::uniform_real_distribution<float> signedUnit(-1.0f, 1.0f);
+    std::vector<Vector> from;
+    std::vector<Vector> to;
+    for (int i = 0; i < STEPS; ++i) {
+        const WallPoint wall = randomWallPoint(scene->triangles, random);
+        const Vector direction =
+            normalized(Vector{signedUnit(random), signedUnit(random), signedUnit(random)});
+        from.push_back(wall.point + wall.normal * 1.5f);
+        to.push_back(from.back() + direction * 1.5f);
+    }
+    NearPolygons near;
+    size_t step = 0;
+    size_t tested = 0;
+    for (auto _ : state) {
+        const size_t i = step++ % STEPS;
+        const std::vector<Polygon>& candidates = polygonsNear(scene->tree, from[i], to[i], near);
+        Vector position = to[i];
+        collideCameraStep(candidates.data(), static_cast<int>(candidates.size()), from[i], position,
+                          true);
+        benchmark::DoNotOptimize(position);
+        tested += candidates.size();
+    }
+    state.counters["triangles"] = static_cast<double>(scene->triangles.size());
+    state.counters["tested"] = static_cast<double>(tested) / static_cast<double>(step);
+}
+BENCHMARK(BM_LevelCollisionStep);
+
+// A fountain and two bouncers in front of each of four random faces: an update of their 480
+// particles among the level's leaves.
+void BM_LevelParticles(benchmark::State& state) {
+    const CompiledScene* scene = e3m4();
+    if (!scene) {
+        state.SkipWithError("e3m4.map is not in ../shared/levels");
+        return;
+    }
+    std::mt19937 random(3);
+    std::srand(3);
+    Texture textures[TEXTURE_COUNT];
+    std::memset(textures, 0, sizeof(textures));
+    ParticleManager particles;
+    for (int placed = 0; placed < 4;) {
+        const WallPoint wall = randomWallPoint(scene->triangles, random);
+        const Vector point = wall.point + wall.normal * 2.0f;
+        const int leaf = findLeaf(point, *scene->map.world.root);
+        if (scene->level.leaves[static_cast<size_t>(leaf - 1)].solid) {
+            continue;
+        }
+        createFountain(particles, textures, point);
+        createBouncer(particles, textures, point + wall.normal);
+        createBouncer(particles, textures, point + wall.normal * 2.0f);
+        ++placed;
+    }
+    for (auto _ : state) {
+        updateParticleLeaves(particles, scene->levelTree());
+    }
+    state.counters["particles"] = 4 * (FOUNTAIN_PARTICLE_COUNT + 2 * BOUNCE_PARTICLE_COUNT);
+}
+BENCHMARK(BM_LevelParticles)->Unit(benchmark::kMicrosecond);
 
 } // namespace

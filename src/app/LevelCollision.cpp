@@ -4,43 +4,23 @@
 #include "collision/Collision.h"
 #include "world/Level.h"
 
-#include <cmath>
-
-namespace {
-
-// Beyond the sphere and the step: the gap each stop leaves, with room to spare.
-constexpr float REACH_MARGIN = 1.0f;
-
-} // namespace
+#include <vector>
 
 void collectCollisionPolygons(Program& program) {
-    program.mapPolygons.clear();
-    program.mapPolygonMins.clear();
-    program.mapPolygonMaxs.clear();
+    std::vector<Polygon> polygons;
     program.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        for (const Polygon& polygon : ref.node->polygons) {
-            program.mapPolygons.push_back(polygon);
-            Vector mins;
-            Vector maxs;
-            computeSceneBox(&polygon, 1, mins, maxs);
-            program.mapPolygonMins.push_back(mins);
-            program.mapPolygonMaxs.push_back(maxs);
-        }
+        polygons.insert(polygons.end(), ref.node->polygons.begin(), ref.node->polygons.end());
     });
+    buildCollisionTree(program.collisionTree, std::move(polygons));
 }
 
-const std::vector<Polygon>& polygonsNear(Program& program, const Vector& from, const Vector& to) {
-    const Vector step = to - from;
-    const float reach = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z) +
-                        SPHERE_RADIUS + REACH_MARGIN;
-    program.nearPolygons.clear();
-    for (size_t i = 0; i < program.mapPolygons.size(); ++i) {
-        const Vector& mins = program.mapPolygonMins[i];
-        const Vector& maxs = program.mapPolygonMaxs[i];
-        if (from.x + reach >= mins.x && from.x - reach <= maxs.x && from.y + reach >= mins.y &&
-            from.y - reach <= maxs.y && from.z + reach >= mins.z && from.z - reach <= maxs.z) {
-            program.nearPolygons.push_back(program.mapPolygons[i]);
-        }
+void collideWithLevel(Program& program, Vector previousPosition, Vector& position) {
+    if (!program.mapPath) {
+        collideCameraStep(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, previousPosition,
+                          position);
+        return;
     }
-    return program.nearPolygons;
+    const std::vector<Polygon>& near =
+        polygonsNear(program.collisionTree, previousPosition, position, program.nearPolygons);
+    collideCameraStep(near.data(), static_cast<int>(near.size()), previousPosition, position, true);
 }

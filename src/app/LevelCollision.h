@@ -1,18 +1,15 @@
-// What the camera collides with in a level file: a copy of every triangle of the level's leaves
-// with its box, and the ones near one frame's step.
+// What the camera collides with: the built-in level's polygons, or a level file's triangles
+// through the collision tree built over them at load.
 #pragma once
 
 #include "math/Vector.h"
-#include "world/Polygon.h"
-
-#include <vector>
 
 struct Program;
 
-// Copies every leaf's triangles into the program's collision list, with their boxes.
+// Builds the program's collision tree over every leaf's triangles.
 void collectCollisionPolygons(Program& program);
 
-// The level file's triangles the camera sphere can touch on its way from one point to another:
-// those whose boxes come within reach of the step's start. The sphere's passes slide no farther
-// than the step is long, so testing these gives what testing them all would.
-const std::vector<Polygon>& polygonsNear(Program& program, const Vector& from, const Vector& to);
+// The camera's step from previousPosition to position against the level, position corrected
+// in place: in a level file only the triangles near the step are tested, with the result
+// testing them all would give.
+void collideWithLevel(Program& program, Vector previousPosition, Vector& position);

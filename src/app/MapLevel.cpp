@@ -57,7 +57,7 @@ bool loadMapLevel(Program& program) {
     surfaces.apply(program.world, map);
     lightMapLevel(program, level, map);
     collectCollisionPolygons(program);
-    if (program.mapPolygons.empty()) {
+    if (program.collisionTree.polygons.empty()) {
         messages.push_back({true, path + ": the level has no face to draw"});
         showMessages(program, messages);
         return false;

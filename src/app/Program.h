@@ -7,6 +7,7 @@
 #include "app/DebugConsole.h"
 #include "app/FrameTiming.h"
 #include "app/StepTrace.h"
+#include "collision/CollisionTree.h"
 #include "effects/Bullets.h"
 #include "effects/Particles.h"
 #include "lighting/Light.h"
@@ -84,12 +85,10 @@ struct Program {
     std::optional<std::string> mapPath;
     // The folder `--textures` names: its images come before those beside the level file.
     std::optional<std::string> texturesPath;
-    // A level file's triangles, the corners of each one's box, and the ones near this frame's
-    // step, which the camera collides with.
-    std::vector<Polygon> mapPolygons;
-    std::vector<Vector> mapPolygonMins;
-    std::vector<Vector> mapPolygonMaxs;
-    std::vector<Polygon> nearPolygons;
+    // A level file's triangles in the tree the camera's collision queries, and the ones near
+    // this frame's step.
+    CollisionTree collisionTree;
+    NearPolygons nearPolygons;
     // Where the camera starts and Space takes it back: in the built-in level the origin, looking
     // along −z.
     Vector startPosition;

@@ -2,7 +2,6 @@
 #include "app/LevelCollision.h"
 #include "app/Lifecycle.h"
 #include "app/Program.h"
-#include "collision/Collision.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "render/Hud.h"
@@ -15,17 +14,7 @@ namespace {
 
 // The step the camera made in this frame's update, from where it stood, against the level.
 void collideCamera(Program& program) {
-    Camera& camera = currentCameraOf(program);
-    CollisionPacket packet;
-    packet.velocity = camera.position - program.previousCamera.position;
-    packet.sourcePoint = program.previousCamera.position;
-    if (program.mapPath) {
-        const std::vector<Polygon>& near =
-            polygonsNear(program, program.previousCamera.position, camera.position);
-        collideAndSlide(near.data(), static_cast<int>(near.size()), camera.position, packet);
-    } else {
-        collideAndSlide(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, camera.position, packet);
-    }
+    collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
 }
 
 void updateLights(Program& program) {

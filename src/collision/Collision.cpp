@@ -15,6 +15,77 @@ float angleBetween(Vector a, Vector b) {
     return std::acos(std::clamp(dotProduct(a, b), -1.0f, 1.0f));
 }
 
+// The smaller root of a·t² + b·t + c when it lies at or beyond 0 and below limit. A smaller
+// root below 0 means the sphere already cuts into what is tested: like a plane it is already
+// behind, that stops nothing, so the sphere can move out.
+bool lowestRoot(float a, float b, float c, float limit, float& root) {
+    const float determinant = b * b - 4.0f * a * c;
+    if (a == 0.0f || determinant < 0.0f) {
+        return false;
+    }
+    const float s = std::sqrt(determinant);
+    const float r1 = (-b - s) / (2.0f * a);
+    const float r2 = (-b + s) / (2.0f * a);
+    const float smaller = std::min(r1, r2);
+    if (smaller < 0.0f || smaller >= limit) {
+        return false;
+    }
+    root = smaller;
+    return true;
+}
+
+// How far the sphere moves along the unit direction before it touches the triangle's edges or
+// corners, below limit; the point it touches goes to contact.
+bool sweepEdges(Vector source, Vector direction, const Vector (&corners)[3], Vector normal,
+                float limit, float& distance, Vector& contact) {
+    // Every edge and corner lies in the plane: one farther from the sphere's way stops nothing.
+    if (std::fabs(dotProduct(source - corners[0], normal)) > SPHERE_RADIUS + limit) {
+        return false;
+    }
+    bool found = false;
+    for (const Vector& corner : corners) {
+        // |source + direction·t − corner| = radius.
+        const Vector away = source - corner;
+        float t = 0.0f;
+        if (lowestRoot(1.0f, 2.0f * dotProduct(direction, away),
+                       dotProduct(away, away) - SPHERE_RADIUS * SPHERE_RADIUS, limit, t)) {
+            limit = t;
+            contact = corner;
+            found = true;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        // The centre's distance from the edge's line is the radius; the touch counts where it
+        // falls between the edge's ends.
+        const Vector start = corners[i];
+        const Vector edge = corners[(i + 1) % 3] - start;
+        const Vector base = start - source;
+        const float edgeSquared = dotProduct(edge, edge);
+        const float edgeDirection = dotProduct(edge, direction);
+        const float edgeBase = dotProduct(edge, base);
+        const float a = -edgeSquared + edgeDirection * edgeDirection;
+        const float b =
+            edgeSquared * 2.0f * dotProduct(direction, base) - 2.0f * edgeDirection * edgeBase;
+        const float c = edgeSquared * (SPHERE_RADIUS * SPHERE_RADIUS - dotProduct(base, base)) +
+                        edgeBase * edgeBase;
+        float t = 0.0f;
+        if (!lowestRoot(a, b, c, limit, t)) {
+            continue;
+        }
+        const float along = (edgeDirection * t - edgeBase) / edgeSquared;
+        if (along < 0.0f || along > 1.0f) {
+            continue;
+        }
+        limit = t;
+        contact = start + edge * along;
+        found = true;
+    }
+    if (found) {
+        distance = limit;
+    }
+    return found;
+}
+
 // One pass: records in the packet the polygon the sphere reaches first along its velocity, if it
 // reaches one within the step.
 void findNearestHit(const Polygon* polygons, int polygonCount, CollisionPacket& packet) {
@@ -40,9 +111,19 @@ void findNearestHit(const Polygon* polygons, int polygonCount, CollisionPacket& 
 
         Vector contact = planePoint;
         if (!pointInTriangle(planePoint, v0, v1, v2)) {
-            // The sphere meets the triangle at its edge: how far it moves before reaching it.
-            contact = closestPointOnTriangle(v0, v1, v2, planePoint);
-            distance = intersectRaySphere(contact, backwards, packet.sourcePoint, SPHERE_RADIUS);
+            if (packet.sweptEdges) {
+                const Vector corners[3] = {v0, v1, v2};
+                if (!sweepEdges(packet.sourcePoint, direction, corners, normal, stepLength,
+                                distance, contact)) {
+                    continue;
+                }
+            } else {
+                // The sphere meets the triangle at its edge: how far it moves before reaching
+                // it, from the edge point nearest the plane's.
+                contact = closestPointOnTriangle(v0, v1, v2, planePoint);
+                distance =
+                    intersectRaySphere(contact, backwards, packet.sourcePoint, SPHERE_RADIUS);
+            }
         }
 
         if (distance <= 0.0f || stepLength < distance) {
@@ -157,9 +238,10 @@ int collideAndSlide(const Polygon* polygons, int polygonCount, Vector& position,
 }
 
 void collideCameraStep(const Polygon* polygons, int polygonCount, Vector previousPosition,
-                       Vector& position) {
+                       Vector& position, bool sweptEdges) {
     CollisionPacket packet;
     packet.velocity = position - previousPosition;
     packet.sourcePoint = previousPosition;
+    packet.sweptEdges = sweptEdges;
     collideAndSlide(polygons, polygonCount, position, packet);
 }

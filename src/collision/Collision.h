@@ -20,6 +20,12 @@ struct CollisionPacket {
     float nearestDistance = 0.0f;
     // The point on the nearest polygon that the sphere touches first.
     Vector intersectionPoint;
+    // How a sphere that misses a triangle's inside meets its edges. Unset, from the edge point
+    // nearest where the sphere meets the plane, as the built-in level's broad walls always
+    // were; set, by sweeping the sphere against each edge and corner, which the ledges, steps
+    // and narrow faces of a level file need: the nearest-point guess misses an edge the sphere
+    // reaches at a slant and lets it sink into the ledge.
+    bool sweptEdges = false;
 };
 
 inline constexpr float SPHERE_RADIUS = 1.0f;
@@ -61,4 +67,4 @@ int collideAndSlide(const Polygon* polygons, int polygonCount, Vector& position,
 
 // The camera's step of one frame, from previousPosition to position, corrected in place.
 void collideCameraStep(const Polygon* polygons, int polygonCount, Vector previousPosition,
-                       Vector& position);
+                       Vector& position, bool sweptEdges = false);

@@ -62,11 +62,11 @@ void fillBoxMesh(Polygon* triangles, unsigned int texture) {
 void searchTarget(Bullet& bullet, const BulletFrame& frame) {
     float best = TARGET_SEARCH_START;
     const Vector farPoint = bullet.position - bullet.direction * TARGET_SEARCH_LENGTH;
-    const BspTree& tree = frame.level.tree;
-    for (int j = 1; j <= tree.leafCount; ++j) {
-        const BspNode* leaf = findLeafNode(tree, j);
-        if (!leaf || !leaf->visible) {
-            continue;
+    // One walk along the leaf list, which is in id order: a level file has thousands of leaves.
+    frame.level.tree.leafList.forEach([&](const NodeRef& ref) {
+        BspNode* leaf = ref.node;
+        if (!leaf->visible) {
+            return;
         }
         const int polygonCount = leaf->polygonCount();
         for (int k = 0; k < polygonCount; ++k) {
@@ -90,11 +90,12 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
                 best = distance;
                 bullet.searching = false;
                 bullet.hitPoint = crossing;
-                bullet.targetLeaf = j;
+                bullet.targetLeaf = ref.key;
+                bullet.target = leaf;
                 bullet.targetPolygon = k;
             }
         }
-    }
+    });
 }
 
 // The bullet has reached its target's plane: sparks, and a decal with the impact flash while
@@ -213,6 +214,7 @@ void fireBullet(BulletState& state, int slot, const Camera& camera) {
     Bullet& bullet = state.bullets[slot];
     bullet.active = true;
     bullet.searching = true;
+    bullet.target = nullptr;
     bullet.direction = camera.zAxis();
     bullet.orientation = camera.orientation;
     bullet.position = camera.position;
@@ -245,7 +247,7 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
         bullet.leaf = findLeaf(bullet.position, frame.level.root);
 
         if (!bullet.searching) {
-            BspNode* leaf = findLeafNode(frame.level.tree, bullet.targetLeaf);
+            BspNode* leaf = bullet.target;
             if (leaf && bullet.targetPolygon < leaf->polygonCount()) {
                 const Polygon& target = leaf->polygons[bullet.targetPolygon];
                 const Vertex& v0 = target.vertices[0];

@@ -46,6 +46,8 @@ struct Bullet : Object {
     // From firing until the target polygon has been found.
     bool searching = false;
     int targetLeaf = 0;
+    // That leaf, kept by the search so the flight need not look it up among thousands.
+    BspNode* target = nullptr;
     // Index of the target in its leaf's polygons.
     int targetPolygon = 0;
     Vector startPosition;

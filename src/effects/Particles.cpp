@@ -97,19 +97,26 @@ float random01() {
 
 namespace {
 
+// Whether the step ends behind the polygon's plane with its line's crossing (which goes to
+// crossing) inside the triangle.
+bool endsBehind(const Polygon& polygon, Vector start, Vector end, Vector& crossing) {
+    const Vertex& v0 = polygon.vertices[0];
+    const Plane plane{v0.normal, v0.position};
+    // Only an end point clearly behind the plane counts; the start is not classified.
+    if (classifyPoint(end, plane) != Side::Back) {
+        return false;
+    }
+    crossing = linePlaneIntersection(start, end, plane);
+    return pointInTriangle(crossing, v0.position, polygon.vertices[1].position,
+                           polygon.vertices[2].position);
+}
+
 // The first polygon of the leaf, in array order, behind whose plane the step ends and whose
 // triangle holds the step's crossing.
 bool hitInLeaf(const BspNode& leaf, Vector start, Vector& end, Vector& normal) {
     for (const Polygon& polygon : leaf.polygons) {
-        const Vertex& v0 = polygon.vertices[0];
-        const Plane plane{v0.normal, v0.position};
-        // Only an end point clearly behind the plane counts; the start is not classified.
-        if (classifyPoint(end, plane) != Side::Back) {
-            continue;
-        }
-        const Vector crossing = linePlaneIntersection(start, end, plane);
-        if (pointInTriangle(crossing, v0.position, polygon.vertices[1].position,
-                            polygon.vertices[2].position)) {
+        Vector crossing;
+        if (endsBehind(polygon, start, end, crossing)) {
             normal = normalized(polygon.faceNormal());
             end = crossing;
             return true;
@@ -118,23 +125,89 @@ bool hitInLeaf(const BspNode& leaf, Vector start, Vector& end, Vector& normal) {
     return false;
 }
 
+// The nearest crossing of the step with a polygon of a leaf its line passes through: the leaves
+// in front of and behind each node plane the step touches, front and back alike when it crosses
+// the plane.
+struct LeafSweep {
+    Vector start;
+    Vector end;
+    bool found = false;
+    float nearest = 0.0f;
+    Vector crossing;
+    Vector normal;
+};
+
+void sweepLeaves(const BspNode& node, LeafSweep& sweep) {
+    if (node.isLeaf) {
+        for (const Polygon& polygon : node.polygons) {
+            Vector crossing;
+            // A plane the whole step is behind is no wall it goes through.
+            if (!endsBehind(polygon, sweep.start, sweep.end, crossing) ||
+                classifyPoint(sweep.start, polygon.plane()) == Side::Back) {
+                continue;
+            }
+            const float distance = magnitude(crossing - sweep.start);
+            if (!sweep.found || distance < sweep.nearest) {
+                sweep.found = true;
+                sweep.nearest = distance;
+                sweep.crossing = crossing;
+                sweep.normal = normalized(polygon.faceNormal());
+            }
+        }
+        return;
+    }
+    const Plane plane = node.partition.plane();
+    const Side startSide = classifyPoint(sweep.start, plane);
+    const Side endSide = classifyPoint(sweep.end, plane);
+    if (startSide != Side::Back || endSide != Side::Back) {
+        sweepLeaves(*node.front, sweep);
+    }
+    if (startSide == Side::Back || endSide == Side::Back) {
+        sweepLeaves(*node.back, sweep);
+    }
+}
+
+// A leaf no portal leads into lies outside the level (inside its solids); the built-in level
+// has none.
+bool outsideLevel(const BspNode& leaf) {
+    return leaf.portalCount == 0;
+}
+
 } // namespace
 
 bool collideParticle(Vector start, Vector& end, Vector& normal, const LevelTree& level) {
-    const int startLeaf = findLeaf(start, level.root);
-    if (const BspNode* leaf = findLeafNode(level.tree, startLeaf)) {
-        if (hitInLeaf(*leaf, start, end, normal)) {
-            return true;
-        }
+    const BspNode& startLeaf = findLeafNodeAt(start, level.root);
+    if (hitInLeaf(startLeaf, start, end, normal)) {
+        return true;
     }
     // A step across a leaf boundary can leave through a surface of the leaf it enters (the
     // roof over room A begins where its walls' leaf ends).
-    const int endLeaf = findLeaf(end, level.root);
-    if (endLeaf == startLeaf) {
+    const BspNode& endLeaf = findLeafNodeAt(end, level.root);
+    if (&endLeaf == &startLeaf) {
         return false;
     }
-    const BspNode* leaf = findLeafNode(level.tree, endLeaf);
-    return leaf && hitInLeaf(*leaf, start, end, normal);
+    if (hitInLeaf(endLeaf, start, end, normal)) {
+        return true;
+    }
+    if (!outsideLevel(endLeaf)) {
+        return false;
+    }
+    // In a level file's small leaves a step can pass through several of them and leave through
+    // a wall of one in between: the nearest wall on its way stops it. Where no wall's triangle
+    // holds the crossing (a crack between two faces) it turns straight back, into the leaves
+    // it came through.
+    LeafSweep sweep;
+    sweep.start = start;
+    sweep.end = end;
+    sweepLeaves(level.root, sweep);
+    if (sweep.found) {
+        end = sweep.crossing;
+        normal = sweep.normal;
+    } else {
+        normal = normalized(start - end);
+        end = start;
+    }
+    return true;
 }
 
 bool moveParticle(Particle& particle, const LevelTree& level, Vector& reflected) {

@@ -194,13 +194,17 @@ void buildBsp(BspTree& tree, BspNode& node) {
 
 // ---- Lookups and release ----
 
-int findLeaf(Vector point, const BspNode& node) {
+const BspNode& findLeafNodeAt(Vector point, const BspNode& node) {
     const BspNode* current = &node;
     while (!current->isLeaf) {
         const Side side = classifyPoint(point, current->partition.plane());
         current = side == Side::Back ? current->back.get() : current->front.get();
     }
-    return current->id;
+    return *current;
+}
+
+int findLeaf(Vector point, const BspNode& node) {
+    return findLeafNodeAt(point, node).id;
 }
 
 void registerNodes(BspTree& tree, BspNode& node) {

@@ -86,6 +86,8 @@ void buildBsp(BspTree& tree, BspNode& node);
 
 // Id of the leaf containing the point; a point on a node's plane belongs to its front.
 int findLeaf(Vector point, const BspNode& node);
+// The leaf itself, found by the same descent: no walk along the leaf list.
+const BspNode& findLeafNodeAt(Vector point, const BspNode& node);
 
 void registerNodes(BspTree& tree, BspNode& node);
 

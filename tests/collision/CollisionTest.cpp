@@ -1,5 +1,6 @@
 #include "collision/Collision.h"
 
+#include "collision/TriangleDistance.h"
 #include "objects/Object.h"
 #include "world/BuiltInLevel.h"
 #include "world/Classify.h"
@@ -11,35 +12,6 @@
 #include <random>
 
 namespace {
-
-// Distance from p to the nearest point of the triangle (its inside or its edges).
-float distanceToTriangle(Vector p, const Polygon& polygon) {
-    const Vector a = polygon.vertices[0].position;
-    const Vector b = polygon.vertices[1].position;
-    const Vector c = polygon.vertices[2].position;
-    const Vector n = normalized(polygon.faceNormal());
-    const float height = dotProduct(p - a, n);
-    const Vector foot = p - n * height;
-    // The foot lies inside when it is on the inner side of all three edges.
-    const Vector corners[3] = {a, b, c};
-    bool inside = true;
-    for (int i = 0; i < 3; ++i) {
-        const Vector edge = corners[(i + 1) % 3] - corners[i];
-        inside = inside && dotProduct(crossProduct(edge, foot - corners[i]), n) >= 0.0f;
-    }
-    if (inside) {
-        return std::fabs(height);
-    }
-    float best = 1e30f;
-    for (int i = 0; i < 3; ++i) {
-        const Vector s = corners[i];
-        const Vector e = corners[(i + 1) % 3];
-        const Vector d = e - s;
-        const float t = std::clamp(dotProduct(p - s, d) / dotProduct(d, d), 0.0f, 1.0f);
-        best = std::min(best, magnitude(p - (s + d * t)));
-    }
-    return best;
-}
 
 float nearestSurface(Vector p, const Polygon* polygons, int count) {
     float best = 1e30f;
@@ -300,3 +272,41 @@ TEST(Collision, AWedgedSphereEndsAtTheLastSafePointAfterTheLimit) {
 }
 
 } // namespace
+
+TEST(Collision, ASlantingStepOverALedgeStopsAtItsEdgeOnlyWhenEdgesAreSwept) {
+    // A ledge of a level file: its top at y = 10 beyond x = 68 and its face x = 68 below. The
+    // sphere moves along the ledge's edge and a little towards it, from beside the top's plane.
+    const Polygon ledge[] = {
+        triangle({68, 10, 64}, {68, 10, 117}, {112, 10, 117}),
+        triangle({68, 10, 117}, {68, 10, 64}, {68, 4, 64}),
+    };
+    const Vector from{66.9452667f, 10.3204889f, 73.5821915f};
+    const Vector to{67.5933304f, 10.5484858f, 71.7689438f};
+    ASSERT_GE(nearestSurface(from, ledge, 2), SPHERE_RADIUS);
+
+    Vector guessed = to;
+    collideCameraStep(ledge, 2, from, guessed);
+    // The edge point nearest the top's plane point lies off the sphere's way: no hit, and the
+    // sphere ends well inside its radius of the edge.
+    EXPECT_LT(nearestSurface(guessed, ledge, 2), 0.7f);
+
+    Vector swept = to;
+    collideCameraStep(ledge, 2, from, swept, true);
+    EXPECT_GE(nearestSurface(swept, ledge, 2), SPHERE_RADIUS);
+    // It slid along the edge rather than stopping dead.
+    EXPECT_LT(swept.z, from.z - 1.0f);
+}
+
+TEST(Collision, SweptEdgesStopASphereAtACornerAndLetAnEmbeddedOneMoveOut) {
+    const Polygon floor[] = {triangle({0, 0, 0}, {0, 0, 10}, {10, 0, 10})};
+    ASSERT_GT(floor[0].faceNormal().y, 0.0f);
+    // Straight at the corner (0, 0, 0) from outside the triangle, level with it.
+    Vector end{1.5f, 0, 1.5f};
+    collideCameraStep(floor, 1, {-3, 0, -3}, end, true);
+    EXPECT_NEAR(magnitude(end), SPHERE_RADIUS + VERY_CLOSE_DISTANCE, 1e-3f);
+
+    // Already closer than the radius to the edge x = 0 and moving away from it.
+    Vector away{-3, 0.5f, 5};
+    collideCameraStep(floor, 1, {-0.5f, 0.5f, 5}, away, true);
+    EXPECT_EQ(away.x, -3.0f);
+}
