@@ -11,9 +11,6 @@
 
 #include <GL/gl.h>
 
-namespace {
-
-// The step the camera made in this frame's update, from where it stood, against the level.
 void collideCamera(Program& program) {
     Camera& camera = currentCameraOf(program);
     CollisionPacket packet;
@@ -27,6 +24,8 @@ void collideCamera(Program& program) {
         collideAndSlide(program.levelPolygons.get(), LEVEL_POLYGON_COUNT, camera.position, packet);
     }
 }
+
+namespace {
 
 void updateLights(Program& program) {
     for (int i = 0; i <= lastLightIndex; ++i) {
