@@ -1,13 +1,18 @@
-// frame_bench: what one frame costs, stage by stage and as a whole.
+// frame_bench: what one frame costs, stage by stage and as a whole, on the built-in level and on
+// e3m4.map from the shared levels when they are present.
 //
 // CPU stages (on the 1280 x 720 program, from every pose): findLeaf, updateFrustum,
-// markVisibleLeaves, the camera's collide-and-slide, the bullets (idle, and ten in flight), the
-// particle systems and rideSplines.
+// markVisibleLeaves, the camera's collide-and-slide (the program's own collideCamera), the
+// bullets (idle, and ten in flight), the particle systems and, on the built-in level,
+// rideSplines.
 //
-// Whole frames (every pose, 1280 x 720 and 1920 x 1080): the engine's frame, the replay of the
-// same frame from a display list and the fill limit, run in turn in every iteration so that the
-// three see the same machine; the counters give their medians and the two ratios. The same run
-// counts the heap allocations of the engine's frames.
+// Whole frames (every pose, 1280 x 720, and 1920 x 1080 on the built-in level): the engine's
+// frame, the replay of the same frame from a display list and the fill limit, run in turn in
+// every iteration so that the three see the same machine; the counters give their medians and
+// the two ratios. The same run counts the heap allocations of the engine's frames.
+//
+// Benchmark names: Stage/<stage>/<level>/<pose>, Frame/<level>/<size>/<pose>,
+// Allocations/<level>/<situation>.
 #include "AllocationCounter.h"
 #include "BenchProgram.h"
 #include "FrameLimits.h"
@@ -24,7 +29,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,19 +45,32 @@ struct Size {
 constexpr Size SIZES[] = {{1280, 720}, {1920, 1080}};
 constexpr Size CPU_SIZE = SIZES[0];
 
+// A level the benchmarks run on: the built-in level, or a level file.
+struct BenchLevel {
+    std::string name;
+    std::optional<std::string> map;
+};
+
+// Poses per level file: its start and points of its open space.
+constexpr int LEVEL_POSE_COUNT = 8;
+
 // Frames run at a pose before anything is measured, so the particle systems are in flight.
 constexpr int WARM_UP_FRAMES = 30;
 
-// One started program at a time; a benchmark for another size replaces it.
-BenchProgram& programAt(Size size) {
+// One started program at a time; a benchmark for another level or size replaces it.
+BenchProgram& programAt(const BenchLevel& level, Size size) {
     static std::unique_ptr<BenchProgram> current;
+    static std::string currentLevel;
     static Size currentSize{0, 0};
-    if (!current || currentSize.width != size.width || currentSize.height != size.height) {
+    if (!current || currentLevel != level.name || currentSize.width != size.width ||
+        currentSize.height != size.height) {
         current.reset();
-        current = std::make_unique<BenchProgram>(size.width, size.height);
+        current = std::make_unique<BenchProgram>(size.width, size.height, level.map);
+        currentLevel = level.name;
         currentSize = size;
         if (!current->start()) {
-            std::fprintf(stderr, "frame_bench: start-up failed (textures missing?)\n");
+            std::fprintf(stderr, "frame_bench: start-up failed on %s (textures missing?)\n",
+                         level.name.c_str());
             std::exit(2);
         }
     }
@@ -59,8 +79,8 @@ BenchProgram& programAt(Size size) {
 
 // The program at the pose, with the view loaded, the frustum, the camera's leaf and the visible
 // leaves of this frame worked out as renderFrame does before it draws.
-BenchProgram& preparedAt(const Pose& pose) {
-    BenchProgram& bench = programAt(CPU_SIZE);
+BenchProgram& preparedAt(const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = programAt(benchLevel, CPU_SIZE);
     bench.setPose(pose);
     Program& program = *bench.program;
     Camera& camera = bench.camera();
@@ -83,8 +103,8 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-void frameLimits(benchmark::State& state, Size size, const Pose& pose) {
-    BenchProgram& bench = programAt(size);
+void frameLimits(benchmark::State& state, const BenchLevel& level, Size size, const Pose& pose) {
+    BenchProgram& bench = programAt(level, size);
     bench.setPose(pose);
     for (int i = 0; i < WARM_UP_FRAMES; ++i) {
         bench.frame();
@@ -178,8 +198,8 @@ void frameLimits(benchmark::State& state, Size size, const Pose& pose) {
 
 // The engine's frame on the CPU only: renderFrame compiled into a display list that is never
 // called, so every command is taken but nothing is drawn.
-void frameSubmission(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = programAt(CPU_SIZE);
+void frameSubmission(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = programAt(benchLevel, CPU_SIZE);
     bench.setPose(pose);
     const GLuint list = glGenLists(1);
     for (auto _ : state) {
@@ -194,24 +214,25 @@ void frameSubmission(benchmark::State& state, const Pose& pose) {
     }
 }
 
-void stageFindLeaf(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
+void stageFindLeaf(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     const Vector position = bench.camera().position;
     for (auto _ : state) {
         benchmark::DoNotOptimize(findLeaf(position, *bench.program->world.root));
     }
 }
 
-void stageUpdateFrustum(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
+void stageUpdateFrustum(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     for (auto _ : state) {
         updateFrustum(bench.program->frustum);
         benchmark::ClobberMemory();
     }
 }
 
-void stageMarkVisibleLeaves(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
+void stageMarkVisibleLeaves(benchmark::State& state, const BenchLevel& benchLevel,
+                            const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     for (auto _ : state) {
         markVisibleLeaves(program.world.tree, program.currentLeaf, bench.camera(), program.frustum);
@@ -226,23 +247,25 @@ void stageMarkVisibleLeaves(benchmark::State& state, const Pose& pose) {
     state.counters["leaves"] = visible;
 }
 
-// One frame's step at the fastest walking speed (90 units per second) straight ahead.
-void stageCollision(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
-    const Camera& camera = bench.camera();
+// One frame's step at the fastest walking speed (90 units per second) straight ahead, through
+// the program's own collision step.
+void stageCollision(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
+    Program& program = *bench.program;
+    Camera& camera = bench.camera();
+    const Camera start = camera;
     const Vector step = camera.zAxis() * (-90.0f * BENCH_FRAME_SECONDS);
+    program.previousCamera = start;
     for (auto _ : state) {
-        CollisionPacket packet;
-        packet.velocity = step;
-        packet.sourcePoint = camera.position;
-        Vector position = camera.position + step;
-        collideAndSlide(bench.program->levelPolygons.get(), LEVEL_POLYGON_COUNT, position, packet);
-        benchmark::DoNotOptimize(position);
+        camera.position = start.position + step;
+        collideCamera(program);
+        benchmark::DoNotOptimize(camera.position);
     }
+    camera = start;
 }
 
-void stageBulletsIdle(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
+void stageBulletsIdle(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
     const BulletFrame frame{level, bench.camera(), false, true};
@@ -253,10 +276,10 @@ void stageBulletsIdle(benchmark::State& state, const Pose& pose) {
 
 // Ten slow bullets fanned across the view: each searches its target in its first update and
 // then flies; they are fired again (untimed) every few hundred frames, long before they land.
-void stageBulletsInFlight(benchmark::State& state, const Pose& pose) {
+void stageBulletsInFlight(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
     constexpr int BULLETS = 10;
     constexpr int REFIRE_FRAMES = 200;
-    BenchProgram& bench = preparedAt(pose);
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
     const BulletFrame frame{level, bench.camera(), true, true};
@@ -281,8 +304,8 @@ void stageBulletsInFlight(benchmark::State& state, const Pose& pose) {
     }
 }
 
-void stageParticles(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
+void stageParticles(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
     for (auto _ : state) {
@@ -294,8 +317,8 @@ void stageParticles(benchmark::State& state, const Pose& pose) {
 // level drawer calls it (each call walks every system's particles for those in that leaf), with
 // the GL commands taken but not waited for; the rasteriser's work is left out (glFinish outside
 // the timing).
-void stageParticleDrawing(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
+void stageParticleDrawing(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     for (auto _ : state) {
         for (int id = 1; id <= program.world.tree.leafCount; ++id) {
@@ -308,8 +331,8 @@ void stageParticleDrawing(benchmark::State& state, const Pose& pose) {
 }
 
 // The spline camera over a whole run of the default tour, a 120th of a second per frame.
-void stageRideSplines(benchmark::State& state, const Pose& pose) {
-    BenchProgram& bench = preparedAt(pose);
+void stageRideSplines(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     Camera camera = bench.camera();
     float elapsed = 0.0f;
@@ -325,12 +348,13 @@ void stageRideSplines(benchmark::State& state, const Pose& pose) {
 // free camera standing still, the spline camera riding the default tour, and a burst of fire
 // (a shot every twelfth frame, a tenth of a second at 120 frames per second) with its sparks,
 // decals and flashes. Reported per frame.
-void frameAllocations(benchmark::State& state, int situation) {
+void frameAllocations(benchmark::State& state, const BenchLevel& level, const Pose& pose,
+                      int situation) {
     constexpr int SHOT_SPACING_FRAMES = 12;
     constexpr int ALLOCATION_WARM_UP_FRAMES = 600;
-    BenchProgram& bench = programAt(CPU_SIZE);
+    BenchProgram& bench = programAt(level, CPU_SIZE);
     Program& program = *bench.program;
-    bench.setPose(POSES[0]);
+    bench.setPose(pose);
     program.cameraMode = situation == 1 ? CameraMode::Spline : CameraMode::Free;
     long frames = 0;
     const auto fireWhenDue = [&] {
@@ -364,46 +388,78 @@ void frameAllocations(benchmark::State& state, int situation) {
     state.counters["allocs/shot"] = shots > 0 ? double(allocations) / double(shots) : 0.0;
 }
 
-using PoseStage = void (*)(benchmark::State&, const Pose&);
+using PoseStage = void (*)(benchmark::State&, const BenchLevel&, const Pose&);
 
 struct NamedStage {
     const char* name;
     PoseStage run;
+    // The spline tour is the built-in level's.
+    bool builtInOnly;
 };
 
 constexpr NamedStage CPU_STAGES[] = {
-    {"findLeaf", stageFindLeaf},
-    {"updateFrustum", stageUpdateFrustum},
-    {"markVisibleLeaves", stageMarkVisibleLeaves},
-    {"collision", stageCollision},
-    {"bullets-idle", stageBulletsIdle},
-    {"bullets-10-in-flight", stageBulletsInFlight},
-    {"particles", stageParticles},
-    {"particle-drawing", stageParticleDrawing},
-    {"rideSplines", stageRideSplines},
-    {"frame-submission", frameSubmission},
+    {"findLeaf", stageFindLeaf, false},
+    {"updateFrustum", stageUpdateFrustum, false},
+    {"markVisibleLeaves", stageMarkVisibleLeaves, false},
+    {"collision", stageCollision, false},
+    {"bullets-idle", stageBulletsIdle, false},
+    {"bullets-10-in-flight", stageBulletsInFlight, false},
+    {"particles", stageParticles, false},
+    {"particle-drawing", stageParticleDrawing, false},
+    {"rideSplines", stageRideSplines, true},
+    {"frame-submission", frameSubmission, false},
 };
 
-void registerBenchmarks() {
+// The built-in level, then each level file that is present.
+std::vector<BenchLevel> benchLevels() {
+    std::vector<BenchLevel> levels{{"built-in", std::nullopt}};
+    const std::string e3m4 = SHARED_LEVELS + "/e3m4.map";
+    if (std::filesystem::exists(e3m4)) {
+        levels.push_back({"e3m4", e3m4});
+    }
+    return levels;
+}
+
+std::vector<Pose> posesOf(const BenchLevel& level) {
+    if (!level.map) {
+        return {POSES, POSES + POSE_COUNT};
+    }
+    return levelPoses(*programAt(level, CPU_SIZE).program, LEVEL_POSE_COUNT);
+}
+
+void registerLevel(const BenchLevel& level) {
+    const std::vector<Pose> poses = posesOf(level);
     for (const NamedStage& stage : CPU_STAGES) {
-        for (const Pose& pose : POSES) {
-            const std::string name = std::string("Stage/") + stage.name + "/" + pose.name;
-            benchmark::RegisterBenchmark(name.c_str(), stage.run, pose)
+        if (stage.builtInOnly && level.map) {
+            continue;
+        }
+        for (const Pose& pose : poses) {
+            const std::string name =
+                std::string("Stage/") + stage.name + "/" + level.name + "/" + pose.name;
+            benchmark::RegisterBenchmark(name.c_str(), stage.run, level, pose)
                 ->Unit(benchmark::kMicrosecond);
         }
     }
     const char* situations[] = {"free-camera", "spline-camera", "burst-of-fire"};
     for (int situation = 0; situation < 3; ++situation) {
-        const std::string name = std::string("Allocations/") + situations[situation];
-        benchmark::RegisterBenchmark(name.c_str(), frameAllocations, situation)
+        // A level file keeps the free camera: its default.spn is the built-in level's tour.
+        if (situation == 1 && level.map) {
+            continue;
+        }
+        const std::string name = "Allocations/" + level.name + "/" + situations[situation];
+        benchmark::RegisterBenchmark(name.c_str(), frameAllocations, level, poses[0], situation)
             ->Iterations(600)
             ->Unit(benchmark::kMillisecond);
     }
     for (const Size& size : SIZES) {
-        for (const Pose& pose : POSES) {
-            const std::string name = "Frame/" + std::to_string(size.width) + "x" +
-                                     std::to_string(size.height) + "/" + pose.name;
-            benchmark::RegisterBenchmark(name.c_str(), frameLimits, size, pose)
+        // Level files at the size the goals are set for.
+        if (level.map && size.width != CPU_SIZE.width) {
+            continue;
+        }
+        for (const Pose& pose : poses) {
+            const std::string name = "Frame/" + level.name + "/" + std::to_string(size.width) +
+                                     "x" + std::to_string(size.height) + "/" + pose.name;
+            benchmark::RegisterBenchmark(name.c_str(), frameLimits, level, size, pose)
                 ->UseManualTime()
                 ->MinTime(1.0)
                 ->Unit(benchmark::kMillisecond);
@@ -411,13 +467,19 @@ void registerBenchmarks() {
     }
 }
 
+void registerBenchmarks() {
+    for (const BenchLevel& level : benchLevels()) {
+        registerLevel(level);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
+    registerBenchmarks();
     // The rasteriser every figure depends on.
-    programAt(CPU_SIZE);
+    programAt({"built-in", std::nullopt}, CPU_SIZE);
     benchmark::AddCustomContext("GL_RENDERER",
                                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     benchmark::AddCustomContext("GL_VERSION",

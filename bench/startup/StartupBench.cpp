@@ -369,4 +369,28 @@ void BM_StartUpOverLastRun(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpOverLastRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// startUp playing e3m4.map from the shared levels: the level's compile and whatever start-up
+// does with it (its lights' bake too, once it has one), in a new program each time.
+void BM_StartUpE3m4(benchmark::State& state) {
+    const std::string path = SHARED_LEVELS + "/e3m4.map";
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError("no e3m4.map beside the checkout");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<BenchProgram>(1280, 720, path);
+        state.ResumeTiming();
+        if (!bench->start()) {
+            state.SkipWithError("e3m4.map did not load");
+            break;
+        }
+        glFinish();
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpE3m4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace

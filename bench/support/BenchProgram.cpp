@@ -3,10 +3,12 @@
 #include "app/Lifecycle.h"
 #include "app/StartDialog.h"
 #include "effects/Bullets.h"
+#include "level/OpenSpace.h"
 
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <random>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,6 +27,21 @@ const Pose POSES[POSE_COUNT] = {
     // Room D's north-east corner, south down the passage: four leaves in view.
     {"D-corner", {159.0f, 0.0f, 159.0f}, -20.0f, 0.0f},
 };
+
+std::vector<Pose> levelPoses(const Program& program, int count) {
+    // Room for the camera sphere and the near plane in every direction.
+    constexpr float CLEARANCE = 1.5f;
+    constexpr std::uint32_t SEED = 20261221;
+    std::vector<Pose> poses;
+    poses.push_back({"start", program.startPosition, 0.0f, 0.0f, true});
+    std::mt19937 random(SEED);
+    const auto unit = [&] { return float(random()) / 4294967296.0f; };
+    for (const Vector& point : openSpacePoints(program.world, count - 1, SEED, CLEARANCE)) {
+        poses.push_back(
+            {"p" + std::to_string(poses.size()), point, 360.0f * unit(), -30.0f + 60.0f * unit()});
+    }
+    return poses;
+}
 
 ScratchDirectory::ScratchDirectory() : previous(fs::current_path()) {
     std::string pattern = (fs::temp_directory_path() / "sandrel-bench-XXXXXX").string();
@@ -63,7 +80,8 @@ HeadlessScript benchScript(int width, int height) {
 
 } // namespace
 
-BenchProgram::BenchProgram(int width, int height) : script(benchScript(width, height)) {
+BenchProgram::BenchProgram(int width, int height, std::optional<std::string> mapPath)
+    : script(benchScript(width, height)) {
     directory.copyAssets();
     platform = std::make_unique<HeadlessPlatform>(script, nullptr);
     program = std::make_unique<Program>(*platform);
@@ -77,6 +95,7 @@ BenchProgram::BenchProgram(int width, int height) : script(benchScript(width, he
     }
     program->startDirectory = platform->currentDirectory();
     program->splinePath = program->startDirectory + "/" + DEFAULT_SPLINE_FILE;
+    program->mapPath = std::move(mapPath);
 }
 
 BenchProgram::~BenchProgram() {
@@ -101,7 +120,11 @@ void placeCamera(Camera& camera, const Pose& pose) {
 
 void BenchProgram::setPose(const Pose& pose) {
     Camera& current = camera();
-    placeCamera(current, pose);
+    if (pose.atStart) {
+        returnToStart(*program, current);
+    } else {
+        placeCamera(current, pose);
+    }
     current.frameTime = BENCH_FRAME_SECONDS;
     program->lights[program->currentLight].frameTime = BENCH_FRAME_SECONDS;
     setBulletFrameTime(*program->bullets, BENCH_FRAME_SECONDS);

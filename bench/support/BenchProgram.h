@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // A temporary directory that is the working directory while it lives.
 class ScratchDirectory {
@@ -31,15 +33,25 @@ private:
 
 // Where the camera stands and looks: yaw turns right from looking south (−z), pitch turns down.
 struct Pose {
-    const char* name;
+    std::string name;
     Vector position;
     float yawDegrees;
     float pitchDegrees;
+    // The program's own start instead (Space's pose): position and angles are not used.
+    bool atStart = false;
 };
 
 // The poses every per-pose benchmark runs from, one or more per space of the level.
 inline constexpr int POSE_COUNT = 6;
 extern const Pose POSES[POSE_COUNT];
+
+// The shared levels beside the checkout (absent on some machines).
+inline const std::string SHARED_LEVELS = SANDREL_SHARED_LEVELS;
+
+// Poses inside a level file's world: its start, then
+// count − 1 points of open space drawn from a fixed seed, each with a yaw of its own and a pitch
+// within 30 degrees of level. Named "start", "p1", "p2" and so on.
+std::vector<Pose> levelPoses(const Program& program, int count);
 
 // Frame time handed to the camera, the light and the bullets: a 120th of a second, the shortest
 // the frame timing counts.
@@ -48,8 +60,8 @@ inline constexpr float BENCH_FRAME_SECONDS = 1.0f / 120.0f;
 class BenchProgram {
 public:
     // Creates the window (the GL context of that size) in a fresh scratch directory; startUp
-    // has not run yet.
-    BenchProgram(int width, int height);
+    // has not run yet. With a level file, startUp plays it instead of the built-in level.
+    BenchProgram(int width, int height, std::optional<std::string> mapPath = std::nullopt);
     // Runs the shutdown sequence when startUp ran.
     ~BenchProgram();
     BenchProgram(const BenchProgram&) = delete;

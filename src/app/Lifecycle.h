@@ -35,6 +35,10 @@ bool startUp(Program& program);
 // caller presents it.
 void renderFrame(Program& program);
 
+// renderFrame's collision step: the current camera's move since previousCamera, collided and
+// slid against the level (the built-in level's polygons, or those of a level file near the move).
+void collideCamera(Program& program);
+
 // Passes until the quit message arrives; returns the program's exit code.
 int mainLoop(Program& program, RunObserver* observer);
 

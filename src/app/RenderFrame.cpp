@@ -10,12 +10,11 @@
 
 #include <GL/gl.h>
 
-namespace {
-
-// The step the camera made in this frame's update, from where it stood, against the level.
 void collideCamera(Program& program) {
     collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
 }
+
+namespace {
 
 void updateLights(Program& program) {
     for (int i = 0; i <= lastLightIndex; ++i) {

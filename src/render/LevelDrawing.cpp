@@ -136,7 +136,8 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
 }
 
 void drawNode(BspNode& node, const DrawPass& pass) {
-    setTextureEnvironment(GL_DECAL);
+    // The environment is set where something is drawn with it: the leaves' polygons, then their
+    // contents. An inner node draws nothing, and a leaf left unmarked only its particles.
     if (!node.isLeaf) {
         const Side side = classifyPoint(pass.view.cameraPosition, node.partition.plane());
         // The far side first; a camera on the plane counts as in front of it.
@@ -153,6 +154,7 @@ void drawNode(BspNode& node, const DrawPass& pass) {
         return;
     }
     if (node.visible) {
+        setTextureEnvironment(GL_DECAL);
         drawLeaf(node, pass);
     }
     // Particles move between leaves without the walk's say, so every leaf draws its own.

@@ -4,7 +4,11 @@
 #include "objects/Object.h"
 #include "render/Frustum.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -39,11 +43,126 @@ bool onChain(const ChainLink* link, int leafId) {
     return false;
 }
 
+// A window's extent on the screen: the bounds of its corners' x / depth and y / depth in the
+// camera's axes. A window reaching back to the eye's own plane is unbounded.
+struct ScreenRect {
+    float x0 = -std::numeric_limits<float>::infinity();
+    float y0 = -std::numeric_limits<float>::infinity();
+    float x1 = std::numeric_limits<float>::infinity();
+    float y1 = std::numeric_limits<float>::infinity();
+};
+
+bool contains(const ScreenRect& outer, const ScreenRect& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
+           outer.y1 >= inner.y1;
+}
+
+ScreenRect joined(const ScreenRect& a, const ScreenRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Leaves entered this often in one walk with exact windows are entered no more that way: a
+// line of sight crosses a leaf once, but the chains to a leaf multiply with every leaf of a large
+// level between it and the camera, and following each with its own window costs time
+// exponential in that depth. A further entry joins its window's rectangle to the leaf's, and a
+// flood after the chains follows each such leaf's rectangle, widened as often as new windows
+// widen it. A rectangle covers more than its windows, so the walk then marks a leaf or two more,
+// never fewer.
+constexpr int EXACT_ENTRIES = 2;
+
+// One leaf's entries in the walk numbered walkNumber.
+struct LeafEntries {
+    std::uint32_t walkNumber = 0;
+    int exact = 0;
+    // The windows of the entries beyond the exact ones, joined, and the rectangle the flood
+    // last followed from the leaf.
+    bool pending = false;
+    ScreenRect rect;
+    bool followed = false;
+    ScreenRect followedRect;
+    bool queued = false;
+};
+
 // What stays the same for one walk.
 struct Walk {
     const BspTree& tree;
     Vector eye;
+    // The camera's axes: right, up and the direction it looks in.
+    Vector right;
+    Vector up;
+    Vector forward;
+    // The frustum's four side planes, which bound every rectangle's pyramid.
+    const ClipPlanes& sides;
+    std::vector<LeafEntries>& entries;
+    // The leaves the flood has yet to follow, first in first out from index next.
+    std::vector<BspNode*>& queue;
+    std::uint32_t number;
 };
+
+// The reference lasts until the next call, which may grow the table (a tree whose leaf ids run
+// past its count).
+LeafEntries& entriesOf(const Walk& walk, int leafId) {
+    if (static_cast<size_t>(leafId) >= walk.entries.size()) {
+        walk.entries.resize(static_cast<size_t>(leafId) + 1);
+    }
+    LeafEntries& entries = walk.entries[static_cast<size_t>(leafId)];
+    if (entries.walkNumber != walk.number) {
+        entries = LeafEntries{};
+        entries.walkNumber = walk.number;
+    }
+    return entries;
+}
+
+// Grid steps per unit of x / depth and y / depth.
+constexpr float RECT_STEPS = 16.0f;
+
+ScreenRect screenRect(const Walk& walk, const Window& window) {
+    ScreenRect rect{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()};
+    for (int i = 0; i < window.count; ++i) {
+        const Vector toCorner = window.vertices[i] - walk.eye;
+        const float depth = dotProduct(toCorner, walk.forward);
+        if (depth <= DEGENERATE_EDGE_SINE * magnitude(toCorner)) {
+            return ScreenRect{};
+        }
+        const float x = dotProduct(toCorner, walk.right) / depth;
+        const float y = dotProduct(toCorner, walk.up) / depth;
+        rect = {std::min(rect.x0, x), std::min(rect.y0, y), std::max(rect.x1, x),
+                std::max(rect.y1, y)};
+    }
+    // Rounded outwards to a grid, so that the flood's rectangles grow in whole steps and a
+    // cycle of portals stops widening them after a few.
+    const float step = RECT_STEPS;
+    return {std::floor(rect.x0 * step) / step, std::floor(rect.y0 * step) / step,
+            std::ceil(rect.x1 * step) / step, std::ceil(rect.y1 * step) / step};
+}
+
+// Joins rect to the leaf's pending rectangle and queues the leaf when that now reaches beyond
+// what the flood followed from it.
+void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
+    LeafEntries& entries = entriesOf(walk, leaf.id);
+    entries.rect = entries.pending ? joined(entries.rect, rect) : rect;
+    entries.pending = true;
+    if (!entries.queued && !(entries.followed && contains(entries.followedRect, entries.rect))) {
+        entries.queued = true;
+        walk.queue.push_back(&leaf);
+    }
+}
+
+// The pyramid from the eye through the rectangle, inside the frustum's sides.
+void buildRectPlanes(const Walk& walk, const ScreenRect& rect, ClipPlanes& planes) {
+    planes = walk.sides;
+    const auto add = [&](float bound, const Vector& axis, float sign) {
+        if (std::isfinite(bound)) {
+            planes.planes[planes.count++] = {(axis - walk.forward * bound) * sign, walk.eye};
+        }
+    };
+    add(rect.x0, walk.right, 1.0f);
+    add(rect.x1, walk.right, -1.0f);
+    add(rect.y0, walk.up, 1.0f);
+    add(rect.y1, walk.up, -1.0f);
+}
 
 // Whether the camera is within NEAR_PORTAL_DISTANCE of the portal's polygon: of its plane, and
 // of the region the polygon covers in it (each edge line moved outwards by the distance).
@@ -117,13 +236,18 @@ void buildEdgePlanes(Vector eye, const Window& window, ClipPlanes& edges) {
 }
 
 void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
-                  const ClipPlanes& view, int depth);
+                  const ClipPlanes& view, const ScreenRect& rect, int depth);
 
-// Marks the leaf and follows each of its portals that the view lets through.
+// Marks the leaf and follows each of its portals that the view lets through; rect bounds the
+// view on the screen.
 void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const ClipPlanes& view,
-               int depth) {
+               const ScreenRect& rect, int depth) {
     leaf.visible = true;
     if (depth >= MAX_WALK_DEPTH) {
+        return;
+    }
+    if (++entriesOf(walk, leaf.id).exact > EXACT_ENTRIES) {
+        widen(walk, leaf, rect);
         return;
     }
     const ChainLink link{leaf.id, chain};
@@ -133,22 +257,22 @@ void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const Cl
             return false;
         }
         if (portal.neighbourLeaf) {
-            followPortal(walk, portal, link, view, depth);
+            followPortal(walk, portal, link, view, rect, depth);
         }
         return true;
     });
 }
 
 void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
-                  const ClipPlanes& view, int depth) {
-    BspNode* next = findLeafNode(walk.tree, portal.neighbourLeaf->id);
+                  const ClipPlanes& view, const ScreenRect& rect, int depth) {
+    BspNode* next = portal.neighbourLeaf;
     // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
     // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
-    if (!next || onChain(&link, next->id)) {
+    if (onChain(&link, next->id)) {
         return;
     }
     if (nearPortal(walk.eye, portal)) {
-        enterLeaf(walk, *next, &link, view, depth + 1);
+        enterLeaf(walk, *next, &link, view, rect, depth + 1);
         return;
     }
     Window window;
@@ -157,7 +281,45 @@ void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
     }
     ClipPlanes edges;
     buildEdgePlanes(walk.eye, window, edges);
-    enterLeaf(walk, *next, &link, edges, depth + 1);
+    enterLeaf(walk, *next, &link, edges, screenRect(walk, window), depth + 1);
+}
+
+// The flood: each queued leaf's rectangle followed through every portal, each neighbour widened
+// by its window's rectangle. Rectangles only grow, in whole grid steps, and a leaf is queued
+// again only when its own has grown past what was followed, so the flood ends.
+void flood(const Walk& walk) {
+    for (size_t next = 0; next < walk.queue.size(); ++next) {
+        BspNode& leaf = *walk.queue[next];
+        LeafEntries& entries = entriesOf(walk, leaf.id);
+        entries.queued = false;
+        const ScreenRect rect =
+            entries.followed ? joined(entries.followedRect, entries.rect) : entries.rect;
+        entries.followed = true;
+        entries.followedRect = rect;
+        ClipPlanes view;
+        buildRectPlanes(walk, rect, view);
+        leaf.portals.forEach([&](const Portal& portal) {
+            if (portal.key > leaf.portalCount) {
+                return false;
+            }
+            BspNode* neighbour = portal.neighbourLeaf;
+            if (!neighbour) {
+                return true;
+            }
+            if (nearPortal(walk.eye, portal)) {
+                neighbour->visible = true;
+                widen(walk, *neighbour, rect);
+                return true;
+            }
+            Window window;
+            if (clipToView(portal, view, window)) {
+                neighbour->visible = true;
+                widen(walk, *neighbour, screenRect(walk, window));
+            }
+            return true;
+        });
+    }
+    walk.queue.clear();
 }
 
 } // namespace
@@ -178,5 +340,21 @@ void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camer
     for (int k = FRUSTUM_RIGHT; k <= FRUSTUM_FAR; ++k) {
         view.planes[view.count++] = {frustum.planes[k].normal, k == FRUSTUM_FAR ? farPoint : eye};
     }
-    enterLeaf(Walk{tree, eye}, *leaf, nullptr, view, 0);
+    ClipPlanes sides;
+    for (int k = FRUSTUM_RIGHT; k <= FRUSTUM_TOP; ++k) {
+        sides.planes[sides.count++] = view.planes[k];
+    }
+    // Kept from walk to walk, so that a steady frame allocates nothing.
+    static std::vector<LeafEntries> entries;
+    static std::vector<BspNode*> queue;
+    static std::uint32_t walkNumber = 0;
+    if (entries.size() <= static_cast<size_t>(tree.leafCount)) {
+        entries.resize(static_cast<size_t>(tree.leafCount) + 1);
+    }
+    const Vector up = camera.yAxis();
+    const Vector back = camera.zAxis();
+    const Walk walk{tree,  eye,         crossProduct(up, back), up, back * -1.0f, sides, entries,
+                    queue, ++walkNumber};
+    enterLeaf(walk, *leaf, nullptr, view, ScreenRect{}, 0);
+    flood(walk);
 }

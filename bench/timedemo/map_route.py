@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Writes a timedemo route through a level file to standard output: map_route.py MAP.
+
+The route starts at the level's spawn and uses only what every level has there: look-arounds
+with the mouse (each turn undone over the same frames), a walk ahead at step size 90 with turns
+on the way (the walls and floors the camera meets slide it along), bursts of fire at what lies
+ahead, and Space back to the spawn before each leg. A state dump every 30 frames lets
+check_map_route.py see that the camera stayed in empty leaves.
+"""
+
+import sys
+
+WIDTH, HEIGHT = 1280, 720
+CENTRE_X, CENTRE_Y = WIDTH // 2, HEIGHT // 2
+TURN_PIXELS = 24
+
+events = {}
+
+
+def at(frame, line):
+    events.setdefault(frame, []).append(line)
+
+
+def hold(key, first, last):
+    at(first, f"key down {key}")
+    at(last, f"key up {key}")
+
+
+def turn(first, frames, dx, dy):
+    for frame in range(first, first + frames):
+        at(frame, f"mouse {CENTRE_X + dx} {CENTRE_Y + dy}")
+    return first + frames
+
+
+def look_around(first, frames, dx, dy):
+    return turn(turn(first, frames, dx, dy), frames, -dx, -dy)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: map_route.py MAP")
+    level = sys.argv[1]
+    at(1, "key down 9")
+    frame = look_around(20, 180, TURN_PIXELS, 0)
+    frame = look_around(frame + 10, 60, 0, TURN_PIXELS // 2)
+    hold("F", frame + 10, frame + 130)
+    frame += 140
+    # Three legs from the spawn: ahead, then turned a quarter right and left.
+    for dx in (0, TURN_PIXELS, -TURN_PIXELS):
+        hold("SPACE", frame, frame + 2)
+        frame += 10
+        frame = turn(frame, 45, dx, 0)
+        hold("UP", frame, frame + 500)
+        # Turns on the way: right, back left, a look up and down.
+        turn(frame + 100, 40, TURN_PIXELS, 0)
+        turn(frame + 200, 40, -TURN_PIXELS, 0)
+        look_around(frame + 300, 30, 0, -TURN_PIXELS // 2)
+        hold("F", frame + 400, frame + 480)
+        frame += 510
+    last = frame + 20
+    for dump in range(1, last, 30):
+        at(dump, "dump")
+    at(last, "dump")
+    at(last, "key up 9")
+    at(last, "key down ESCAPE")
+    out = sys.stdout
+    out.write(f"# A timedemo route through {level}, written by bench/timedemo/map_route.py.\n")
+    out.write(f"window {WIDTH} {HEIGHT}\nclock real\nframes {last}\nmap {level}\n"
+              "device 0\nstartdlg ok\n")
+    for frame in sorted(events):
+        out.write(f"frame {frame}\n")
+        for line in events[frame]:
+            out.write(f"  {line}\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,275 @@
+// The walk and the drawer against the picture, on every shared level, from poses spread through
+// the level's open space:
+//
+// - the id buffer: every leaf's triangles drawn in a colour of its own with the depth test on
+//   and nothing left out, the frame read back; every leaf whose colour shows must be one the
+//   walk marked;
+// - no holes: the frame the engine's drawer paints (the walk's leaves back to front, depth test
+//   off) shows the clear colour nowhere but where a sky face is the nearest surface. Sky is
+//   found from a second depth-tested picture of every triangle, sky faces white and the rest
+//   black, over a grey clear: its white pixels are the only ones allowed to stay clear.
+#include "level/MapWorld.h"
+#include "level/OpenSpace.h"
+#include "render/Frustum.h"
+#include "render/LevelDrawing.h"
+#include "render/RenderScene.h"
+#include "render/Visibility.h"
+#include "support/GlTest.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+constexpr int ID_POSES = 500;
+constexpr int PICTURE_POSES = 100;
+// Room around each pose for the camera sphere (radius 1) and the near plane (0.8 ahead).
+constexpr float CLEARANCE = 1.5f;
+constexpr std::uint32_t SEED = 16;
+
+// The painter's clear colour here: magenta, which no face's colour below is.
+constexpr GLubyte CLEAR[3] = {255, 0, 255};
+constexpr GLubyte FACE_GREY = 150;
+
+bool isSky(const std::string& texture) {
+    return texture.size() >= 3 && (texture[0] == 's' || texture[0] == 'S') &&
+           (texture[1] == 'k' || texture[1] == 'K') && (texture[2] == 'y' || texture[2] == 'Y');
+}
+
+struct Pose {
+    Vector position;
+    float yaw;
+    float pitch;
+};
+
+std::string describe(const Pose& pose) {
+    std::ostringstream text;
+    text << "camera (" << pose.position.x << ", " << pose.position.y << ", " << pose.position.z
+         << ") yaw " << pose.yaw << " pitch " << pose.pitch;
+    return text.str();
+}
+
+// The drawer's leaf contents: the levels here hold no decals, bullets or particles.
+class NoContents : public LeafContents {
+public:
+    void drawDecal(const Decal&) override {}
+    void drawBullets(int) override {}
+    void drawParticles(int) override {}
+};
+
+class SharedLevelViews : public GlTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/" + GetParam();
+        if (!std::filesystem::exists(path)) {
+            GTEST_SKIP() << path << " is not here";
+        }
+        ASSERT_TRUE(gl.create(WIDTH, HEIGHT));
+        setupGL();
+        resizeView(WIDTH, HEIGHT);
+        CompiledLevel compiled;
+        std::vector<MapMessage> messages;
+        ASSERT_TRUE(compileMapFile(path, compiled, messages));
+        buildMapWorld(compiled, level);
+        recordLists();
+    }
+
+    void TearDown() override {
+        if (idList != 0) {
+            glDeleteLists(idList, 2);
+            glDeleteTextures(1, &texture);
+        }
+        GlTest::TearDown();
+    }
+
+    // The id picture's list (leaf id in red and green, blue 255) and the sky picture's; every
+    // polygon gets the grey texture for the drawer.
+    void recordLists() {
+        const GLubyte grey[4 * 4] = {
+            FACE_GREY, FACE_GREY, FACE_GREY, 255, FACE_GREY, FACE_GREY, FACE_GREY, 255,
+            FACE_GREY, FACE_GREY, FACE_GREY, 255, FACE_GREY, FACE_GREY, FACE_GREY, 255};
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+        idList = glGenLists(2);
+        for (const bool sky : {false, true}) {
+            glNewList(idList + (sky ? 1 : 0), GL_COMPILE);
+            glBegin(GL_TRIANGLES);
+            for (int id = 1; id <= level.world.tree.leafCount; ++id) {
+                BspNode& leaf = *findLeafNode(level.world.tree, id);
+                const std::vector<int>& names = level.polygonTextures[size_t(id - 1)];
+                for (int i = 0; i < leaf.polygonCount(); ++i) {
+                    leaf.polygons[size_t(i)].texture = texture;
+                    if (sky) {
+                        const GLubyte shade =
+                            isSky(level.textures[size_t(names[size_t(i)])]) ? 255 : 0;
+                        glColor3ub(shade, shade, shade);
+                    } else {
+                        glColor3ub(GLubyte(id & 255), GLubyte(id >> 8), 255);
+                    }
+                    for (const Vertex& vertex : leaf.polygons[size_t(i)].vertices) {
+                        glVertex3f(vertex.position.x, vertex.position.y, vertex.position.z);
+                    }
+                }
+            }
+            glEnd();
+            glEndList();
+        }
+    }
+
+    std::vector<Pose> poses(int count) {
+        std::mt19937 random(SEED);
+        const auto unit = [&] { return float(random()) / 4294967296.0f; };
+        std::vector<Pose> result;
+        for (const Vector& point : openSpacePoints(level.world, count, SEED, CLEARANCE)) {
+            result.push_back({point, 360.0f * unit(), -70.0f + 140.0f * unit()});
+        }
+        return result;
+    }
+
+    // A flat-coloured picture of every triangle with the depth test on.
+    const std::vector<std::uint8_t>& flatPicture(const Camera& camera, bool sky) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DITHER);
+        glDisable(GL_BLEND);
+        glShadeModel(GL_FLAT);
+        glEnable(GL_DEPTH_TEST);
+        if (sky) {
+            glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushMatrix();
+        Camera view = camera;
+        view.applyView();
+        glCallList(idList + (sky ? 1 : 0));
+        glPopMatrix();
+        glFinish();
+        glPopAttrib();
+        return gl.pixels();
+    }
+
+    // Leaf id → pixels it covers.
+    std::map<int, int> seenLeaves(const Camera& camera) {
+        const std::vector<std::uint8_t>& pixels = flatPicture(camera, false);
+        std::map<int, int> seen;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            if (pixels[i + 2] == 255) {
+                ++seen[pixels[i] | pixels[i + 1] << 8];
+            }
+        }
+        return seen;
+    }
+
+    void walk(const Camera& camera) {
+        glPushMatrix();
+        Camera view = camera;
+        view.applyView();
+        Frustum frustum;
+        updateFrustum(frustum);
+        glPopMatrix();
+        markVisibleLeaves(level.world.tree, findLeaf(camera.position, *level.world.root), camera,
+                          frustum);
+    }
+
+    std::set<int> walkedLeaves(const Camera& camera) {
+        walk(camera);
+        std::set<int> walked;
+        level.world.tree.leafList.forEach([&](const NodeRef& ref) {
+            if (ref.node->visible) {
+                walked.insert(ref.key);
+            }
+            ref.node->visible = false;
+        });
+        return walked;
+    }
+
+    // The engine's picture: the walk, then the drawer over a magenta clear.
+    const std::vector<std::uint8_t>& painted(const Camera& camera) {
+        walk(camera);
+        glClearColor(CLEAR[0] / 255.0f, CLEAR[1] / 255.0f, CLEAR[2] / 255.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushMatrix();
+        Camera view = camera;
+        view.applyView();
+        LevelView levelView;
+        levelView.cameraPosition = camera.position;
+        levelView.currentLeaf = findLeaf(camera.position, *level.world.root);
+        NoContents contents;
+        drawLevel(*level.world.root, levelView, contents);
+        glPopMatrix();
+        glFinish();
+        return gl.pixels();
+    }
+
+    MapWorld level;
+    GLuint idList = 0;
+    GLuint texture = 0;
+};
+
+TEST_P(SharedLevelViews, EveryLeafInThePictureIsMarked) {
+    const std::vector<Pose> all = poses(ID_POSES);
+    ASSERT_EQ(all.size(), size_t(ID_POSES));
+    int failures = 0;
+    for (const Pose& pose : all) {
+        const Camera camera = cameraAt(pose.position, pose.yaw, pose.pitch);
+        const std::map<int, int> seen = seenLeaves(camera);
+        const std::set<int> walked = walkedLeaves(camera);
+        for (const auto& [id, pixels] : seen) {
+            if (!walked.count(id) && failures++ < 10) {
+                ADD_FAILURE() << "leaf " << id << " on screen (" << pixels
+                              << " pixels) but not marked; " << describe(pose);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_P(SharedLevelViews, NoHolesOutsideSky) {
+    const std::vector<Pose> all = poses(PICTURE_POSES);
+    ASSERT_EQ(all.size(), size_t(PICTURE_POSES));
+    int failures = 0;
+    for (const Pose& pose : all) {
+        const Camera camera = cameraAt(pose.position, pose.yaw, pose.pitch);
+        const std::vector<std::uint8_t> sky = flatPicture(camera, true);
+        const std::vector<std::uint8_t>& frame = painted(camera);
+        int holes = 0;
+        int first = -1;
+        for (size_t i = 0; i < frame.size(); i += 4) {
+            const bool clear =
+                frame[i] == CLEAR[0] && frame[i + 1] == CLEAR[1] && frame[i + 2] == CLEAR[2];
+            if (clear && sky[i] != 255) {
+                first = first < 0 ? int(i / 4) : first;
+                ++holes;
+            }
+        }
+        if (holes > 0 && failures++ < 10) {
+            ADD_FAILURE() << holes << " pixels of the clear colour, the first at (" << first % WIDTH
+                          << ", " << first / WIDTH << "); " << describe(pose);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SharedLevelViews,
+                         ::testing::Values("qbspfeatures.map", "light_general.map",
+                                           "retrojam1_ericw.map", "e3m4.map"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
