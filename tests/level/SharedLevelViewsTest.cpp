@@ -3,7 +3,9 @@
 //
 // - the id buffer: every leaf's triangles drawn in a colour of its own with the depth test on
 //   and nothing left out, the frame read back; every leaf whose colour shows must be one the
-//   walk marked;
+//   walk marked. A failure says whether the line of sight to the leaf crosses a solid leaf of
+//   the compiled tree: then no chain of portals leads there and the picture sees it through a
+//   gap in the faces, not past a fault of the walk;
 // - no holes: the frame the engine's drawer paints (the walk's leaves back to front, depth test
 //   off) shows the clear colour nowhere but where a sky face is the nearest surface. Sky is
 //   found from a second depth-tested picture of every triangle, sky faces white and the rest
@@ -17,6 +19,7 @@
 #include "support/GlTest.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -77,7 +80,6 @@ protected:
         ASSERT_TRUE(gl.create(WIDTH, HEIGHT));
         setupGL();
         resizeView(WIDTH, HEIGHT);
-        CompiledLevel compiled;
         std::vector<MapMessage> messages;
         ASSERT_TRUE(compileMapFile(path, compiled, messages));
         buildMapWorld(compiled, level);
@@ -185,6 +187,95 @@ protected:
                           frustum);
     }
 
+    // The id of the leaf at a world point, found in map space with the compiler's own planes
+    // (the engine's leaf ids are the compiled leaves' indices plus one).
+    int compiledLeafAt(Vector point) const {
+        const auto& m = level.transform.matrix;
+        const Vector3d offset = level.transform.offset;
+        const Vector3d d{point.x - offset.x, point.y - offset.y, point.z - offset.z};
+        const double inverseSquare = 1.0 / (MAP_TO_WORLD_SCALE * MAP_TO_WORLD_SCALE);
+        const Vector3d mapPoint{(m[0][0] * d.x + m[1][0] * d.y + m[2][0] * d.z) * inverseSquare,
+                                (m[0][1] * d.x + m[1][1] * d.y + m[2][1] * d.z) * inverseSquare,
+                                (m[0][2] * d.x + m[1][2] * d.y + m[2][2] * d.z) * inverseSquare};
+        int child = compiled.root;
+        while (child >= 0) {
+            const CompiledNode& node = compiled.nodes[size_t(child)];
+            child =
+                node.children[planeDistance(compiled.planes[node.plane], mapPoint) >= 0 ? 0 : 1];
+        }
+        return -child;
+    }
+
+    bool sharePortal(int from, int to) const {
+        bool shared = false;
+        const BspNode& leaf = *findLeafNode(level.world.tree, from);
+        leaf.portals.forEach([&](const Portal& portal) {
+            shared = shared || (portal.neighbourLeaf && portal.neighbourLeaf->id == to);
+            return portal.key < leaf.portalCount;
+        });
+        return shared;
+    }
+
+    // Where the line of sight to the leaf's first pixel in the id picture just drawn first
+    // enters a solid compiled leaf or passes between two leaves that share no portal, if it
+    // does.
+    std::string lineOfSight(const Camera& camera, int leafId) {
+        const std::vector<std::uint8_t>& pixels = gl.pixels();
+        size_t pixel = 0;
+        while (pixel < pixels.size() / 4 &&
+               !(pixels[pixel * 4 + 2] == 255 &&
+                 (pixels[pixel * 4] | pixels[pixel * 4 + 1] << 8) == leafId)) {
+            ++pixel;
+        }
+        const GLint x = GLint(pixel % WIDTH);
+        const GLint y = GLint(pixel / WIDTH);
+        float depth = 0.0f;
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        GLdouble modelView[16];
+        GLdouble projection[16];
+        GLint viewport[4];
+        glPushMatrix();
+        Camera view = camera;
+        view.applyView();
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glPopMatrix();
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLdouble hit[3];
+        gluUnProject(x + 0.5, y + 0.5, depth, modelView, projection, viewport, &hit[0], &hit[1],
+                     &hit[2]);
+        const Vector eye = camera.position;
+        const Vector way = Vector{float(hit[0]), float(hit[1]), float(hit[2])} - eye;
+        // Steps of a few thousandths of a unit on a line of a few hundred: enough to see the
+        // walls a crack passes between. The line stops short of the face that was hit by more
+        // than the depth buffer's error, so that the solid behind that face does not count.
+        constexpr int STEPS = 100000;
+        constexpr float SHORT_OF_HIT = 0.01f;
+        const float end = 1.0f - SHORT_OF_HIT / magnitude(way);
+        std::ostringstream text;
+        text << "its line of sight through pixel (" << x << ", " << y << ")";
+        int from = compiledLeafAt(eye);
+        for (int step = 1; float(step) / STEPS < end; ++step) {
+            const Vector point = eye + way * (float(step) / STEPS);
+            const int to = compiledLeafAt(point);
+            if (to == from) {
+                continue;
+            }
+            if (compiled.leaves[size_t(to - 1)].solid) {
+                text << " enters solid leaf " << to;
+            } else if (!sharePortal(from, to)) {
+                text << " passes from leaf " << from << " to leaf " << to << " with no portal";
+            } else {
+                from = to;
+                continue;
+            }
+            text << " at (" << point.x << ", " << point.y << ", " << point.z << ")";
+            return text.str();
+        }
+        text << " crosses only portals";
+        return text.str();
+    }
+
     std::set<int> walkedLeaves(const Camera& camera) {
         walk(camera);
         std::set<int> walked;
@@ -215,6 +306,7 @@ protected:
         return gl.pixels();
     }
 
+    CompiledLevel compiled;
     MapWorld level;
     GLuint idList = 0;
     GLuint texture = 0;
@@ -231,7 +323,8 @@ TEST_P(SharedLevelViews, EveryLeafInThePictureIsMarked) {
         for (const auto& [id, pixels] : seen) {
             if (!walked.count(id) && failures++ < 10) {
                 ADD_FAILURE() << "leaf " << id << " on screen (" << pixels
-                              << " pixels) but not marked; " << describe(pose);
+                              << " pixels) but not marked; " << describe(pose) << "; "
+                              << lineOfSight(camera, id);
             }
         }
     }
