@@ -1,6 +1,7 @@
 #include "level/LevelCompiler.h"
 
 #include "level/Csg.h"
+#include "level/EdgeCorners.h"
 #include "level/LevelTree.h"
 #include "level/Parallel.h"
 
@@ -517,6 +518,8 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
         }
     }
     clock.stage("faces");
+    addEdgeCorners(level.leaves);
+    clock.stage("edges");
 
     level.planes = std::move(brushes.planes);
     level.textures = std::move(brushes.textures);

@@ -418,9 +418,9 @@ polygonLightmaps(const CompiledLevel& level, const MapWorld& map, const LevelLig
             }
             polygon.page = face.page;
             const std::vector<Vector3d>& points = level.leaves[l].faces[source.face].winding.points;
-            const Vector3d corners[3] = {points[0], points[source.fan - 1], points[source.fan]};
             for (int k = 0; k < 3; ++k) {
-                lightmapCoordinates(lightmaps, face, corners[k], polygon.s[k], polygon.t[k]);
+                lightmapCoordinates(lightmaps, face, points[static_cast<size_t>(source.corners[k])],
+                                    polygon.s[k], polygon.t[k]);
             }
         }
     }

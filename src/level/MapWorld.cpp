@@ -2,6 +2,7 @@
 
 #include "world/Level.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -45,15 +46,74 @@ Polygon partitionOf(const LevelPlane& plane, const LevelTransform& transform) {
     return partition;
 }
 
+// How far a point lies from the line through two others.
+double offLine(const Vector3d& point, const Vector3d& from, const Vector3d& to) {
+    const Vector3d line = to - from;
+    const double span = length(line);
+    return span > 0 ? length(cross(point - from, line)) / span : length(point - from);
+}
+
+// The face's triangles, each as three indices into its points. A face carries its neighbours'
+// corners on its edges, so runs of its points lie on one line: a fan from one point would give
+// triangles of no area along those runs, and dropping them would open the cracks the corners
+// close. Instead ears are cut off at true corners (turning the face's way by more than
+// COLLINEAR_DISTANCE), each leaving a polygon that still has area, until one triangle is left.
+// With no points on a line this is the fan from point 0.
+void triangulate(const std::vector<Vector3d>& points, const Vector3d& normal,
+                 std::vector<std::array<int, 3>>& triangles) {
+    triangles.clear();
+    std::vector<int> ring(points.size());
+    for (size_t i = 0; i < ring.size(); ++i) {
+        ring[i] = static_cast<int>(i);
+    }
+    const auto at = [&](size_t k) -> const Vector3d& {
+        return points[static_cast<size_t>(ring[k % ring.size()])];
+    };
+    while (ring.size() > 3) {
+        const size_t n = ring.size();
+        bool cut = false;
+        for (size_t step = 1; step <= n && !cut; ++step) {
+            const size_t k = step % n;
+            const Vector3d& previous = at(k + n - 1);
+            const Vector3d& corner = at(k);
+            const Vector3d& next = at(k + 1);
+            const double turn = dot(cross(corner - previous, next - corner), normal);
+            if (turn <= COLLINEAR_DISTANCE * length(next - previous)) {
+                continue;
+            }
+            bool flat = true;
+            for (size_t j = 2; j + 1 < n && flat; ++j) {
+                flat = offLine(at(k + j), previous, next) < COLLINEAR_DISTANCE;
+            }
+            if (flat) {
+                continue;
+            }
+            triangles.push_back({ring[(k + n - 1) % n], ring[k], ring[(k + 1) % n]});
+            ring.erase(ring.begin() + static_cast<long>(k));
+            cut = true;
+        }
+        if (!cut) {
+            return;
+        }
+    }
+    if (ring.size() == 3) {
+        triangles.push_back({ring[0], ring[1], ring[2]});
+    }
+}
+
 void fillLeaf(Conversion& c, const CompiledLeaf& leaf, BspNode& node) {
     std::vector<Polygon> polygons;
     std::vector<int>& textures = c.out.polygonTextures.emplace_back();
     std::vector<PolygonSource>& sources = c.out.polygonSources.emplace_back();
+    std::vector<std::array<int, 3>> triangles;
     for (size_t f = 0; f < leaf.faces.size(); ++f) {
         const CompiledFace& face = leaf.faces[f];
         const std::vector<Vector3d>& points = face.winding.points;
-        for (size_t i = 2; i < points.size(); ++i) {
-            const Vector3d corners[3] = {points[0], points[i - 1], points[i]};
+        triangulate(points, c.level.planes[face.plane].normal, triangles);
+        for (const std::array<int, 3>& triangle : triangles) {
+            const Vector3d corners[3] = {points[static_cast<size_t>(triangle[0])],
+                                         points[static_cast<size_t>(triangle[1])],
+                                         points[static_cast<size_t>(triangle[2])]};
             Polygon polygon{};
             polygon.scaleU = polygon.scaleV = 1.0f / NOMINAL_TEXTURE_SIZE;
             for (int k = 0; k < 3; ++k) {
@@ -68,7 +128,7 @@ void fillLeaf(Conversion& c, const CompiledLeaf& leaf, BspNode& node) {
             }
             polygons.push_back(polygon);
             textures.push_back(face.texture);
-            sources.push_back({static_cast<int>(f), static_cast<int>(i)});
+            sources.push_back({static_cast<int>(f), {triangle[0], triangle[1], triangle[2]}});
         }
     }
     node.polygons = std::move(polygons);

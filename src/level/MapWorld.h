@@ -40,11 +40,11 @@ struct MapWorldLight {
     float intensity = 0.0f;
 };
 
-// Where a leaf polygon comes from: the fan triangle of points 0, fan − 1 and fan of face `face`
-// of its compiled leaf.
+// Where a leaf polygon comes from: the triangle of points corners[0], corners[1] and corners[2]
+// (in the polygon's vertex order) of face `face` of its compiled leaf.
 struct PolygonSource {
     int face = 0;
-    int fan = 0;
+    int corners[3] = {0, 0, 0};
 };
 
 struct MapWorld {

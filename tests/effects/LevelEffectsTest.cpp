@@ -83,6 +83,8 @@ WallPoint randomWallPoint(const std::vector<const Polygon*>& triangles, std::mt1
 
 constexpr int UPDATES = 5000;
 constexpr int SPARK_INTERVAL = 20;
+// World units between a wall and the point a shot is taken to have met it.
+constexpr float HIT_OFFSET = 0.01f;
 constexpr int FOUNTAINS = 4;
 constexpr int BOUNCERS = 8;
 
@@ -123,10 +125,13 @@ TEST(LevelFileParticles, BouncersFountainsAndSparksStayOutOfTheSolidsForFiveThou
         long particleSteps = 0;
         for (int update = 0; update < UPDATES; ++update) {
             if (update % SPARK_INTERVAL == 0) {
-                // A shot's sparks where it met a wall, thrown on into the wall.
+                // A shot's sparks where it met a wall, thrown on into the wall. The hit is taken
+                // a hair in front of the wall: a point on it lies on the plane between open and
+                // solid, and which side holds it is a toss-up.
                 const WallPoint wall = randomWallPoint(triangles, random);
-                if (!world.solidAt(wall.point)) {
-                    spawnSparks(manager, textures.table, wall.point + wall.normal, wall.point);
+                const Vector hit = wall.point + wall.normal * HIT_OFFSET;
+                if (!world.solidAt(hit)) {
+                    spawnSparks(manager, textures.table, hit + wall.normal, hit);
                     ++sparksThrown;
                 }
             }

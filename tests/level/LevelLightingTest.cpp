@@ -378,12 +378,11 @@ TEST(LevelLightingTest, AFacesTrianglesShareItsLightmapAndMeetWithoutASeam) {
             const PolygonLightmap& record = polygons[l][i];
             const FaceRef face{static_cast<int>(l), sources[i].face};
             const std::vector<Vector3d>& points = faceOf(lit->level, face).winding.points;
-            const Vector3d corners[3] = {points[0], points[sources[i].fan - 1],
-                                         points[sources[i].fan]};
             EXPECT_EQ(record.page, lit->baked.faces[l][face.face].page);
             for (int k = 0; k < 3; ++k) {
                 // The record's corner k is the drawn polygon's vertex k.
-                const Vector3d world = lit->world.transform.apply(corners[k]);
+                const Vector3d world =
+                    lit->world.transform.apply(points[size_t(sources[i].corners[k])]);
                 const Vector& vertex = ref.node->polygons[i].vertices[k].position;
                 EXPECT_NEAR(vertex.x, world.x, 1e-4);
                 EXPECT_NEAR(vertex.y, world.y, 1e-4);
@@ -392,17 +391,34 @@ TEST(LevelLightingTest, AFacesTrianglesShareItsLightmapAndMeetWithoutASeam) {
             if (i == 0 || sources[i - 1].face != sources[i].face) {
                 continue;
             }
-            // The edge from the face's first point to this triangle's second corner, which the
-            // triangle before has as its first and third: both read the same light along it.
+            // An edge this triangle shares with the one before (the same two points of the
+            // face): both read the same light along it.
             const PolygonLightmap& before = polygons[l][i - 1];
+            int mine[2] = {-1, -1};
+            int theirs[2] = {-1, -1};
+            for (int a = 0; a < 3 && mine[1] < 0; ++a) {
+                for (int b = 0; b < 3; ++b) {
+                    if (sources[i].corners[a] == sources[i - 1].corners[b]) {
+                        (mine[0] < 0 ? mine[0] : mine[1]) = a;
+                        (theirs[0] < 0 ? theirs[0] : theirs[1]) = b;
+                    }
+                }
+            }
+            if (mine[1] < 0) {
+                continue;
+            }
             const LightmapPage& page = lit->baked.pages[record.page];
+            const auto along = [](const PolygonLightmap& p, const int ends[2], double a) {
+                return std::pair<double, double>{p.s[ends[0]] + (p.s[ends[1]] - p.s[ends[0]]) * a,
+                                                 p.t[ends[0]] + (p.t[ends[1]] - p.t[ends[0]]) * a};
+            };
             for (double a = 0.0; a <= 1.0; a += 0.125) {
-                const Rgb mine = filtered(page, record.s[0] + (record.s[1] - record.s[0]) * a,
-                                          record.t[0] + (record.t[1] - record.t[0]) * a);
-                const Rgb theirs = filtered(page, before.s[0] + (before.s[2] - before.s[0]) * a,
-                                            before.t[0] + (before.t[2] - before.t[0]) * a);
+                const auto [ms, mt] = along(record, mine, a);
+                const auto [ts, tt] = along(before, theirs, a);
+                const Rgb mineLight = filtered(page, ms, mt);
+                const Rgb theirLight = filtered(page, ts, tt);
                 for (size_t c = 0; c < 3; ++c) {
-                    EXPECT_NEAR(mine[c], theirs[c], 1e-3);
+                    EXPECT_NEAR(mineLight[c], theirLight[c], 1e-3);
                 }
             }
             sharedEdges += 1;

@@ -1,0 +1,17 @@
+// Closing the cracks between a level's drawn faces. Cutting by brushes and by the tree leaves a
+// face's corner in the middle of a neighbour's edge (a T-junction); the rasteriser then draws
+// the two sides of that edge along slightly different lines and leaves pixels between them
+// uncovered. Giving the neighbour's edge that corner as a point of its own makes both faces
+// share every vertex along the seam.
+#pragma once
+
+#include "level/LevelCompiler.h"
+
+#include <vector>
+
+// Corners of other faces closer than this to an edge (map units) lie on it.
+inline constexpr double EDGE_CORNER_EPSILON = ON_EPSILON;
+
+// Adds to each edge of every face of the leaves, in order along it, the corners of all the
+// leaves' faces that lie on it between its ends, at the corners' own coordinates.
+void addEdgeCorners(std::vector<CompiledLeaf>& leaves);
