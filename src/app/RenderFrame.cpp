@@ -10,6 +10,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 void collideCamera(Program& program) {
     collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
 }
@@ -46,11 +48,23 @@ void updateBulletsFromCamera(Program& program) {
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }
 
+// Ascending and each once, as the drawer wants them; the buffer keeps its capacity from frame to
+// frame.
+void noteDrawnLeaves(Program& program) {
+    std::vector<int>& leaves = program.drawnLeaves;
+    leaves.assign(program.visibleLeaves.begin(), program.visibleLeaves.end());
+    collectParticleLeaves(program.particleManager, leaves);
+    std::sort(leaves.begin(), leaves.end());
+    leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
+}
+
 void drawLevelFromCamera(Program& program) {
+    noteDrawnLeaves(program);
     LevelView view;
     view.cameraPosition = currentCameraOf(program).position;
     view.currentLeaf = program.currentLeaf;
     view.portalOverlay = program.portalOverlay;
+    view.leaves = &program.drawnLeaves;
     ProgramLeafContents contents(program);
     drawLevel(*program.world.root, view, contents);
 }
