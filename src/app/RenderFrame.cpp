@@ -10,6 +10,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 void collideCamera(Program& program) {
     collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
 }
@@ -26,13 +28,25 @@ void updateLights(Program& program) {
 void markVisibleLeavesAndNote(Program& program) {
     markVisibleLeaves(program.world.tree, program.currentLeaf, currentCameraOf(program),
                       program.frustum);
+    const BspTree& tree = program.world.tree;
+    // The leaves by id in one array, taken from the leaf list once: on a level of thousands of
+    // leaves a walk along the list's chain each frame waited on one node after another.
+    std::vector<BspNode*>& leaves = program.leavesById;
+    if (leaves.size() != static_cast<size_t>(tree.leafCount)) {
+        leaves.assign(static_cast<size_t>(tree.leafCount), nullptr);
+        tree.leafList.forEach([&](const NodeRef& ref) {
+            if (ref.key >= 1 && ref.key <= tree.leafCount) {
+                leaves[ref.key - 1] = ref.node;
+            }
+        });
+    }
     program.visibleLeaves.clear();
-    // One walk along the leaf list, which is in id order.
-    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        if (ref.node != nullptr && ref.node->visible) {
-            program.visibleLeaves.push_back(ref.key);
+    for (int id = 1; id <= tree.leafCount; ++id) {
+        const BspNode* leaf = leaves[id - 1];
+        if (leaf != nullptr && leaf->visible) {
+            program.visibleLeaves.push_back(id);
         }
-    });
+    }
 }
 
 LevelTree levelOf(const Program& program) {
@@ -46,11 +60,23 @@ void updateBulletsFromCamera(Program& program) {
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }
 
+// Ascending and each once, as the drawer wants them; the buffer keeps its capacity from frame to
+// frame.
+void noteDrawnLeaves(Program& program) {
+    std::vector<int>& leaves = program.drawnLeaves;
+    leaves.assign(program.visibleLeaves.begin(), program.visibleLeaves.end());
+    collectParticleLeaves(program.particleManager, leaves);
+    std::sort(leaves.begin(), leaves.end());
+    leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
+}
+
 void drawLevelFromCamera(Program& program) {
+    noteDrawnLeaves(program);
     LevelView view;
     view.cameraPosition = currentCameraOf(program).position;
     view.currentLeaf = program.currentLeaf;
     view.portalOverlay = program.portalOverlay;
+    view.leaves = &program.drawnLeaves;
     ProgramLeafContents contents(program);
     drawLevel(*program.world.root, view, contents);
 }

@@ -45,34 +45,48 @@ int ParticleSystem::liveCount() const {
 }
 
 void ParticleSystem::drawBillboards(int leaf, const float* fixedColour) const {
-    float m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const Vector right = normalized({m[0], m[4], m[8]});
-    const Vector up = normalized({m[1], m[5], m[9]});
-
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_LIGHTING);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    for (int i = 1; i <= particleCount; ++i) {
-        const Particle* particle = particles.find(i);
-        if (!particle || particle->leaf != leaf || !particle->alive) {
-            continue;
+    // The state is set at the leaf's first particle of this system and put back after its last:
+    // most leaves the drawer visits hold none.
+    bool begun = false;
+    Vector right;
+    Vector up;
+    // One walk along the list, keyed 1 … particleCount in chain order, rather than a lookup
+    // from the head for each key.
+    particles.forEach([&](const Particle& particle) {
+        if (particle.key > particleCount) {
+            return false;
         }
-        const Vector r = right * (particle->width * 0.5f);
-        const Vector u = up * (particle->height * 0.5f);
+        if (particle.leaf != leaf || !particle.alive) {
+            return true;
+        }
+        if (!begun) {
+            float m[16];
+            glGetFloatv(GL_MODELVIEW_MATRIX, m);
+            right = normalized({m[0], m[4], m[8]});
+            up = normalized({m[1], m[5], m[9]});
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glDisable(GL_LIGHTING);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            begun = true;
+        }
+        const Vector r = right * (particle.width * 0.5f);
+        const Vector u = up * (particle.height * 0.5f);
         if (fixedColour) {
             glColor4f(fixedColour[0], fixedColour[1], fixedColour[2], fixedColour[3]);
         } else {
-            glColor4f(particle->red, particle->green, particle->blue, particle->alpha);
+            glColor4f(particle.red, particle.green, particle.blue, particle.alpha);
         }
-        const Vector p = particle->position;
+        const Vector p = particle.position;
         drawTexturedQuad({p - r - u, p + r - u, p + r + u, p - r + u});
+        return true;
+    });
+    if (begun) {
+        glEnable(GL_LIGHTING);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
     }
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 ParticleSystem& addSystem(ParticleManager& manager, std::unique_ptr<ParticleSystem> system) {
@@ -268,4 +282,14 @@ void drawParticlesInLeaf(const ParticleManager& manager, int leaf) {
             system->draw(leaf);
         }
     }
+}
+
+void collectParticleLeaves(const ParticleManager& manager, std::vector<int>& leaves) {
+    manager.systems.forEach([&](const ParticleSystem& system) {
+        system.particles.forEach([&](const Particle& particle) {
+            if (particle.alive) {
+                leaves.push_back(particle.leaf);
+            }
+        });
+    });
 }

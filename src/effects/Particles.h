@@ -8,6 +8,7 @@
 #include "math/Vector.h"
 
 #include <memory>
+#include <vector>
 
 struct BspNode;
 struct BspTree;
@@ -134,3 +135,6 @@ void updateParticleLeaves(ParticleManager& manager, const LevelTree& level);
 // Draws the particles of one leaf, system by system in key order. The caller has set the
 // texture environment to GL_MODULATE with texturing enabled.
 void drawParticlesInLeaf(const ParticleManager& manager, int leaf);
+
+// Appends the leaf of every live particle, once per particle, in no particular order.
+void collectParticleLeaves(const ParticleManager& manager, std::vector<int>& leaves);

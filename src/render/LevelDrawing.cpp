@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace {
 
 // The material of the level's polygons while the level is drawn.
@@ -20,8 +22,8 @@ void setTextureEnvironment(GLint mode) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
 }
 
+// Draws with the texture matrix current, which it leaves as it found it.
 void drawPolygon(const Polygon& polygon) {
-    glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glScalef(polygon.scaleU, polygon.scaleV, 1.0f);
     glTranslatef(polygon.shiftU, polygon.shiftV, 0.0f);
@@ -36,18 +38,15 @@ void drawPolygon(const Polygon& polygon) {
     }
     glEnd();
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
-// Multiplies the lightmap onto what the base pass drew: destination × source twice over,
-// clamped, so a mid-grey lightmap leaves the base texture as it is.
+// Multiplies the lightmap onto what the base pass of the same polygon just drew: destination ×
+// source twice over (the leaf's blend function), clamped, so a mid-grey lightmap leaves the base
+// texture as it is. The normal is still the base pass's.
 void drawLightmap(const Polygon& polygon, const Lightmap& lightmap) {
     glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
     glBindTexture(GL_TEXTURE_2D, lightmap.glName);
     glBegin(GL_TRIANGLES);
-    const Vector& normal = polygon.vertices[0].normal;
-    glNormal3f(normal.x, normal.y, normal.z);
     for (int k = 0; k < 3; ++k) {
         const Vector& position = polygon.vertices[k].position;
         glTexCoord2f(lightmap.coordU[k], lightmap.coordV[k]);
@@ -117,6 +116,10 @@ void drawDecals(BspNode& leaf, LeafContents& contents) {
 
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     leaf.visible = false;
+    // The polygons' state for the whole leaf: the lightmaps' blend function (the base pass
+    // draws with blending off) and the texture matrix for the polygons' mappings.
+    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    glMatrixMode(GL_TEXTURE);
     const int polygonCount = leaf.polygonCount();
     for (int i = 0; i < polygonCount; ++i) {
         const Polygon& polygon = leaf.polygons[i];
@@ -126,6 +129,7 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
             drawLightmap(polygon, leaf.lightmaps[i]);
         }
     }
+    glMatrixMode(GL_MODELVIEW);
     if (pass.view.portalOverlay) {
         drawPortalOverlay(leaf, pass.view);
     }
@@ -135,7 +139,20 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     pass.contents.drawBullets(leaf.id);
 }
 
+// Whether the subtree holds a leaf the pass visits.
+bool holdsLeafToVisit(const BspNode& node, const DrawPass& pass) {
+    const std::vector<int>* leaves = pass.view.leaves;
+    if (!leaves) {
+        return true;
+    }
+    const auto first = std::lower_bound(leaves->begin(), leaves->end(), node.firstLeafId);
+    return first != leaves->end() && *first <= node.lastLeafId;
+}
+
 void drawNode(BspNode& node, const DrawPass& pass) {
+    if (!holdsLeafToVisit(node, pass)) {
+        return;
+    }
     // The environment is set where something is drawn with it: the leaves' polygons, then their
     // contents. An inner node draws nothing, and a leaf left unmarked only its particles.
     if (!node.isLeaf) {
@@ -157,7 +174,7 @@ void drawNode(BspNode& node, const DrawPass& pass) {
         setTextureEnvironment(GL_DECAL);
         drawLeaf(node, pass);
     }
-    // Particles move between leaves without the walk's say, so every leaf draws its own.
+    // Particles move between leaves without the walk's say, so every leaf visited draws its own.
     setTextureEnvironment(GL_MODULATE);
     pass.contents.drawParticles(node.id);
 }
@@ -165,6 +182,9 @@ void drawNode(BspNode& node, const DrawPass& pass) {
 } // namespace
 
 void drawLevel(BspNode& root, const LevelView& view, LeafContents& contents) {
+    if (view.leaves && root.lastLeafId == 0) {
+        noteLeafRanges(root);
+    }
     glMaterialfv(GL_FRONT, GL_AMBIENT, LEVEL_MATERIAL);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, LEVEL_MATERIAL);
     glPushMatrix();

@@ -7,6 +7,8 @@
 #include "math/Vector.h"
 #include "world/Bsp.h"
 
+#include <vector>
+
 struct Decal;
 
 // What lives in the leaves besides their polygons, drawn by its owners at the drawer's points
@@ -19,7 +21,8 @@ public:
     virtual void drawDecal(const Decal& decal) = 0;
     // The active bullets whose leaf is leafId (a visible leaf), texture environment GL_DECAL.
     virtual void drawBullets(int leafId) = 0;
-    // The live particles whose leaf is leafId, for every leaf, visible or not, texture
+    // The live particles whose leaf is leafId, for every leaf the drawer visits (each one with
+    // LevelView::leaves null, otherwise the leaves listed there), visible or not, texture
     // environment GL_MODULATE.
     virtual void drawParticles(int leafId) = 0;
 };
@@ -31,10 +34,15 @@ struct LevelView {
     int currentLeaf = 0;
     // Draw the current leaf's portals in translucent yellow over the level.
     bool portalOverlay = false;
+    // The leaves to visit, ascending ids: every leaf marked visible and every leaf holding live
+    // particles. The drawer then skips the subtrees holding none of them, the same back-to-front
+    // order among the rest. Null visits every leaf.
+    const std::vector<int>* leaves = nullptr;
 };
 
 // Draws the level. Expects lighting and texturing enabled and the modelview matrix current;
 // returns with the depth test enabled, texture environment GL_MODULATE, blending and the alpha
 // test off, lighting and texturing on, and every leaf's visible flag cleared. Each decal of a
-// visible leaf is drawn and ages by one frame; one whose count runs out is removed.
+// visible leaf is drawn and ages by one frame; one whose count runs out is removed. The first
+// draw of a tree notes its nodes' leaf ranges.
 void drawLevel(BspNode& root, const LevelView& view, LeafContents& contents);

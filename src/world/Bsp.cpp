@@ -5,7 +5,9 @@
 #include "world/Classify.h"
 #include "world/Portal.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 BspNode::BspNode() = default;
 BspNode::~BspNode() = default;
@@ -215,6 +217,22 @@ void registerNodes(BspTree& tree, BspNode& node) {
         current = current->back.get();
     }
     tree.leafList.insert(new NodeRef{current->id, current});
+}
+
+void noteLeafRanges(BspNode& node) {
+    if (node.isLeaf) {
+        node.firstLeafId = node.lastLeafId = node.id;
+        return;
+    }
+    node.firstLeafId = std::numeric_limits<int>::max();
+    node.lastLeafId = 0;
+    for (BspNode* child : {node.front.get(), node.back.get()}) {
+        if (child) {
+            noteLeafRanges(*child);
+            node.firstLeafId = std::min(node.firstLeafId, child->firstLeafId);
+            node.lastLeafId = std::max(node.lastLeafId, child->lastLeafId);
+        }
+    }
 }
 
 void releaseTree(BspNode& node) {

@@ -19,6 +19,10 @@ using LeafLightmaps = std::unique_ptr<Lightmap[], void (*)(Lightmap*)>;
 
 struct BspNode {
     int id = 0;
+    // The smallest and largest leaf id in the node's subtree (its own id for a leaf), set by
+    // noteLeafRanges; 0 until then.
+    int firstLeafId = 0;
+    int lastLeafId = 0;
     // Set by the visibility walk, cleared by the drawer.
     bool visible = false;
     // Inner nodes: the splitter; the node's plane is its vertex 0 and face normal.
@@ -90,6 +94,10 @@ int findLeaf(Vector point, const BspNode& node);
 const BspNode& findLeafNodeAt(Vector point, const BspNode& node);
 
 void registerNodes(BspTree& tree, BspNode& node);
+
+// Fills firstLeafId and lastLeafId of the node and everything below it. When a subtree's leaves
+// are numbered without gaps, as a pre-order numbering gives, its range holds its leaves only.
+void noteLeafRanges(BspNode& node);
 
 // Frees everything below the node (polygons, portal copies, children); the caller destroys the
 // node itself.

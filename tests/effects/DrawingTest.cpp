@@ -9,6 +9,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -141,6 +142,28 @@ TEST_F(EffectDrawing, BillboardsOfAnotherLeafDrawNothingAndRestoreTheState) {
     EXPECT_EQ(c.g, 255);
     EXPECT_EQ(c.b, 0);
     expectFrameState(readState());
+}
+
+// The leaves the drawer is told to visit for the particles: those of the live ones only.
+TEST_F(EffectDrawing, TheParticleLeavesAreThoseOfTheLiveParticles) {
+    const GlTextures textures;
+    SparkSystem& sparks = spawnSparks(manager, textures.table, {0, 0, 0}, {0, 0, -5});
+    BounceSystem& bouncer = createBouncer(manager, textures.table, {0, 0, -10});
+    for (int key = 1; key <= sparks.particleCount; ++key) {
+        Particle& p = *sparks.particles.find(key);
+        p.leaf = key % 2 == 0 ? 4 : 9;
+        p.alive = key % 2 == 0;
+    }
+    for (int key = 1; key <= bouncer.particleCount; ++key) {
+        Particle& p = *bouncer.particles.find(key);
+        p.leaf = 7;
+        p.alive = key == 1;
+    }
+    std::vector<int> leaves{2};
+    collectParticleLeaves(manager, leaves);
+    std::sort(leaves.begin(), leaves.end());
+    leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
+    EXPECT_EQ(leaves, (std::vector<int>{2, 4, 7}));
 }
 
 TEST_F(EffectDrawing, DeadSparksAreNotDrawnAndLiveOnesShowTheirAlpha) {

@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -137,6 +138,88 @@ TEST_F(LevelDrawing, VisibleLeavesDrawDecalsThenBulletsThenParticles) {
     EXPECT_EQ(level.leaf(1).decals.find(1)->framesLeft, 9);
     EXPECT_EQ(level.leaf(6).decals.find(1)->framesLeft, 10);
     EXPECT_EQ(level.takeVisible(), std::set<int>{});
+}
+
+// Given a list, the drawer visits those leaves only: every call the full walk makes for them,
+// in the same order, and no particle call for any other leaf.
+TEST_F(LevelDrawing, AListOfLeavesKeepsTheFullWalksCallsForThoseLeaves) {
+    struct Case {
+        const char* where;
+        Vector camera;
+        std::vector<int> visible;
+        // Listed besides the visible leaves, as holding particles.
+        std::vector<int> withParticles;
+    };
+    const Case cases[] = {
+        {"room A, the far leaves", {-30, 0, 0}, {6, 7}, {}},
+        {"room A, both halves of the tree", {-30, 0, 0}, {1, 4}, {6}},
+        {"room D, particles only", {110, 0, 120}, {}, {2, 5}},
+        {"corridor, every leaf", {60, 0, 0}, {1, 2, 3, 4, 5, 6, 7}, {}},
+        {"corridor, nothing", {60, 0, 0}, {}, {}},
+    };
+    addDecal(level.leaf(1), 100, 11);
+    addDecal(level.leaf(4), 100, 41);
+    for (const Case& c : cases) {
+        std::vector<int> listed = c.visible;
+        listed.insert(listed.end(), c.withParticles.begin(), c.withParticles.end());
+        std::sort(listed.begin(), listed.end());
+        const auto mark = [&] {
+            for (const int id : c.visible) {
+                level.leaf(id).visible = true;
+            }
+        };
+
+        mark();
+        contents.calls.clear();
+        draw(c.camera);
+        std::vector<Call> expected;
+        for (const Call& call : contents.calls) {
+            if (call.what != "particles" ||
+                std::binary_search(listed.begin(), listed.end(), call.subject)) {
+                expected.push_back(call);
+            }
+        }
+
+        mark();
+        contents.calls.clear();
+        drawLevel(*level.world.root, LevelView{c.camera, 0, false, &listed}, contents);
+        EXPECT_EQ(contents.calls, expected) << c.where;
+        EXPECT_EQ(level.takeVisible(), std::set<int>{}) << c.where;
+    }
+}
+
+// The walk's marks as the list, as the program passes them: the picture of visiting every leaf.
+TEST_F(LevelDrawing, TheMarkedLeavesAsTheListDrawTheFullWalksPicture) {
+    const Camera cameras[] = {cameraAt({-30, 0, 0}, 0), cameraAt({60, 0, 0}, 90, 10),
+                              cameraAt({110, 0, 120}, 180, -5)};
+    for (const Camera& camera : cameras) {
+        const auto drawFrom = [&](bool withList) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            Camera view = camera;
+            view.applyView();
+            const int currentLeaf = findLeaf(camera.position, *level.world.root);
+            Frustum frustum;
+            updateFrustum(frustum);
+            markVisibleLeaves(level.world.tree, currentLeaf, camera, frustum);
+            std::vector<int> marked;
+            for (int id = 1; id <= level.world.tree.leafCount; ++id) {
+                if (level.leaf(id).visible) {
+                    marked.push_back(id);
+                }
+            }
+            const LevelView levelView{camera.position, currentLeaf, false,
+                                      withList ? &marked : nullptr};
+            drawLevel(*level.world.root, levelView, contents);
+            glFinish();
+            return gl.pixels();
+        };
+        const std::vector<std::uint8_t> full = drawFrom(false);
+        const std::vector<std::uint8_t> listed = drawFrom(true);
+        EXPECT_NE(std::count(full.begin(), full.end(), std::uint8_t(0)),
+                  std::ptrdiff_t(full.size()));
+        EXPECT_TRUE(full == listed)
+            << "camera at " << camera.position.x << ' ' << camera.position.z;
+    }
 }
 
 TEST_F(LevelDrawing, ADecalOnItsLastFrameIsDrawnOnceMoreThenRemoved) {

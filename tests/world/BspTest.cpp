@@ -102,6 +102,27 @@ TEST(BspTree, BuiltInLevelGivesSixNodesAndSevenLeaves) {
     EXPECT_EQ(findInnerNode(tree, 7), nullptr);
 }
 
+// The drawer skips subtrees by these ranges; the built-in tree numbers its leaves in pre-order,
+// front first, so every range holds its subtree's leaves and no other.
+TEST(BspTree, LeafRangesOfTheBuiltInTreeAreItsSubtreesLeaves) {
+    const BuiltInLevel level;
+    BuiltTree built(level.polygons, LEVEL_POLYGON_COUNT);
+    noteLeafRanges(built.root);
+    const int ranges[][2] = {{1, 7}, {1, 3}, {1, 2}, {4, 7}, {4, 5}, {6, 7}};
+    for (int id = 1; id <= 6; ++id) {
+        const BspNode* node = findInnerNode(built.tree, id);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->firstLeafId, ranges[id - 1][0]) << describe(node);
+        EXPECT_EQ(node->lastLeafId, ranges[id - 1][1]) << describe(node);
+    }
+    for (int id = 1; id <= 7; ++id) {
+        const BspNode* leaf = findLeafNode(built.tree, id);
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->firstLeafId, id);
+        EXPECT_EQ(leaf->lastLeafId, id);
+    }
+}
+
 TEST(BspTree, ChildCountsMatchWhatTheChooserPromised) {
     const BuiltInLevel level;
     BuiltTree built(level.polygons, LEVEL_POLYGON_COUNT);
