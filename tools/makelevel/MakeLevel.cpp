@@ -9,6 +9,8 @@
 // units, and a fixed seed makes the same file every run.
 #include "level/MapFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -58,7 +60,7 @@ public:
             {"classname", "worldspawn"}, {"message", "sandrel rooms"}, {"_minlight", "12"}};
     }
 
-    void box(Vector3d mins, Vector3d maxs, const std::string& texture) {
+    void box(const Vector3d& mins, const Vector3d& maxs, const std::string& texture) {
         map.entities[0].brushes.push_back(boxBrush(mins, maxs, texture, false));
     }
     // The last box's face: 0 −x, 1 −y, 2 −z, 3 +z, 4 +y, 5 +x.
