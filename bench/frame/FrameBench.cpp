@@ -1,5 +1,5 @@
-// frame_bench: what one frame costs, stage by stage and as a whole, on the built-in level and on
-// e3m4.map from the shared levels when they are present.
+// frame_bench: what one frame costs, stage by stage and as a whole, on the built-in level, on the
+// build's own rooms.map and on e3m4.map from the shared levels when they are present.
 //
 // CPU stages (on the 1280 x 720 program, from every pose): findLeaf, updateFrustum,
 // markVisibleLeaves, the camera's collide-and-slide (the program's own collideCamera), the
@@ -410,9 +410,10 @@ constexpr NamedStage CPU_STAGES[] = {
     {"frame-submission", frameSubmission, false},
 };
 
-// The built-in level, then each level file that is present.
+// The built-in level, the build's own rooms.map, then each shared level file that is present.
 std::vector<BenchLevel> benchLevels() {
-    std::vector<BenchLevel> levels{{"built-in", std::nullopt}};
+    std::vector<BenchLevel> levels{{"built-in", std::nullopt},
+                                   {"rooms", std::string(SANDREL_ASSET_DIR) + "/rooms.map"}};
     const std::string e3m4 = SHARED_LEVELS + "/e3m4.map";
     if (std::filesystem::exists(e3m4)) {
         levels.push_back({"e3m4", e3m4});

@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""Writes a timedemo route through a level file to standard output: map_route.py MAP.
+"""Writes a timedemo route through a level file to standard output:
+
+  map_route.py [--window W H] [--clock MS] MAP
+
+(1280 x 720 on the real clock unless told otherwise: a test flies it small on a virtual clock.)
 
 The route starts at the level's spawn and uses only what every level has there: look-arounds
 with the mouse (each turn undone over the same frames), a walk ahead at step size 90 with turns
@@ -8,10 +12,9 @@ ahead, and Space back to the spawn before each leg. A state dump every 30 frames
 check_map_route.py see that the camera stayed in empty leaves.
 """
 
+import argparse
 import sys
 
-WIDTH, HEIGHT = 1280, 720
-CENTRE_X, CENTRE_Y = WIDTH // 2, HEIGHT // 2
 TURN_PIXELS = 24
 
 events = {}
@@ -26,9 +29,12 @@ def hold(key, first, last):
     at(last, f"key up {key}")
 
 
+centre = (640, 360)
+
+
 def turn(first, frames, dx, dy):
     for frame in range(first, first + frames):
-        at(frame, f"mouse {CENTRE_X + dx} {CENTRE_Y + dy}")
+        at(frame, f"mouse {centre[0] + dx} {centre[1] + dy}")
     return first + frames
 
 
@@ -37,9 +43,16 @@ def look_around(first, frames, dx, dy):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: map_route.py MAP")
-    level = sys.argv[1]
+    global centre
+    parser = argparse.ArgumentParser(description="Writes a timedemo route through a level file.")
+    parser.add_argument("--window", nargs=2, type=int, default=[1280, 720],
+                        metavar=("W", "H"))
+    parser.add_argument("--clock", default="real")
+    parser.add_argument("map")
+    args = parser.parse_args()
+    level = args.map
+    width, height = args.window
+    centre = (width // 2, height // 2)
     at(1, "key down 9")
     frame = look_around(20, 180, TURN_PIXELS, 0)
     frame = look_around(frame + 10, 60, 0, TURN_PIXELS // 2)
@@ -65,7 +78,7 @@ def main():
     at(last, "key down ESCAPE")
     out = sys.stdout
     out.write(f"# A timedemo route through {level}, written by bench/timedemo/map_route.py.\n")
-    out.write(f"window {WIDTH} {HEIGHT}\nclock real\nframes {last}\nmap {level}\n"
+    out.write(f"window {width} {height}\nclock {args.clock}\nframes {last}\nmap {level}\n"
               "device 0\nstartdlg ok\n")
     for frame in sorted(events):
         out.write(f"frame {frame}\n")

@@ -12,6 +12,18 @@ def run(worldinfo, *arguments):
                           text=True).stdout
 
 
+def leaf_at(document, position):
+    """The leaf of a worldinfo document that holds a world point: in front of or behind each
+    node's plane as findLeaf goes."""
+    nodes = {node["id"]: node for node in document["nodes"]}
+    at = ("node", 1)
+    while at[0] == "node":
+        plane = nodes[at[1]]["plane"]
+        side = sum(n * p for n, p in zip(plane["normal"], position))
+        at = tuple(nodes[at[1]]["front" if side - plane["distance"] >= 0 else "back"].values())
+    return document["leaves"][at[1] - 1]
+
+
 def main(worldinfo, maps):
     failures = []
 
@@ -41,14 +53,8 @@ def main(worldinfo, maps):
     textures = {p["texture"] for leaf in empty for p in leaf["polygons"]}
     expect("texture names", textures == {"floor", "ceiling", "wall"})
 
-    # The spawn lies in front of or behind each node's plane as findLeaf goes: follow it down.
-    nodes = {node["id"]: node for node in first["nodes"]}
-    at = ("node", 1)
-    while at[0] == "node":
-        plane = nodes[at[1]]["plane"]
-        side = sum(n * p for n, p in zip(plane["normal"], first["spawn"]["position"]))
-        at = tuple(nodes[at[1]]["front" if side - plane["distance"] >= 0 else "back"].values())
-    expect("spawn in an empty leaf", not first["leaves"][at[1] - 1]["solid"])
+    expect("spawn in an empty leaf",
+           not leaf_at(first, first["spawn"]["position"])["solid"])
 
     hole = os.path.join(maps, "box_hole.map")
     leaking = json.loads(run(worldinfo, "--json", "--map", hole))
