@@ -274,6 +274,18 @@ void stageBulletsIdle(benchmark::State& state, const BenchLevel& benchLevel, con
     }
 }
 
+// Removes the particle systems keyed after the first count ones. The bullets stage lays sparks
+// wherever its bullets land (on a small level, thousands of them over its iterations) and never
+// ages them: left in place, they would weigh on every stage measured after it.
+void dropSystemsFrom(ParticleManager& manager, int count) {
+    while (manager.systemCount > count) {
+        ParticleSystem* system = manager.systems.find(manager.systemCount);
+        manager.systems.removeKey(manager.systemCount);
+        delete system;
+        manager.systemCount -= 1;
+    }
+}
+
 // Ten slow bullets fanned across the view: each searches its target in its first update and
 // then flies; they are fired again (untimed) every few hundred frames, long before they land.
 void stageBulletsInFlight(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
@@ -283,6 +295,7 @@ void stageBulletsInFlight(benchmark::State& state, const BenchLevel& benchLevel,
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
     const BulletFrame frame{level, bench.camera(), true, true};
+    const int systemsBefore = program.particleManager.systemCount;
     int frames = 0;
     for (auto _ : state) {
         if (frames++ % REFIRE_FRAMES == 0) {
@@ -302,6 +315,7 @@ void stageBulletsInFlight(benchmark::State& state, const BenchLevel& benchLevel,
     for (Bullet& bullet : program.bullets->bullets) {
         bullet.active = false;
     }
+    dropSystemsFrom(program.particleManager, systemsBefore);
 }
 
 void stageParticles(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
