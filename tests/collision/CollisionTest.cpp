@@ -1,5 +1,6 @@
 #include "collision/Collision.h"
 
+#include "collision/RestlessWalk.h"
 #include "collision/TriangleDistance.h"
 #include "objects/Object.h"
 #include "world/BuiltInLevel.h"
@@ -207,7 +208,6 @@ TEST_F(LevelCollision, HoldingMovementKeysForManyFramesNeverPassesThrough) {
     Vector sceneMin, sceneMax;
     computeSceneBox(level.polygons, LEVEL_POLYGON_COUNT, sceneMin, sceneMax);
     std::mt19937 random(16);
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
 
     Camera camera;
     camera.reset();
@@ -215,15 +215,7 @@ TEST_F(LevelCollision, HoldingMovementKeysForManyFramesNeverPassesThrough) {
     float closest = 1e30f;
     int slidingFrames = 0;
     for (int frame = 0; frame < 20000; ++frame) {
-        if (frame % 40 == 0) {
-            // A new heading and a new set of held keys, as a restless user would.
-            camera.yawRate = 90.0f * unit(random);
-            camera.pitchRate = 45.0f * unit(random);
-        }
-        camera.frameTime = frame % 7 == 0 ? 0.1f : 1.0f / 60.0f;
-        camera.moveZ = -90.0f;
-        camera.moveX = frame % 300 < 150 ? 30.0f : -30.0f;
-        camera.moveY = frame % 500 < 250 ? 20.0f : -20.0f;
+        steerRestlessly(camera, frame, random);
         const Vector before = camera.position;
         camera.update();
         int passes = 0;

@@ -4,10 +4,12 @@
 // on compiled levels by random sweeps against their faces.
 #include "collision/CollisionTree.h"
 #include "collision/Collision.h"
+#include "collision/RestlessWalk.h"
 
 #include "level/LevelCompiler.h"
 #include "level/MapWorld.h"
 #include "objects/Object.h"
+#include "support/RandomPoint.h"
 #include "world/BuiltInLevel.h"
 
 #include <gtest/gtest.h>
@@ -157,15 +159,7 @@ std::vector<Sweep> randomSweeps(const std::vector<Polygon>& polygons, int count,
     std::vector<Sweep> sweeps;
     for (int i = 0; i < count; ++i) {
         const Polygon& polygon = polygons[pick(random)];
-        float a = unit(random);
-        float b = unit(random);
-        if (a + b > 1.0f) {
-            a = 1.0f - a;
-            b = 1.0f - b;
-        }
-        const Vector v0 = polygon.vertices[0].position;
-        const Vector onTriangle =
-            v0 + (polygon.vertices[1].position - v0) * a + (polygon.vertices[2].position - v0) * b;
+        const Vector onTriangle = randomPointOn(polygon, random);
         const Vector normal = normalized(polygon.faceNormal());
         const Vector from = onTriangle + normal * (0.5f + 3.0f * unit(random));
         Vector direction =
@@ -224,20 +218,11 @@ TEST(CollisionTree, AnEmptyTreeFindsNothing) {
 TEST(CollisionTree, TheBuiltInLevelsWalkAndRandomStepsEndAsOverEveryPolygon) {
     SweepComparison comparison(builtInPolygons(), false);
 
-    // The restless walk of the collision tests: held keys, turns, slides along every wall.
     Camera camera;
     camera.reset();
     std::mt19937 random(16);
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (int frame = 0; frame < 20000 && comparison.mismatches < 5; ++frame) {
-        if (frame % 40 == 0) {
-            camera.yawRate = 90.0f * unit(random);
-            camera.pitchRate = 45.0f * unit(random);
-        }
-        camera.frameTime = frame % 7 == 0 ? 0.1f : 1.0f / 60.0f;
-        camera.moveZ = -90.0f;
-        camera.moveX = frame % 300 < 150 ? 30.0f : -30.0f;
-        camera.moveY = frame % 500 < 250 ? 20.0f : -20.0f;
+        steerRestlessly(camera, frame, random);
         const Vector before = camera.position;
         camera.update();
         camera.position = comparison.step(before, camera.position);

@@ -7,6 +7,7 @@
 #include "effects/ParticleTypes.h"
 #include "level/LevelCompiler.h"
 #include "level/MapWorld.h"
+#include "support/RandomPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,8 @@ struct WallPoint {
 
 WallPoint randomWallPoint(const std::vector<const Polygon*>& triangles, std::mt19937& random) {
     std::uniform_int_distribution<size_t> pick(0, triangles.size() - 1);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const Polygon& polygon = *triangles[pick(random)];
-    float a = unit(random);
-    float b = unit(random);
-    if (a + b > 1.0f) {
-        a = 1.0f - a;
-        b = 1.0f - b;
-    }
-    const Vector v0 = polygon.vertices[0].position;
-    return {v0 + (polygon.vertices[1].position - v0) * a + (polygon.vertices[2].position - v0) * b,
-            normalized(polygon.faceNormal())};
+    return {randomPointOn(polygon, random), normalized(polygon.faceNormal())};
 }
 
 constexpr int UPDATES = 5000;
