@@ -251,7 +251,6 @@ void dumpParticles(JsonLine& line, const Program& program) {
     line.integers("liveParticles", live);
 }
 
-// The decal count of every leaf, leaf 1 first.
 // Leaf records by id − 1 (null for an id the list lacks), from one walk along the leaf list
 // rather than a lookup per id, which levels of thousands of leaves could not afford.
 std::vector<const BspNode*> leavesById(const Program& program) {
@@ -265,6 +264,7 @@ std::vector<const BspNode*> leavesById(const Program& program) {
     return leaves;
 }
 
+// The decal count of every leaf, leaf 1 first.
 void dumpDecals(JsonLine& line, const Program& program) {
     std::vector<int> decals;
     const std::vector<const BspNode*> leaves = leavesById(program);
