@@ -15,35 +15,10 @@ check_map_route.py see that the camera stayed in empty leaves.
 import argparse
 import sys
 
-TURN_PIXELS = 24
-
-events = {}
-
-
-def at(frame, line):
-    events.setdefault(frame, []).append(line)
-
-
-def hold(key, first, last):
-    at(first, f"key down {key}")
-    at(last, f"key up {key}")
-
-
-centre = (640, 360)
-
-
-def turn(first, frames, dx, dy):
-    for frame in range(first, first + frames):
-        at(frame, f"mouse {centre[0] + dx} {centre[1] + dy}")
-    return first + frames
-
-
-def look_around(first, frames, dx, dy):
-    return turn(turn(first, frames, dx, dy), frames, -dx, -dy)
+from route_script import TURN_PIXELS, RouteScript
 
 
 def main():
-    global centre
     parser = argparse.ArgumentParser(description="Writes a timedemo route through a level file.")
     parser.add_argument("--window", nargs=2, type=int, default=[1280, 720],
                         metavar=("W", "H"))
@@ -52,38 +27,34 @@ def main():
     args = parser.parse_args()
     level = args.map
     width, height = args.window
-    centre = (width // 2, height // 2)
-    at(1, "key down 9")
-    frame = look_around(20, 180, TURN_PIXELS, 0)
-    frame = look_around(frame + 10, 60, 0, TURN_PIXELS // 2)
-    hold("F", frame + 10, frame + 130)
+    route = RouteScript(width, height)
+    route.at(1, "key down 9")
+    frame = route.look_around(20, 180, TURN_PIXELS, 0)
+    frame = route.look_around(frame + 10, 60, 0, TURN_PIXELS // 2)
+    route.hold("F", frame + 10, frame + 130)
     frame += 140
     # Three legs from the spawn: ahead, then turned a quarter right and left.
     for dx in (0, TURN_PIXELS, -TURN_PIXELS):
-        hold("SPACE", frame, frame + 2)
+        route.hold("SPACE", frame, frame + 2)
         frame += 10
-        frame = turn(frame, 45, dx, 0)
-        hold("UP", frame, frame + 500)
+        frame = route.turn(frame, 45, dx, 0)
+        route.hold("UP", frame, frame + 500)
         # Turns on the way: right, back left, a look up and down.
-        turn(frame + 100, 40, TURN_PIXELS, 0)
-        turn(frame + 200, 40, -TURN_PIXELS, 0)
-        look_around(frame + 300, 30, 0, -TURN_PIXELS // 2)
-        hold("F", frame + 400, frame + 480)
+        route.turn(frame + 100, 40, TURN_PIXELS, 0)
+        route.turn(frame + 200, 40, -TURN_PIXELS, 0)
+        route.look_around(frame + 300, 30, 0, -TURN_PIXELS // 2)
+        route.hold("F", frame + 400, frame + 480)
         frame += 510
     last = frame + 20
-    for dump in range(1, last, 30):
-        at(dump, "dump")
-    at(last, "dump")
-    at(last, "key up 9")
-    at(last, "key down ESCAPE")
+    route.dumps(1, last - 1, 30)
+    route.at(last, "dump")
+    route.at(last, "key up 9")
+    route.at(last, "key down ESCAPE")
     out = sys.stdout
     out.write(f"# A timedemo route through {level}, written by bench/timedemo/map_route.py.\n")
     out.write(f"window {width} {height}\nclock {args.clock}\nframes {last}\nmap {level}\n"
               "device 0\nstartdlg ok\n")
-    for frame in sorted(events):
-        out.write(f"frame {frame}\n")
-        for line in events[frame]:
-            out.write(f"  {line}\n")
+    route.write_frames(out)
 
 
 if __name__ == "__main__":
