@@ -5,7 +5,10 @@
 #
 # usage: desktop_run.sh <sandrel> <asset directory> confirm|cancel
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../support/xserver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
+# shellcheck source=SCRIPTDIR/../support/drive_program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/drive_program.sh"
 
 program=$1
 assets=$2
@@ -40,63 +43,16 @@ start_xserver "$work" "$width" "$height"
 "$program" >"$work/program.out" 2>&1 &
 pid=$!
 
-viewable() {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
-
-# Presses a key in a window that the key closes, then waits for it to go. A window that is slow
-# to close (a loaded machine) would otherwise be found again and get the key a second time,
-# which then goes to whatever has the focus next: a second Escape for the file dialog cancels
-# the start dialog. One still open after 10 s gets the key again in the next round.
-press_closing() {
-    send_key "$1" "$2"
-    for _ in $(seq 100); do
-        viewable "$1" || return 0
-        sleep 0.1
-    done
-}
-
-start_dialog_seen=0
-running_seen=0
-boxes=0
 colours=0
 geometry=
-deadline=$((SECONDS + 45))
-while kill -0 "$pid" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "no end within 45 s"
-    if w=$(visible '^BASS output device selector$') && [[ -n $w ]]; then
-        press_closing "$w" Return
-    elif w=$(visible '^(Error|Incorrect BASS.DLL)$') && [[ -n $w ]]; then
-        boxes=$((boxes + 1))
-        press_closing "$w" Return
-    elif w=$(visible '^Open$') && [[ -n $w ]]; then
-        # A key meant for a window that had just closed reached the start dialog's field, whose
-        # Enter presses "...": the file dialog is not part of this run.
-        press_closing "$w" Escape
-    elif w=$(visible '^Particles Demo$') && [[ -n $w ]]; then
-        start_dialog_seen=1
-        if [[ $mode == confirm ]]; then press_closing "$w" alt+o; else press_closing "$w" Escape; fi
-    elif w=$(visible "^${main_title}\$") && [[ -n $w ]]; then
-        if ((running_seen == 0)); then
-            running_seen=1
-            geometry=$(window_size "$w")
-            # The first frames may take a while on a loaded machine: the screen is looked at
-            # until it shows the level, for up to 10 s.
-            for _ in $(seq 20); do
-                sleep 0.5
-                colours=$(screen_colours "$work/screen.png")
-                ((colours > 1)) && break
-            done
-        fi
-        send_key "$w" Escape
-    fi
-    sleep 0.2
-done
-set +e
-wait "$pid"
-code=$?
+on_running() {
+    geometry=$(window_size "$1")
+    watch_screen "$work/screen.png" 1 10
+}
+start_key=Escape
+[[ $mode == confirm ]] && start_key=alt+o
+drive_program "$pid" "$main_title" "$start_key" 45
 pid=
-set -e
 
 ((start_dialog_seen == 1)) || fail "the start dialog never appeared"
 ((code == 0)) || fail "exit code $code, expected 0"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The virtual X server and the xdotool driving of the end-to-end runs that start a program on a
 # display of their own (tests/e2e/desktop_run.sh, tests/windows/wine_run.sh). Sourced; the caller
 # defines fail MESSAGE, and calls stop_xserver from its cleanup.
@@ -14,7 +15,8 @@ start_xserver() {
         sleep 0.1
     done
     [[ -s $1/display ]] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$1/display")"
+    DISPLAY=":$(head -n1 "$1/display")"
+    export DISPLAY
     # On a loaded machine the server can name its display before it takes connections, and a
     # program started then finds no display at all.
     for _ in $(seq 100); do

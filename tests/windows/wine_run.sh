@@ -12,7 +12,10 @@
 #   map FILE.map           as confirm, playing the level file (sandrel.exe --map levels\FILE.map)
 #   broken-map             a level file that does not load: its "Error" box, then exit code 1
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../support/xserver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
+# shellcheck source=SCRIPTDIR/../support/drive_program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/drive_program.sh"
 
 wine_run=$(realpath "$1")
 package=$2
@@ -75,84 +78,29 @@ sound=none
     >"$work/program.out" 2>&1 &
 pid=$!
 
-viewable() {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
-
-# The console lives as long as the program, which a cancelled start ends soon: it is looked for
-# whenever the run waits.
-console_seen=0
-look_for_console() {
-    if [[ -n $(visible '^Debug Window$') ]]; then console_seen=1; fi
-}
-
-# Wine makes a window the active one when it is clicked: a click on its top left corner, where
-# no control lies, before the keys. A dialog or box that the key closes is waited for, for up to
-# 10 s: one slow to close on a loaded machine would be found again and get a second key, which
-# then goes to whatever has the focus next. One still open gets the key again in the next round.
-press() {
-    xdotool mousemove --window "$1" 2 2 click 1 2>/dev/null || true
-    send_key "$1" "$2"
-    for _ in $(seq 100); do
-        look_for_console
-        viewable "$1" || return 0
-        sleep 0.1
-    done
-}
-
-start_dialog_seen=0
-running_seen=0
-boxes=0
 colours=0
 geometry=
 lightmaps=0
-deadline=$((SECONDS + deadline_seconds))
-while kill -0 "$pid" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "no end within $deadline_seconds s"
-    look_for_console
-    if w=$(visible '^BASS output device selector$') && [[ -n $w ]]; then
-        press "$w" Return
-    elif w=$(visible '^(Error|Incorrect BASS.DLL)$') && [[ -n $w ]]; then
-        boxes=$((boxes + 1))
-        press "$w" Return
-    elif w=$(visible '^Open$') && [[ -n $w ]]; then
-        # A key that reached the start dialog's field would press its default button, "...":
-        # the file dialog is not part of this run.
-        press "$w" Escape
-    elif w=$(visible '^Particles Demo$') && [[ -n $w ]]; then
-        start_dialog_seen=1
-        if [[ $mode == cancel ]]; then press "$w" Escape; else press "$w" alt+o; fi
-    elif ((start_dialog_seen == 1)) && w=$(visible "^${main_title}\$") && [[ -n $w ]]; then
-        # The window is made visible, then hidden until the start dialog has been answered. A
-        # level that does not load ends the program after its box, with no key of ours.
-        if [[ $mode == broken-map ]]; then
-            running_seen=1
-        elif ((running_seen == 0)); then
-            running_seen=1
-            geometry=$(window_size "$w")
-            # The first frames take a while on a loaded machine: the screen is looked at until
-            # it shows a level, for up to 20 s.
-            for _ in $(seq 40); do
-                sleep 0.5
-                colours=$(screen_colours "$work/screen.png")
-                ((colours > 1000)) && break
-            done
-            lightmaps=$(find "$work/run/images" -maxdepth 1 -name 'lm*.tga' 2>/dev/null | wc -l)
-            if [[ -n $picture ]]; then cp "$work/screen.png" "$picture"; fi
-        fi
-        [[ $mode == broken-map ]] || send_key "$w" Escape
-    fi
-    sleep 0.2
-done
-set +e
-wait "$pid"
-code=$?
+on_running() {
+    # A level that does not load ends the program after its box, with no key of ours.
+    [[ $mode == broken-map ]] && return 0
+    geometry=$(window_size "$1")
+    watch_screen "$work/screen.png" 1000 20
+    lightmaps=$(find "$work/run/images" -maxdepth 1 -name 'lm*.tga' 2>/dev/null | wc -l)
+    if [[ -n $picture ]]; then cp "$work/screen.png" "$picture"; fi
+}
+start_key=alt+o
+[[ $mode == cancel ]] && start_key=Escape
+quit=()
+[[ $mode == broken-map ]] && quit=(--no-quit)
+# The console lives as long as the program, which a cancelled start ends soon.
+drive_program "$pid" "$main_title" "$start_key" "$deadline_seconds" --click \
+    --watch '^Debug Window$' --after-start "${quit[@]}"
 pid=
-set -e
 
 log=$(tr -d '\r' <"$work/run/log.txt")
 ((start_dialog_seen == 1)) || fail "the start dialog never appeared"
-((console_seen == 1)) || fail "the debug console never appeared"
+((watched_seen == 1)) || fail "the debug console never appeared"
 expected_code=0
 [[ $mode == broken-map ]] && expected_code=1
 ((code == expected_code)) || fail "exit code $code, expected $expected_code"
