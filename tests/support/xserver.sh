@@ -1,14 +1,21 @@
 # shellcheck shell=bash
 # The virtual X server and the xdotool driving of the end-to-end runs that start a program on a
-# display of their own (tests/e2e/desktop_run.sh, tests/windows/wine_run.sh). Sourced; the caller
-# defines fail MESSAGE, and calls stop_xserver from its cleanup.
+# display of their own (tests/e2e/desktop_run.sh, tests/windows/wine_run.sh), and of the Windows
+# test suite (scripts/test-windows). Sourced; the caller defines fail MESSAGE, and calls
+# stop_xserver from its cleanup.
 
 xvfb=
 
 # start_xserver WORK WIDTH HEIGHT: Xvfb on a free display (it picks the number itself and writes it
 # to descriptor 5), exported as DISPLAY; its log goes to WORK/xvfb.log.
+#
+# -noreset: by default the server resets whenever its last client has gone, and a reset drops
+# every connection still in its handshake. Any xdotool call can be that last client while the
+# program's first connection (SDL's, made before it has a window) is still being set up: on a
+# loaded machine SDL then found no X server now and then and fell back on its offscreen driver.
 start_xserver() {
-    Xvfb -displayfd 5 -screen 0 "$2x$3x24" -nolisten tcp 5>"$1/display" 2>"$1/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 "$2x$3x24" -nolisten tcp -noreset 5>"$1/display" \
+        2>"$1/xvfb.log" &
     xvfb=$!
     for _ in $(seq 100); do
         [[ -s $1/display ]] && break
