@@ -44,36 +44,22 @@ import sys
 import tempfile
 import time
 
+# The script builder the timedemo's routes are written with.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "timedemo"))
+from route_script import RouteScript
+
 BULLET_COUNT = 50
 MAX_DECALS_PER_LEAF = 100
 # Frames the run goes on after its last dump.
 TAIL_FRAMES = 50
 
 
-class Route:
-    """The script's events, frame by frame, for a window of the given size."""
-
-    def __init__(self, width, height):
-        self.centre_x = width // 2
-        self.centre_y = height // 2
-        self.events = {}
-
-    def at(self, frame, line):
-        self.events.setdefault(frame, []).append(line)
-
-    def hold(self, key, first, last):
-        self.at(first, f"key down {key}")
-        self.at(last, f"key up {key}")
+class Route(RouteScript):
+    """The soak's tour, repeated, for a window of the given size."""
 
     def press(self, key, frame):
+        """The key held for one frame."""
         self.hold(key, frame, frame + 1)
-
-    def turn(self, first, frames, dx, dy):
-        """The mouse dx, dy pixels off the centre for frames frames: one move a frame, since the
-        cursor goes back to the centre after every frame. Returns the frame after the turn."""
-        for frame in range(first, first + frames):
-            self.at(frame, f"mouse {self.centre_x + dx} {self.centre_y + dy}")
-        return first + frames
 
     def reset_camera(self, frame):
         """Space: back at the origin looking along -z. Returns the first frame after it."""
@@ -135,10 +121,7 @@ class Route:
             # A few frames past the last dump, so that the last samples are taken while the
             # program still runs rather than in its shutdown.
             script.write(f"frames {args.frames + TAIL_FRAMES}\ndevice 0\nstartdlg ok\n")
-            for event_frame in sorted(f for f in self.events if f <= args.frames):
-                script.write(f"frame {event_frame}\n")
-                for line in self.events[event_frame]:
-                    script.write(f"  {line}\n")
+            self.write_frames(script, args.frames)
         return tours
 
 

@@ -1,5 +1,6 @@
 """The frames of a sandrel-headless script and what happens in each, as the timedemo's route
-writers (route.py, map_route.py) lay them out: keys held or pressed, mouse turns, state dumps.
+writers (route.py, map_route.py) and the soak run (bench/soak/soak.py) lay them out: keys held or
+pressed, mouse turns, state dumps.
 """
 
 # Pixels from the centre for a turn: ten degrees per second for each pixel, so 24 pixels turn 240
@@ -38,9 +39,10 @@ class RouteScript:
         for frame in range(first, last + 1, every):
             self.at(frame, "dump")
 
-    def write_frames(self, out):
-        """The frame lines, in order, each followed by its events in the order they were laid."""
-        for frame in sorted(self.events):
+    def write_frames(self, out, last=None):
+        """The frame lines, in order, each followed by its events in the order they were laid;
+        with last, only the frames up to it."""
+        for frame in sorted(f for f in self.events if last is None or f <= last):
             out.write(f"frame {frame}\n")
             for line in self.events[frame]:
                 out.write(f"  {line}\n")
