@@ -241,10 +241,25 @@ struct PlacedPiece {
     Winding winding;
 };
 
-// Drops the face down the tree: a node on its plane sends it to the side it faces, any other
-// cuts it; pieces that end in solid leaves are hidden and dropped.
-void placeFace(const TreeNode& node, Winding winding, int plane, const PlaneTable& planes,
-               std::vector<PlacedPiece>& pieces) {
+// How far in front of a face that ends in a solid leaf the tree is asked again what lies there:
+// beyond ON_EPSILON, so that no splitter the face was taken to lie on decides it again.
+constexpr double FACE_AHEAD = 2.0 * ON_EPSILON;
+
+Winding movedAlong(Winding winding, const Vector3d& offset) {
+    for (Vector3d& point : winding.points) {
+        point += offset;
+    }
+    return winding;
+}
+
+// Drops the face down the tree from node, a node of the tree under root: a node on its plane
+// sends it to the side it faces, any other cuts it. A piece that ends in a solid leaf is hidden
+// and dropped, unless what lies just in front of it is open: a splitter within ON_EPSILON of
+// the face's plane can leave a sliver of solid leaf between the face and the leaf that sees it,
+// and the piece then belongs to that leaf. ahead tells that the winding is such a piece moved
+// FACE_AHEAD in front of its plane.
+void placeFace(const TreeNode& root, const TreeNode& node, Winding winding, int plane,
+               const PlaneTable& planes, bool ahead, std::vector<PlacedPiece>& pieces) {
     const TreeNode* at = &node;
     while (at->plane >= 0) {
         if (plane == at->plane || plane == (at->plane ^ 1)) {
@@ -255,15 +270,19 @@ void placeFace(const TreeNode& node, Winding winding, int plane, const PlaneTabl
         Winding back;
         splitWinding(winding, planes[at->plane], ON_EPSILON, front, back);
         if (!front.empty() && !back.empty()) {
-            placeFace(*at->children[1], std::move(back), plane, planes, pieces);
+            placeFace(root, *at->children[1], std::move(back), plane, planes, ahead, pieces);
             winding = std::move(front);
             at = at->children[0].get();
             continue;
         }
         at = at->children[front.empty() ? 1 : 0].get();
     }
+    const Vector3d offset = planes[plane].normal * FACE_AHEAD;
     if (!at->solid) {
-        pieces.push_back({at, std::move(winding)});
+        pieces.push_back(
+            {at, ahead ? movedAlong(std::move(winding), -offset) : std::move(winding)});
+    } else if (!ahead) {
+        placeFace(root, root, movedAlong(std::move(winding), offset), plane, planes, true, pieces);
     }
 }
 
@@ -507,7 +526,7 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
 
     std::vector<std::vector<PlacedPiece>> placed(drawn.size());
     parallelFor(static_cast<int>(drawn.size()), [&](int i) {
-        placeFace(*root, drawn[i].winding, drawn[i].plane, brushes.planes, placed[i]);
+        placeFace(*root, *root, drawn[i].winding, drawn[i].plane, brushes.planes, false, placed[i]);
     });
     for (size_t i = 0; i < drawn.size(); ++i) {
         for (PlacedPiece& piece : placed[i]) {
