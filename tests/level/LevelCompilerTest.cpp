@@ -155,14 +155,20 @@ void expectSoundLevel(const Compiled& compiled) {
     }
     // Each copy faces into its own leaf: the leaf's other copies and its polygons lie in front,
     // to within a unit of the map (slanted planes of editors' rounded points meet a little off).
+    // The copy's corners tell which way it faces; its plane is the compiled portal's, which a
+    // long thin copy's corners in float would only roughly give.
     for (const BspNode* leaf : leaves) {
         leaf->portals.forEach([&](const Portal& copy) {
             const Vector sum = newellNormal(copy);
-            // A sliver's plane is too unsteady to measure others by.
+            // A sliver's corners are too close to tell which way it faces.
             if (magnitude(sum) < 0.01f) {
                 return;
             }
-            const Vector inward = normalized(sum);
+            const CompiledPortal& portal = level.portals[size_t(copy.id - 1)];
+            const Vector3d normal = level.planes[portal.plane].normal;
+            const Vector plane =
+                normalized(toWorld(compiled.world, normal) - toWorld(compiled.world, Vector3d{}));
+            const Vector inward = dotProduct(plane, sum) < 0.0f ? plane * -1.0f : plane;
             const Vector origin = copy.vertices[0].position;
             const auto expectInFront = [&](Vector p) {
                 EXPECT_GT(dotProduct(inward, p - origin), -ONE_MAP_UNIT) << "leaf " << leaf->id;
