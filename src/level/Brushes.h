@@ -12,11 +12,10 @@
 enum class BrushRole {
     // World brushes and those of func_group and func_detail: drawn, solid, they seal the level.
     Structure,
-    // The brushes of func_detail_wall and func_detail_fence: drawn, and they shade what is behind
-    // them from the lights, but they are laid on the level rather than part of its shell: they
-    // neither cut away the faces of other brushes they touch nor seal the level, and their
-    // insides are open leaves, so that what lies behind a side of theirs that is not drawn
-    // (skip...) is the world's own face, seen through the leaves.
+    // The brushes of func_detail_wall and func_detail_fence: drawn, solid, they seal the level,
+    // but they are laid on it rather than part of its shell: the faces of other brushes they
+    // cover are kept, and where a side of theirs that is not drawn (skip...) shows, their inside
+    // is open, so that the world's own face is seen behind that side.
     Detail,
     // A brush with a `*` texture (water, slime, lava): drawn from both sides, not solid.
     Liquid,
