@@ -530,6 +530,57 @@ TEST(LevelCompilerTest, BrushRolesComeFromEntitiesAndTextures) {
     EXPECT_EQ(brushes.mapFaces, 8 * 6);
 }
 
+// The leaf of the compiled level holding the map point (points on a plane lie in front).
+const CompiledLeaf& leafAt(const CompiledLevel& level, const Vector3d& point) {
+    int child = level.root;
+    while (child >= 0) {
+        const CompiledNode& node = level.nodes[child];
+        child = node.children[planeDistance(level.planes[node.plane], point) >= 0.0 ? 0 : 1];
+    }
+    return level.leaves[-1 - child];
+}
+
+TEST(LevelCompilerTest, OnePlaneIsOnePairWhicheverOfTwoEqualComponentsItsNormalLeansTo) {
+    // The same plane three times: x leads, then y leads facing the other way, then y leads
+    // facing the same way, by less than the table tells normals apart.
+    PlaneTable planes;
+    const int plane = planes.findPlane({1.0 + 1e-9, -1.0, 0.5}, 8.0);
+    EXPECT_EQ(planes.findPlane({-1.0, 1.0 + 1e-9, -0.5}, -8.0), plane ^ 1);
+    EXPECT_EQ(planes.findPlane({1.0, -1.0 - 1e-9, 0.5}, 8.0), plane);
+    EXPECT_EQ(planes.size(), 2);
+}
+
+TEST(LevelCompilerTest, FacesInOnePlaneFacingOppositeWaysAreBothDrawn) {
+    // Each wedge's slanted face is 80 x 128 in y and z on a plane that rises 1.5 times as fast.
+    const auto slants = compileTestMap("opposite_slants.map");
+    EXPECT_FALSE(slants->level.leak);
+    EXPECT_NEAR(textureArea(slants->level, "slant_a"), 80.0 * 128.0 * 1.5, 1e-6);
+    EXPECT_NEAR(textureArea(slants->level, "slant_b"), 80.0 * 128.0 * 1.5, 1e-6);
+    expectSoundLevel(*slants);
+}
+
+TEST(LevelCompilerTest, DetailWallsSealAndKeepTheFacesTheyCoverWhereASkipSideShowsThem) {
+    const auto detail = compileTestMap("detail_wall.map");
+    // The plug in the east wall's hole seals the room.
+    EXPECT_FALSE(detail->level.leak);
+    EXPECT_TRUE(detail->messages.empty());
+    EXPECT_DOUBLE_EQ(textureArea(detail->level, "plug"), 32.0 * 32.0);
+    // The floor under the crate with a skip top is drawn, seen through that top; under the
+    // crate drawn all round it is hidden.
+    EXPECT_DOUBLE_EQ(drawnArea(detail->level, {0, 0, 1}, 0), 256.0 * 256.0 - 32.0 * 32.0);
+    EXPECT_DOUBLE_EQ(textureArea(detail->level, "crate"), 4 * 32.0 * 32.0);
+    EXPECT_DOUBLE_EQ(textureArea(detail->level, "crate2"), 5 * 32.0 * 32.0);
+    // The first crate's inside is open to the portals but stops light and holds the player;
+    // the second crate and the plug are solid.
+    const CompiledLeaf& open = leafAt(detail->level, {80, 80, 16});
+    EXPECT_FALSE(open.solid);
+    EXPECT_TRUE(open.detail);
+    EXPECT_TRUE(leafAt(detail->level, {176, 176, 16}).solid);
+    EXPECT_TRUE(leafAt(detail->level, {264, 128, 48}).solid);
+    EXPECT_FALSE(leafAt(detail->level, {128, 128, 64}).detail);
+    expectSoundLevel(*detail);
+}
+
 // The real levels beside the checkout, each compiled twice.
 class SharedLevel : public ::testing::TestWithParam<const char*> {};
 
