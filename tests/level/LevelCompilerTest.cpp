@@ -3,10 +3,12 @@
 // the engine's records made from the result.
 #include "level/LevelCompiler.h"
 #include "level/Brushes.h"
+#include "level/EdgeCorners.h"
 #include "level/MapWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -579,6 +581,51 @@ TEST(LevelCompilerTest, DetailWallsSealAndKeepTheFacesTheyCoverWhereASkipSideSho
     EXPECT_TRUE(leafAt(detail->level, {264, 128, 48}).solid);
     EXPECT_FALSE(leafAt(detail->level, {128, 128, 64}).detail);
     expectSoundLevel(*detail);
+}
+
+TEST(LevelCompilerTest, NeighbouringFacesMeetAtCornersTheyShare) {
+    // The step's corner at (256.003, -0.003, 8) and the east wall's at (256, 0, 8), where the
+    // step's slanted side parts the wall's face, are one point, and every edge holds the corners
+    // that lie on it: no edge bends in where its neighbour runs straight.
+    const auto step = compileTestMap("near_corners.map");
+    EXPECT_FALSE(step->level.leak);
+    std::vector<Vector3d> corners;
+    for (const CompiledLeaf& leaf : step->level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            corners.insert(corners.end(), face.winding.points.begin(), face.winding.points.end());
+        }
+    }
+    const auto before = [](const Vector3d& p, const Vector3d& q) {
+        return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
+    };
+    std::sort(corners.begin(), corners.end(), before);
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    for (size_t i = 0; i < corners.size(); ++i) {
+        for (size_t j = i + 1; j < corners.size(); ++j) {
+            EXPECT_GE(length(corners[i] - corners[j]), EDGE_CORNER_EPSILON)
+                << corners[i].x << " " << corners[i].y << " " << corners[i].z;
+        }
+    }
+    for (const CompiledLeaf& leaf : step->level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            const std::vector<Vector3d>& points = face.winding.points;
+            for (size_t k = 0; k < points.size(); ++k) {
+                const Vector3d& a = points[k];
+                const Vector3d& b = points[(k + 1) % points.size()];
+                const double span = length(b - a);
+                const Vector3d direction = (b - a) * (1.0 / span);
+                for (const Vector3d& p : corners) {
+                    const double along = dot(p - a, direction);
+                    const bool inside =
+                        along > EDGE_CORNER_EPSILON && along < span - EDGE_CORNER_EPSILON;
+                    EXPECT_FALSE(inside &&
+                                 length(p - (a + direction * along)) < EDGE_CORNER_EPSILON)
+                        << p.x << " " << p.y << " " << p.z;
+                }
+            }
+        }
+    }
+    expectSoundLevel(*step);
 }
 
 // The real levels beside the checkout, each compiled twice.
