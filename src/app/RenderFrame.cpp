@@ -55,8 +55,12 @@ LevelTree levelOf(const Program& program) {
 
 void updateBulletsFromCamera(Program& program) {
     const LevelTree level = levelOf(program);
-    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets,
-                            program.burnDecals};
+    const BulletFrame frame{level,
+                            currentCameraOf(program),
+                            program.slowBullets,
+                            program.burnDecals,
+                            &program.visibleLeaves,
+                            &program.leavesById};
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }
 
