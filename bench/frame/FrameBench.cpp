@@ -378,21 +378,24 @@ void stageParticles(benchmark::State& state, const BenchLevel& benchLevel, const
     }
 }
 
-// What drawing the particles costs the main thread: drawParticlesInLeaf for every leaf, as the
-// level drawer calls it (each call walks every system's particles for those in that leaf), with
-// the GL commands taken but not waited for; the rasteriser's work is left out (glFinish outside
-// the timing).
+// What drawing the particles costs the main thread: the leaves the drawer visits noted as the
+// frame notes them (the visible ones and those holding live particles), and drawParticlesInLeaf
+// for each (every call walks every system's particles for those in that leaf), with the GL
+// commands taken but not waited for; the rasteriser's work is left out (glFinish outside the
+// timing).
 void stageParticleDrawing(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     for (auto _ : state) {
-        for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        noteDrawnLeaves(program);
+        for (const int id : program.drawnLeaves) {
             drawParticlesInLeaf(program.particleManager, id);
         }
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
+    state.counters["leaves"] = static_cast<double>(program.drawnLeaves.size());
 }
 
 // The spline camera over a whole run of the default tour, a 120th of a second per frame.
