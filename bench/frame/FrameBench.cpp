@@ -386,6 +386,9 @@ void stageParticles(benchmark::State& state, const BenchLevel& benchLevel, const
 void stageParticleDrawing(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
+    // A frame's particle step puts every live particle in its leaf before the drawing; a system
+    // that has not stepped since it was made holds its particles in no leaf (id 0).
+    updateParticleLeaves(program.particleManager, {*program.world.root, program.world.tree});
     for (auto _ : state) {
         noteDrawnLeaves(program);
         for (const int id : program.drawnLeaves) {
