@@ -3,8 +3,8 @@
 //
 // CPU stages (on the 1280 x 720 program, from every pose): findLeaf, updateFrustum,
 // markVisibleLeaves, the camera's collide-and-slide (the program's own collideCamera), the
-// bullets (idle, and ten in flight), the particle systems and, on the built-in level,
-// rideSplines.
+// bullets (idle, ten in flight, ten searching for their targets), the particle systems and, on
+// the built-in level, rideSplines.
 //
 // Whole frames (every pose, 1280 x 720, and 1920 x 1080 on the built-in level): the engine's
 // frame, the replay of the same frame from a display list and the fill limit, run in turn in
@@ -78,7 +78,8 @@ BenchProgram& programAt(const BenchLevel& level, Size size) {
 }
 
 // The program at the pose, with the view loaded, the frustum, the camera's leaf and the visible
-// leaves of this frame worked out as renderFrame does before it draws.
+// leaves of this frame (marked, and their ids in visibleLeaves) worked out as renderFrame does
+// before it draws.
 BenchProgram& preparedAt(const BenchLevel& benchLevel, const Pose& pose) {
     BenchProgram& bench = programAt(benchLevel, CPU_SIZE);
     bench.setPose(pose);
@@ -87,7 +88,15 @@ BenchProgram& preparedAt(const BenchLevel& benchLevel, const Pose& pose) {
     camera.applyView();
     program.currentLeaf = findLeaf(camera.position, *program.world.root);
     updateFrustum(program.frustum);
+    // The walk only sets marks, and the drawer that clears them has not run since the last pose.
+    program.world.tree.leafList.forEach([](const NodeRef& ref) { ref.node->visible = false; });
     markVisibleLeaves(program.world.tree, program.currentLeaf, camera, program.frustum);
+    program.visibleLeaves.clear();
+    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
+        if (ref.node->visible) {
+            program.visibleLeaves.push_back(ref.key);
+        }
+    });
     return bench;
 }
 
@@ -264,15 +273,32 @@ void stageCollision(benchmark::State& state, const BenchLevel& benchLevel, const
     camera = start;
 }
 
+// The leaves by id, to hand the bullets the visible leaves as renderFrame does.
+struct LeavesById {
+    std::vector<BspNode*> leaves;
+
+    explicit LeavesById(const BspTree& tree) : leaves(static_cast<size_t>(tree.leafCount)) {
+        tree.leafList.forEach([&](const NodeRef& ref) { leaves[ref.key - 1] = ref.node; });
+    }
+
+    BulletFrame frame(const Program& program, const LevelTree& level, const Camera& camera,
+                      bool slowBullets) const {
+        return {level, camera, slowBullets, true, &program.visibleLeaves, &leaves};
+    }
+};
+
 void stageBulletsIdle(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
-    const BulletFrame frame{level, bench.camera(), false, true};
+    const LeavesById byId(program.world.tree);
+    const BulletFrame frame = byId.frame(program, level, bench.camera(), false);
     for (auto _ : state) {
         updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
     }
 }
+
+constexpr int FAN_BULLETS = 10;
 
 // Removes the particle systems keyed after the first count ones. The bullets stage lays sparks
 // wherever its bullets land (on a small level, thousands of them over its iterations) and never
@@ -286,30 +312,55 @@ void dropSystemsFrom(ParticleManager& manager, int count) {
     }
 }
 
+// Fires ten bullets from the camera, fanned across its view, into the first ten slots.
+void fireFan(Program& program, const Camera& camera) {
+    for (int i = 0; i < FAN_BULLETS; ++i) {
+        Camera shooter = camera;
+        Quaternion turn;
+        turn.fromEuler(0.0f, (float(i) - 4.5f) * 0.05f, 0.0f);
+        shooter.orientation.preMultiply(turn);
+        fireBullet(*program.bullets, i, shooter);
+    }
+    setBulletFrameTime(*program.bullets, BENCH_FRAME_SECONDS);
+}
+
 // Ten slow bullets fanned across the view: each searches its target in its first update and
 // then flies; they are fired again (untimed) every few hundred frames, long before they land.
 void stageBulletsInFlight(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
-    constexpr int BULLETS = 10;
     constexpr int REFIRE_FRAMES = 200;
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
-    const BulletFrame frame{level, bench.camera(), true, true};
+    const LeavesById byId(program.world.tree);
+    const BulletFrame frame = byId.frame(program, level, bench.camera(), true);
     const int systemsBefore = program.particleManager.systemCount;
     int frames = 0;
     for (auto _ : state) {
         if (frames++ % REFIRE_FRAMES == 0) {
             state.PauseTiming();
-            for (int i = 0; i < BULLETS; ++i) {
-                Camera shooter = bench.camera();
-                Quaternion turn;
-                turn.fromEuler(0.0f, (float(i) - 4.5f) * 0.05f, 0.0f);
-                shooter.orientation.preMultiply(turn);
-                fireBullet(*program.bullets, i, shooter);
-            }
-            setBulletFrameTime(*program.bullets, BENCH_FRAME_SECONDS);
+            fireFan(program, bench.camera());
             state.ResumeTiming();
         }
+        updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
+    }
+    for (Bullet& bullet : program.bullets->bullets) {
+        bullet.active = false;
+    }
+    dropSystemsFrom(program.particleManager, systemsBefore);
+}
+
+// The target search alone: the same ten bullets fired again before every update, so each update
+// searches for all ten (a burst of fire's worst frame).
+void stageBulletsSearching(benchmark::State& state, const BenchLevel& benchLevel,
+                           const Pose& pose) {
+    BenchProgram& bench = preparedAt(benchLevel, pose);
+    Program& program = *bench.program;
+    const LevelTree level{*program.world.root, program.world.tree};
+    const LeavesById byId(program.world.tree);
+    const BulletFrame frame = byId.frame(program, level, bench.camera(), true);
+    const int systemsBefore = program.particleManager.systemCount;
+    for (auto _ : state) {
+        fireFan(program, bench.camera());
         updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
     }
     for (Bullet& bullet : program.bullets->bullets) {
@@ -327,21 +378,27 @@ void stageParticles(benchmark::State& state, const BenchLevel& benchLevel, const
     }
 }
 
-// What drawing the particles costs the main thread: drawParticlesInLeaf for every leaf, as the
-// level drawer calls it (each call walks every system's particles for those in that leaf), with
-// the GL commands taken but not waited for; the rasteriser's work is left out (glFinish outside
-// the timing).
+// What drawing the particles costs the main thread: the leaves the drawer visits noted as the
+// frame notes them (the visible ones and those holding live particles), and drawParticlesInLeaf
+// for each (every call walks every system's particles for those in that leaf), with the GL
+// commands taken but not waited for; the rasteriser's work is left out (glFinish outside the
+// timing).
 void stageParticleDrawing(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
+    // A frame's particle step puts every live particle in its leaf before the drawing; a system
+    // that has not stepped since it was made holds its particles in no leaf (id 0).
+    updateParticleLeaves(program.particleManager, {*program.world.root, program.world.tree});
     for (auto _ : state) {
-        for (int id = 1; id <= program.world.tree.leafCount; ++id) {
+        noteDrawnLeaves(program);
+        for (const int id : program.drawnLeaves) {
             drawParticlesInLeaf(program.particleManager, id);
         }
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
+    state.counters["leaves"] = static_cast<double>(program.drawnLeaves.size());
 }
 
 // The spline camera over a whole run of the default tour, a 120th of a second per frame.
@@ -418,6 +475,7 @@ constexpr NamedStage CPU_STAGES[] = {
     {"collision", stageCollision, false},
     {"bullets-idle", stageBulletsIdle, false},
     {"bullets-10-in-flight", stageBulletsInFlight, false},
+    {"bullets-10-searching", stageBulletsSearching, false},
     {"particles", stageParticles, false},
     {"particle-drawing", stageParticleDrawing, false},
     {"rideSplines", stageRideSplines, true},

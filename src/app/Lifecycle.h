@@ -39,6 +39,10 @@ void renderFrame(Program& program);
 // slid against the level (the built-in level's polygons, or those of a level file near the move).
 void collideCamera(Program& program);
 
+// renderFrame's list of the leaves the drawer visits (drawnLeaves): this frame's visibleLeaves
+// and the leaves holding live particles, ascending and each once, as the drawer wants them.
+void noteDrawnLeaves(Program& program);
+
 // Passes until the quit message arrives; returns the program's exit code.
 int mainLoop(Program& program, RunObserver* observer);
 

@@ -8,6 +8,7 @@
 #include "level/MapWorld.h"
 #include "platform/Platform.h"
 
+#include "world/Bsp.h"
 #include "world/Level.h"
 
 #include <cmath>
@@ -54,6 +55,8 @@ bool loadMapLevel(Program& program) {
     }
     MapWorld map;
     buildMapWorld(level, map, program.world);
+    // The drawer's leaf-id ranges, as the built-in world's build notes them.
+    noteLeafRanges(*program.world.root);
     surfaces.apply(program.world, map);
     lightMapLevel(program, level, map);
     collectCollisionPolygons(program);

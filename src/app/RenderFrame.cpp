@@ -16,6 +16,15 @@ void collideCamera(Program& program) {
     collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
 }
 
+// The buffer keeps its capacity from frame to frame.
+void noteDrawnLeaves(Program& program) {
+    std::vector<int>& leaves = program.drawnLeaves;
+    leaves.assign(program.visibleLeaves.begin(), program.visibleLeaves.end());
+    collectParticleLeaves(program.particleManager, leaves);
+    std::sort(leaves.begin(), leaves.end());
+    leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
+}
+
 namespace {
 
 void updateLights(Program& program) {
@@ -55,19 +64,13 @@ LevelTree levelOf(const Program& program) {
 
 void updateBulletsFromCamera(Program& program) {
     const LevelTree level = levelOf(program);
-    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets,
-                            program.burnDecals};
+    const BulletFrame frame{level,
+                            currentCameraOf(program),
+                            program.slowBullets,
+                            program.burnDecals,
+                            &program.visibleLeaves,
+                            &program.leavesById};
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
-}
-
-// Ascending and each once, as the drawer wants them; the buffer keeps its capacity from frame to
-// frame.
-void noteDrawnLeaves(Program& program) {
-    std::vector<int>& leaves = program.drawnLeaves;
-    leaves.assign(program.visibleLeaves.begin(), program.visibleLeaves.end());
-    collectParticleLeaves(program.particleManager, leaves);
-    std::sort(leaves.begin(), leaves.end());
-    leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
 }
 
 void drawLevelFromCamera(Program& program) {

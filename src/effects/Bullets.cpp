@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -56,18 +57,68 @@ void fillBoxMesh(Polygon* triangles, unsigned int texture) {
     }
 }
 
+// ---- The view test ----
+
+// The normals of the five planes through the eye that bound the view (right, left, top, bottom
+// and the eye's own), from the first three entries of the clip matrix's rows.
+struct ViewPlanes {
+    Vector right;
+    Vector left;
+    Vector top;
+    Vector bottom;
+    Vector ahead;
+};
+
+// Reads the current OpenGL view: two glGets and a matrix product, so a search reads it once.
+ViewPlanes currentViewPlanes() {
+    float c[16];
+    readClipMatrix(c);
+    Vector rows[4];
+    for (int i = 0; i < 4; ++i) {
+        rows[i].set(c[i], c[4 + i], c[8 + i]);
+    }
+    return {rows[3] - rows[0], rows[3] + rows[0], rows[3] - rows[1], rows[3] + rows[1],
+            rows[2] - rows[3]};
+}
+
+bool isInView(const ViewPlanes& view, const Camera& camera, Vector point) {
+    const Vector d = point - camera.position;
+    return dotProduct(view.right, d) > 0.0f && dotProduct(view.left, d) > 0.0f &&
+           dotProduct(view.top, d) > 0.0f && dotProduct(view.bottom, d) > 0.0f &&
+           dotProduct(view.ahead, d) > 0.0f && magnitude(d) < VIEW_DISTANCE_LIMIT;
+}
+
 // ---- Target search and impact ----
 
+// Calls visit(id, leaf) for every leaf marked visible, in id order.
+template <typename Visit> void forEachVisibleLeaf(const BulletFrame& frame, const Visit& visit) {
+    if (frame.visibleLeaves && frame.leavesById &&
+        frame.leavesById->size() == static_cast<size_t>(frame.level.tree.leafCount)) {
+        const std::vector<BspNode*>& leaves = *frame.leavesById;
+        for (const int id : *frame.visibleLeaves) {
+            BspNode* leaf = leaves[static_cast<size_t>(id - 1)];
+            if (leaf->visible) {
+                visit(id, leaf);
+            }
+        }
+        return;
+    }
+    // One walk along the leaf list, which is in id order.
+    frame.level.tree.leafList.forEach([&](const NodeRef& ref) {
+        if (ref.node->visible) {
+            visit(ref.key, ref.node);
+        }
+    });
+}
+
 // The nearest polygon of a visible leaf that the bullet's line meets ahead of it, in view.
-void searchTarget(Bullet& bullet, const BulletFrame& frame) {
+// A candidate no nearer than the best so far cannot win, so the view and triangle tests (the
+// latter three arc cosines) run only for one that is nearer: the same winner at a fraction of
+// the cost.
+void searchTarget(Bullet& bullet, const BulletFrame& frame, const ViewPlanes& view) {
     float best = TARGET_SEARCH_START;
     const Vector farPoint = bullet.position - bullet.direction * TARGET_SEARCH_LENGTH;
-    // One walk along the leaf list, which is in id order: a level file has thousands of leaves.
-    frame.level.tree.leafList.forEach([&](const NodeRef& ref) {
-        BspNode* leaf = ref.node;
-        if (!leaf->visible) {
-            return;
-        }
+    forEachVisibleLeaf(frame, [&](int id, BspNode* leaf) {
         const int polygonCount = leaf->polygonCount();
         for (int k = 0; k < polygonCount; ++k) {
             const Polygon& polygon = leaf->polygons[k];
@@ -78,22 +129,18 @@ void searchTarget(Bullet& bullet, const BulletFrame& frame) {
                 continue;
             }
             const Vector crossing = linePlaneIntersection(bullet.position, farPoint, plane);
-            if (!isInView(frame.camera, crossing)) {
-                continue;
-            }
-            if (!pointInTriangle(crossing, v0.position, polygon.vertices[1].position,
+            const float distance = (crossing - bullet.position).length();
+            if (!(distance < best) || !isInView(view, frame.camera, crossing) ||
+                !pointInTriangle(crossing, v0.position, polygon.vertices[1].position,
                                  polygon.vertices[2].position)) {
                 continue;
             }
-            const float distance = (crossing - bullet.position).length();
-            if (distance < best) {
-                best = distance;
-                bullet.searching = false;
-                bullet.hitPoint = crossing;
-                bullet.targetLeaf = ref.key;
-                bullet.target = leaf;
-                bullet.targetPolygon = k;
-            }
+            best = distance;
+            bullet.searching = false;
+            bullet.hitPoint = crossing;
+            bullet.targetLeaf = id;
+            bullet.target = leaf;
+            bullet.targetPolygon = k;
         }
     });
 }
@@ -234,12 +281,17 @@ void setBulletFrameTime(BulletState& state, float frameTime) {
 void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager& particles,
                    const Texture* textures) {
     const float speed = frame.slowBullets ? SLOW_BULLET_SPEED : BULLET_SPEED;
+    // Read when the first search needs it; nothing in the update changes the view.
+    std::optional<ViewPlanes> view;
     for (Bullet& bullet : state.bullets) {
         if (!bullet.active) {
             continue;
         }
         if (bullet.searching) {
-            searchTarget(bullet, frame);
+            if (!view) {
+                view = currentViewPlanes();
+            }
+            searchTarget(bullet, frame, *view);
         }
 
         bullet.previousPosition = bullet.position;
@@ -268,17 +320,7 @@ void updateBullets(BulletState& state, const BulletFrame& frame, ParticleManager
 // ---- View test and decals ----
 
 bool isInView(const Camera& camera, Vector point) {
-    float c[16];
-    readClipMatrix(c);
-    Vector rows[4];
-    for (int i = 0; i < 4; ++i) {
-        rows[i].set(c[i], c[4 + i], c[8 + i]);
-    }
-    // The side planes of the view taken through the eye, and the eye's own plane.
-    const Vector d = point - camera.position;
-    return dotProduct(rows[3] - rows[0], d) > 0.0f && dotProduct(rows[3] + rows[0], d) > 0.0f &&
-           dotProduct(rows[3] - rows[1], d) > 0.0f && dotProduct(rows[3] + rows[1], d) > 0.0f &&
-           dotProduct(rows[2] - rows[3], d) > 0.0f && magnitude(d) < VIEW_DISTANCE_LIMIT;
+    return isInView(currentViewPlanes(), camera, point);
 }
 
 void placeDecal(Vector point, const Polygon& polygon, Decal& decal) {

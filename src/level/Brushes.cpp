@@ -63,9 +63,12 @@ bool liquidTexture(std::string_view texture) {
 
 // The role of an entity's brushes, or false when they take no part in the level.
 bool entityRole(std::string_view className, BrushRole& role) {
-    if (className == "worldspawn" || className == "func_group" ||
-        (startsWith(className, "func_detail") && className != "func_detail_illusionary")) {
+    if (className == "worldspawn" || className == "func_group" || className == "func_detail") {
         role = BrushRole::Structure;
+        return true;
+    }
+    if (className == "func_detail_wall" || className == "func_detail_fence") {
+        role = BrushRole::Detail;
         return true;
     }
     if (startsWith(className, "func_")) {
@@ -210,7 +213,7 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
                             [](const MapFace& f) { return liquidTexture(f.texture); })) {
                 brush.role = BrushRole::Liquid;
             }
-            brush.group = entityBrushRole == BrushRole::Structure ? 0 : static_cast<int>(e) + 1;
+            brush.group = entityBrushRole == BrushRole::Model ? static_cast<int>(e) + 1 : 0;
             for (const MapFace& face : mapBrush.faces) {
                 const Vector3d normal =
                     cross(face.points[2] - face.points[0], face.points[1] - face.points[0]);

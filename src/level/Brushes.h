@@ -10,8 +10,13 @@
 
 // How a brush takes part in the level.
 enum class BrushRole {
-    // World brushes and those of func_group and func_detail*: drawn, solid, they seal the level.
+    // World brushes and those of func_group and func_detail: drawn, solid, they seal the level.
     Structure,
+    // The brushes of func_detail_wall and func_detail_fence: drawn, solid, they seal the level,
+    // but they are laid on it rather than part of its shell: the faces of other brushes they
+    // cover are kept, and where a side of theirs that is not drawn (skip...) shows, their inside
+    // is open, so that the world's own face is seen behind that side.
+    Detail,
     // A brush with a `*` texture (water, slime, lava): drawn from both sides, not solid.
     Liquid,
     // The brushes of other func_* entities (doors, lifts, walls): drawn and collided with, but

@@ -4,9 +4,14 @@
 
 namespace {
 
-bool clips(const LevelBrush& cutter, const LevelBrush& brush) {
+bool clips(const LevelBrush& cutter, const LevelBrush& brush, CsgUse use) {
     if (cutter.group != brush.group) {
         return false;
+    }
+    // For drawing, detail brushes leave the faces they touch whole: they cut only each other,
+    // within their entity.
+    if (cutter.role == BrushRole::Detail && use == CsgUse::Drawing) {
+        return brush.role == BrushRole::Detail && brush.entity == cutter.entity;
     }
     // Liquids are seen through: they cut only each other.
     return cutter.role != BrushRole::Liquid || brush.role == BrushRole::Liquid;
@@ -40,12 +45,12 @@ void cutByBrush(Winding piece, int plane, bool earlier, const LevelBrush& cutter
     }
 }
 
-std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, int index) {
+std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, int index, CsgUse use) {
     const LevelBrush& brush = brushes.brushes[index];
     std::vector<int> cutters;
     for (int other = 0; other < static_cast<int>(brushes.brushes.size()); ++other) {
         const LevelBrush& cutter = brushes.brushes[other];
-        if (other != index && clips(cutter, brush) &&
+        if (other != index && clips(cutter, brush, use) &&
             cutter.bounds.overlaps(brush.bounds, ON_EPSILON)) {
             cutters.push_back(other);
         }
@@ -58,14 +63,17 @@ std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, int index) {
         pieces.assign(1, side.winding);
         for (const int other : cutters) {
             const LevelBrush& cutter = brushes.brushes[other];
+            // For drawing, a detail side in the plane of another brush's side gives way to it.
+            const bool earlier =
+                index < other && (use == CsgUse::Tree || brush.role != BrushRole::Detail ||
+                                  cutter.role == BrushRole::Detail);
             kept.clear();
             for (Winding& piece : pieces) {
                 if (!piece.bounds().overlaps(cutter.bounds, ON_EPSILON)) {
                     kept.push_back(std::move(piece));
                     continue;
                 }
-                cutByBrush(std::move(piece), side.plane, index < other, cutter, brushes.planes,
-                           kept);
+                cutByBrush(std::move(piece), side.plane, earlier, cutter, brushes.planes, kept);
             }
             pieces.swap(kept);
             if (pieces.empty()) {
@@ -81,10 +89,10 @@ std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, int index) {
 
 } // namespace
 
-std::vector<LevelFace> csgFaces(const LevelBrushes& brushes) {
+std::vector<LevelFace> csgFaces(const LevelBrushes& brushes, CsgUse use) {
     const int count = static_cast<int>(brushes.brushes.size());
     std::vector<std::vector<LevelFace>> perBrush(count);
-    parallelFor(count, [&](int i) { perBrush[i] = brushFaces(brushes, i); });
+    parallelFor(count, [&](int i) { perBrush[i] = brushFaces(brushes, i, use); });
     std::vector<LevelFace> faces;
     for (std::vector<LevelFace>& list : perBrush) {
         for (LevelFace& face : list) {

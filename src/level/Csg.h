@@ -14,7 +14,12 @@ struct LevelFace {
     int side = 0;
 };
 
+// What the faces are for. The tree is built from the surface of the solid whole, detail brushes
+// cutting the faces they cover as the rest of the level does; the faces drawn keep what the
+// detail brushes cover, which shows where a side of theirs is not drawn.
+enum class CsgUse { Tree, Drawing };
+
 // The faces left of every brush side, in brush and side order. Where sides of two brushes lie
-// in one plane facing the same way the earlier brush keeps its face; where they face each other
-// both go.
-std::vector<LevelFace> csgFaces(const LevelBrushes& brushes);
+// in one plane facing the same way the earlier brush keeps its face (for drawing, a detail
+// brush's side gives way to any other); where they face each other both go.
+std::vector<LevelFace> csgFaces(const LevelBrushes& brushes, CsgUse use = CsgUse::Drawing);

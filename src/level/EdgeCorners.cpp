@@ -40,12 +40,7 @@ public:
             }
         }
         std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-            if (a.first != b.first) {
-                return a.first < b.first;
-            }
-            const Vector3d& p = a.second;
-            const Vector3d& q = b.second;
-            return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
+            return a.first != b.first ? a.first < b.first : lessPoint(a.second, b.second);
         });
         keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
         corners.reserve(keyed.size());
@@ -58,8 +53,24 @@ public:
         }
     }
 
+    // The corner's index in the grid's order: each corner of the faces the grid was made of
+    // is there.
+    int indexOf(const Vector3d& p) const {
+        const auto found = cells.find(cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z)));
+        const auto first = corners.begin() + found->second.first;
+        const auto last = corners.begin() + found->second.second;
+        return static_cast<int>(std::lower_bound(first, last, p, lessPoint) - corners.begin());
+    }
+
+    const Vector3d& operator[](int index) const { return corners[static_cast<size_t>(index)]; }
+    int size() const { return static_cast<int>(corners.size()); }
+
     // Calls visit(corner) for every corner in the cubes that the box meets.
     template <typename Visit> void forEachNear(const Bounds& box, Visit&& visit) const {
+        forEachIndexNear(box, [&](int i) { visit(corners[static_cast<size_t>(i)]); });
+    }
+
+    template <typename Visit> void forEachIndexNear(const Bounds& box, Visit&& visit) const {
         for (std::int64_t x = cellOf(box.mins.x); x <= cellOf(box.maxs.x); ++x) {
             for (std::int64_t y = cellOf(box.mins.y); y <= cellOf(box.maxs.y); ++y) {
                 for (std::int64_t z = cellOf(box.mins.z); z <= cellOf(box.maxs.z); ++z) {
@@ -68,7 +79,7 @@ public:
                         continue;
                     }
                     for (int i = found->second.first; i < found->second.second; ++i) {
-                        visit(corners[static_cast<size_t>(i)]);
+                        visit(i);
                     }
                 }
             }
@@ -76,6 +87,10 @@ public:
     }
 
 private:
+    static bool lessPoint(const Vector3d& p, const Vector3d& q) {
+        return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
+    }
+
     std::vector<Vector3d> corners;
     std::unordered_map<std::uint64_t, std::pair<int, int>> cells;
 };
@@ -127,9 +142,49 @@ void cornersOnEdge(const CornerGrid& grid, const Vector3d& a, const Vector3d& b,
     found.resize(kept);
 }
 
+// Moves every corner to the first corner in the grid's order that lies within the epsilon of it
+// (itself, when none does), so that corners of neighbouring faces that should meet are one
+// point, and drops the points a face then repeats and the faces left with fewer than three.
+void weldCorners(std::vector<CompiledLeaf>& leaves) {
+    const CornerGrid grid(leaves);
+    std::vector<int> welded(static_cast<size_t>(grid.size()));
+    const Vector3d margin{EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON};
+    for (int i = 0; i < grid.size(); ++i) {
+        Bounds box;
+        box.add(grid[i] - margin);
+        box.add(grid[i] + margin);
+        welded[static_cast<size_t>(i)] = i;
+        grid.forEachIndexNear(box, [&](int j) {
+            const int target = welded[static_cast<size_t>(j)];
+            if (j < i && target < welded[static_cast<size_t>(i)] &&
+                length(grid[target] - grid[i]) < EDGE_CORNER_EPSILON) {
+                welded[static_cast<size_t>(i)] = target;
+            }
+        });
+    }
+    parallelFor(static_cast<int>(leaves.size()), [&](int l) {
+        std::vector<CompiledFace>& faces = leaves[static_cast<size_t>(l)].faces;
+        for (CompiledFace& face : faces) {
+            std::vector<Vector3d> points;
+            for (const Vector3d& p : face.winding.points) {
+                const Vector3d& to = grid[welded[static_cast<size_t>(grid.indexOf(p))]];
+                if (points.empty() || !(points.back() == to)) {
+                    points.push_back(to);
+                }
+            }
+            while (points.size() > 1 && points.back() == points.front()) {
+                points.pop_back();
+            }
+            face.winding.points = std::move(points);
+        }
+        std::erase_if(faces, [](const CompiledFace& face) { return face.winding.empty(); });
+    });
+}
+
 } // namespace
 
 void addEdgeCorners(std::vector<CompiledLeaf>& leaves) {
+    weldCorners(leaves);
     const CornerGrid grid(leaves);
     std::vector<std::pair<int, int>> faces;
     for (size_t l = 0; l < leaves.size(); ++l) {

@@ -9,9 +9,13 @@
 
 #include <vector>
 
-// Corners of other faces closer than this to an edge (map units) lie on it.
+// Corners of other faces closer than this to an edge or to each other (map units) lie on it, or
+// are one.
 inline constexpr double EDGE_CORNER_EPSILON = ON_EPSILON;
 
-// Adds to each edge of every face of the leaves, in order along it, the corners of all the
-// leaves' faces that lie on it between its ends, at the corners' own coordinates.
+// Makes the corners of the leaves' faces that lie closer than the epsilon one point (faces
+// left with fewer than three corners go), then adds to each edge of every face, in order along
+// it, the corners of all the leaves' faces that lie on it between its ends, at the corners' own
+// coordinates. Without the first step a corner a little off a seam would be added to the edge
+// on one side of it and not to the one on the other, and open a crack between them.
 void addEdgeCorners(std::vector<CompiledLeaf>& leaves);

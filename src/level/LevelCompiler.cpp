@@ -70,13 +70,13 @@ double parseNumber(const std::string* text, double fallback) {
     return end == text->c_str() || !std::isfinite(value) ? fallback : value;
 }
 
-// The solid brushes by the columns of the ground plan they cross, for point tests.
+// The brushes of one role by the columns of the ground plan they cross, for point tests.
 class SolidGrid {
 public:
-    explicit SolidGrid(const LevelBrushes& brushes) : brushes(brushes) {
+    SolidGrid(const LevelBrushes& brushes, BrushRole role) : brushes(brushes) {
         for (int b = 0; b < static_cast<int>(brushes.brushes.size()); ++b) {
             const LevelBrush& brush = brushes.brushes[b];
-            if (brush.role != BrushRole::Structure) {
+            if (brush.role != role) {
                 continue;
             }
             for (long long x = cell(brush.bounds.mins.x); x <= cell(brush.bounds.maxs.x); ++x) {
@@ -87,7 +87,7 @@ public:
         }
     }
 
-    // Whether the point lies in a solid brush or on its surface: a leaf's middle lies on a
+    // Whether the point lies in one of the brushes or on its surface: a leaf's middle lies on a
     // brush's surface only when the leaf is inside solids that touch there.
     bool inside(const Vector3d& point) const {
         const auto it = cells.find(key(cell(point.x), cell(point.y)));
@@ -132,8 +132,9 @@ struct FloodSeed {
     const MapEntity* entity = nullptr;
 };
 
-// Breadth first from every seed through the portals between empty leaves, seeds in map order.
-// Returns the leak's path when the outside is reached, and marks reached leaves.
+// Breadth first from every seed through the portals between empty leaves, seeds in map order;
+// detail brushes seal like solids. Returns the leak's path when the outside is reached, and
+// marks reached leaves.
 std::optional<LevelLeak> flood(const std::vector<FloodSeed>& seeds, TreeNode& root,
                                TreeNode& outside, const std::vector<TreeNode*>& leaves,
                                const std::vector<TreePortal>& portals, const PlaneTable& planes,
@@ -149,7 +150,7 @@ std::optional<LevelLeak> flood(const std::vector<FloodSeed>& seeds, TreeNode& ro
     std::deque<TreeNode*> queue;
     for (int s = 0; s < static_cast<int>(seeds.size()); ++s) {
         TreeNode* leaf = treeLeaf(root, seeds[s].origin, planes);
-        if (leaf->solid || reached[leaf->number]) {
+        if (leaf->solid || leaf->detail || reached[leaf->number]) {
             continue;
         }
         reached[leaf->number] = true;
@@ -163,7 +164,7 @@ std::optional<LevelLeak> flood(const std::vector<FloodSeed>& seeds, TreeNode& ro
             const TreePortal& portal = portals[p];
             TreeNode* next = portal.nodes[portal.nodes[0] == leaf ? 1 : 0];
             const int number = numberOf(next);
-            if (next->solid || reached[number]) {
+            if (next->solid || next->detail || reached[number]) {
                 continue;
             }
             reached[number] = true;
@@ -219,6 +220,7 @@ int flatten(TreeNode& node, CompiledLevel& level) {
         node.number = static_cast<int>(level.leaves.size());
         CompiledLeaf& leaf = level.leaves.emplace_back();
         leaf.solid = node.solid;
+        leaf.detail = node.detail;
         leaf.bounds = node.bounds;
         return -1 - node.number;
     }
@@ -241,10 +243,25 @@ struct PlacedPiece {
     Winding winding;
 };
 
-// Drops the face down the tree: a node on its plane sends it to the side it faces, any other
-// cuts it; pieces that end in solid leaves are hidden and dropped.
-void placeFace(const TreeNode& node, Winding winding, int plane, const PlaneTable& planes,
-               std::vector<PlacedPiece>& pieces) {
+// How far in front of a face that ends in a solid leaf the tree is asked again what lies there:
+// beyond ON_EPSILON, so that no splitter the face was taken to lie on decides it again.
+constexpr double FACE_AHEAD = 2.0 * ON_EPSILON;
+
+Winding movedAlong(Winding winding, const Vector3d& offset) {
+    for (Vector3d& point : winding.points) {
+        point += offset;
+    }
+    return winding;
+}
+
+// Drops the face down the tree from node, a node of the tree under root: a node on its plane
+// sends it to the side it faces, any other cuts it. A piece that ends in a solid leaf is hidden
+// and dropped, unless what lies just in front of it is open: a splitter within ON_EPSILON of
+// the face's plane can leave a sliver of solid leaf between the face and the leaf that sees it,
+// and the piece then belongs to that leaf. ahead tells that the winding is such a piece moved
+// FACE_AHEAD in front of its plane.
+void placeFace(const TreeNode& root, const TreeNode& node, Winding winding, int plane,
+               const PlaneTable& planes, bool ahead, std::vector<PlacedPiece>& pieces) {
     const TreeNode* at = &node;
     while (at->plane >= 0) {
         if (plane == at->plane || plane == (at->plane ^ 1)) {
@@ -255,15 +272,19 @@ void placeFace(const TreeNode& node, Winding winding, int plane, const PlaneTabl
         Winding back;
         splitWinding(winding, planes[at->plane], ON_EPSILON, front, back);
         if (!front.empty() && !back.empty()) {
-            placeFace(*at->children[1], std::move(back), plane, planes, pieces);
+            placeFace(root, *at->children[1], std::move(back), plane, planes, ahead, pieces);
             winding = std::move(front);
             at = at->children[0].get();
             continue;
         }
         at = at->children[front.empty() ? 1 : 0].get();
     }
+    const Vector3d offset = planes[plane].normal * FACE_AHEAD;
     if (!at->solid) {
-        pieces.push_back({at, std::move(winding)});
+        pieces.push_back(
+            {at, ahead ? movedAlong(std::move(winding), -offset) : std::move(winding)});
+    } else if (!ahead) {
+        placeFace(root, root, movedAlong(std::move(winding), offset), plane, planes, true, pieces);
     }
 }
 
@@ -272,6 +293,43 @@ struct DrawnFace {
     int plane;
     const BrushSide* side;
 };
+
+// Adds to the reached leaves the insides of detail brushes that a reached leaf sees through a
+// side of theirs that is not drawn (hidden holds those sides' pieces), and the insides these
+// lead to: behind such a side the faces the brush covers are drawn and seen. The insides of
+// detail brushes that no side shows stay out of reach, solid.
+void openDetail(TreeNode& root, const std::vector<DrawnFace>& hidden, const PlaneTable& planes,
+                const std::vector<TreePortal>& portals, std::vector<bool>& reached) {
+    std::deque<const TreeNode*> queue;
+    std::vector<PlacedPiece> pieces;
+    for (const DrawnFace& face : hidden) {
+        const Vector3d offset = planes[face.plane].normal * FACE_AHEAD;
+        pieces.clear();
+        placeFace(root, root, movedAlong(face.winding, offset), face.plane, planes, true, pieces);
+        for (const PlacedPiece& piece : pieces) {
+            if (!reached[piece.leaf->number]) {
+                continue;
+            }
+            const TreeNode* behind = treeLeaf(root, piece.winding.centre() - offset, planes);
+            if (behind->detail && !reached[behind->number]) {
+                reached[behind->number] = true;
+                queue.push_back(behind);
+            }
+        }
+    }
+    while (!queue.empty()) {
+        const TreeNode* leaf = queue.front();
+        queue.pop_front();
+        for (const int p : leaf->portals) {
+            const TreePortal& portal = portals[p];
+            const TreeNode* next = portal.nodes[portal.nodes[0] == leaf ? 1 : 0];
+            if (next->detail && !next->outside && !reached[next->number]) {
+                reached[next->number] = true;
+                queue.push_back(next);
+            }
+        }
+    }
+}
 
 LevelSpawn findSpawn(const MapFile& map, const CompiledLevel& level) {
     const MapEntity* start = nullptr;
@@ -402,29 +460,36 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     }
     clock.stage("brushes");
 
-    std::vector<LevelFace> faces = csgFaces(brushes);
+    std::vector<LevelFace> faces = csgFaces(brushes, CsgUse::Drawing);
+    std::vector<LevelFace> treeFaces = csgFaces(brushes, CsgUse::Tree);
     clock.stage("csg");
 
     std::vector<BspFace> bspFaces;
     std::vector<DrawnFace> drawn;
+    std::vector<DrawnFace> hiddenDetail;
     Bounds levelBounds;
     for (LevelFace& face : faces) {
         const LevelBrush& brush = brushes.brushes[face.brush];
         const BrushSide& side = brush.sides[face.side];
         levelBounds.add(face.winding.bounds());
         if (side.drawn) {
-            drawn.push_back({face.winding, face.plane, &side});
+            drawn.push_back({std::move(face.winding), face.plane, &side});
             if (brush.role == BrushRole::Liquid) {
                 // Seen from below as well.
-                drawn.push_back({face.winding.reversed(), face.plane ^ 1, &side});
+                drawn.push_back({drawn.back().winding.reversed(), face.plane ^ 1, &side});
             }
+        } else if (brush.role == BrushRole::Detail) {
+            hiddenDetail.push_back({std::move(face.winding), face.plane, &side});
         }
-        if (brush.role != BrushRole::Model) {
+    }
+    faces.clear();
+    for (LevelFace& face : treeFaces) {
+        if (brushes.brushes[face.brush].role != BrushRole::Model) {
             const Bounds bounds = face.winding.bounds();
             bspFaces.push_back({std::move(face.winding), face.plane, bounds});
         }
     }
-    faces.clear();
+    treeFaces.clear();
     std::unique_ptr<TreeNode> root = buildTree(std::move(bspFaces), brushes.planes);
     clock.stage("bsp");
 
@@ -439,7 +504,8 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     buildTreePortals(*root, outside, box, brushes.planes, portals);
     std::vector<TreeNode*> leaves;
     collectLeaves(*root, leaves);
-    const SolidGrid grid(brushes);
+    const SolidGrid grid(brushes, BrushRole::Structure);
+    const SolidGrid detailGrid(brushes, BrushRole::Detail);
     parallelFor(static_cast<int>(leaves.size()), [&](int i) {
         TreeNode& leaf = *leaves[i];
         Vector3d sum;
@@ -451,6 +517,7 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
             }
         }
         leaf.solid = count == 0 || grid.inside(sum * (1.0 / count));
+        leaf.detail = !leaf.solid && detailGrid.inside(sum * (1.0 / count));
     });
     clock.stage("portals");
 
@@ -469,6 +536,7 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
                                     " through " + std::to_string(level.leak->path.size() - 2) +
                                     " openings; the level is kept whole")});
     } else if (!seeds.empty()) {
+        openDetail(*root, hiddenDetail, brushes.planes, portals, reached);
         // With no entity there is nothing to flood from: the level is kept as it is.
         for (TreeNode* leaf : leaves) {
             leaf->solid = leaf->solid || !reached[leaf->number];
@@ -507,7 +575,7 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
 
     std::vector<std::vector<PlacedPiece>> placed(drawn.size());
     parallelFor(static_cast<int>(drawn.size()), [&](int i) {
-        placeFace(*root, drawn[i].winding, drawn[i].plane, brushes.planes, placed[i]);
+        placeFace(*root, *root, drawn[i].winding, drawn[i].plane, brushes.planes, false, placed[i]);
     });
     for (size_t i = 0; i < drawn.size(); ++i) {
         for (PlacedPiece& piece : placed[i]) {

@@ -33,6 +33,9 @@ struct CompiledNode {
 
 struct CompiledLeaf {
     bool solid = false;
+    // An empty leaf inside a detail brush: open to the portals, but it stops light and stands
+    // under the player.
+    bool detail = false;
     // The box of the leaf's corners (empty leaves).
     Bounds bounds;
     std::vector<CompiledFace> faces;

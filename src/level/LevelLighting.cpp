@@ -82,7 +82,8 @@ double lightReach(const LevelLight& light) {
     return std::numeric_limits<double>::infinity();
 }
 
-// Whether the segment from a to b crosses no solid leaf below child.
+// Whether the segment from a to b crosses no solid leaf below child, nor one inside a detail
+// brush.
 bool clearPath(const CompiledLevel& level, int child, Vector3d a, const Vector3d& b) {
     while (child >= 0) {
         const CompiledNode& node = level.nodes[child];
@@ -106,7 +107,8 @@ bool clearPath(const CompiledLevel& level, int child, Vector3d a, const Vector3d
         a = middle;
         child = node.children[near ^ 1];
     }
-    return !level.leaves[-1 - child].solid;
+    const CompiledLeaf& leaf = level.leaves[-1 - child];
+    return !leaf.solid && !leaf.detail;
 }
 
 double boxDistance(const Bounds& box, const Vector3d& p) {

@@ -20,6 +20,8 @@ struct TreeNode {
     // Leaves: inside a solid brush, or (after the flood of a sealed level) out of every
     // entity's reach.
     bool solid = false;
+    // Empty leaves inside a detail brush.
+    bool detail = false;
     // The region beyond the level's box that every outward portal of the tree leads to.
     bool outside = false;
     // Portals on the node's boundary while they are built; only leaves keep theirs.

@@ -190,7 +190,11 @@ constexpr int FLOOR_REFINEMENTS = 20;
 
 Vector3d startEye(const CompiledLevel& level) {
     const Vector3d spawn = level.spawn.position;
-    const auto solidAt = [&](double z) { return leafAt(level, {spawn.x, spawn.y, z}).solid; };
+    // A detail brush's inside is open, but the player stands on it.
+    const auto solidAt = [&](double z) {
+        const CompiledLeaf& leaf = leafAt(level, {spawn.x, spawn.y, z});
+        return leaf.solid || leaf.detail;
+    };
     if (solidAt(spawn.z)) {
         return spawn;
     }

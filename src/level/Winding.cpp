@@ -67,15 +67,23 @@ int PlaneTable::findPlane(Vector3d normal, double distance) {
         normal = -normal;
         distance = -distance;
     }
-    const auto key = static_cast<long long>(std::floor(distance));
-    for (long long k = key - 1; k <= key + 1; ++k) {
-        const auto range = byDistance.equal_range(k);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (samePlane(planes[it->second], normal, distance)) {
-                return it->second + (flip ? 1 : 0);
+    // Where two components of the normal are nearly as large, the two normals that one plane
+    // gets from different faces may choose different even planes: the pair is looked for both
+    // ways round.
+    for (const bool reversed : {false, true}) {
+        const Vector3d n = reversed ? -normal : normal;
+        const double d = reversed ? -distance : distance;
+        const auto key = static_cast<long long>(std::floor(d));
+        for (long long k = key - 1; k <= key + 1; ++k) {
+            const auto range = byDistance.equal_range(k);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (samePlane(planes[it->second], n, d)) {
+                    return it->second + (flip != reversed ? 1 : 0);
+                }
             }
         }
     }
+    const auto key = static_cast<long long>(std::floor(distance));
     const int number = size();
     const int type = planeType(normal);
     planes.push_back({normal, distance, type});

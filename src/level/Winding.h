@@ -20,7 +20,8 @@ struct LevelPlane {
 };
 
 // Every plane of the level once. Planes come in pairs: plane n ^ 1 is plane n facing the other
-// way, and the even one of a pair faces along the positive side of its largest normal component.
+// way, and the even one of a pair faces along the positive side of its largest normal component
+// (of two nearly as large, the one its first face gave).
 class PlaneTable {
 public:
     // The number of the plane, added when it is new. Normals close to an axis are snapped to it

@@ -182,9 +182,6 @@ void drawNode(BspNode& node, const DrawPass& pass) {
 } // namespace
 
 void drawLevel(BspNode& root, const LevelView& view, LeafContents& contents) {
-    if (view.leaves && root.lastLeafId == 0) {
-        noteLeafRanges(root);
-    }
     glMaterialfv(GL_FRONT, GL_AMBIENT, LEVEL_MATERIAL);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, LEVEL_MATERIAL);
     glPushMatrix();

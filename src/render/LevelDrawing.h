@@ -36,13 +36,13 @@ struct LevelView {
     bool portalOverlay = false;
     // The leaves to visit, ascending ids: every leaf marked visible and every leaf holding live
     // particles. The drawer then skips the subtrees holding none of them, the same back-to-front
-    // order among the rest. Null visits every leaf.
+    // order among the rest, by the nodes' leaf ranges (noteLeafRanges, which the world build
+    // runs). Null visits every leaf.
     const std::vector<int>* leaves = nullptr;
 };
 
 // Draws the level. Expects lighting and texturing enabled and the modelview matrix current;
 // returns with the depth test enabled, texture environment GL_MODULATE, blending and the alpha
 // test off, lighting and texturing on, and every leaf's visible flag cleared. Each decal of a
-// visible leaf is drawn and ages by one frame; one whose count runs out is removed. The first
-// draw of a tree notes its nodes' leaf ranges.
+// visible leaf is drawn and ages by one frame; one whose count runs out is removed.
 void drawLevel(BspNode& root, const LevelView& view, LeafContents& contents);

@@ -13,6 +13,7 @@ void buildBsp(World& world) {
 
 void registerNodes(World& world) {
     registerNodes(world.tree, *world.root);
+    noteLeafRanges(*world.root);
 }
 
 void buildPortals(World& world) {

@@ -31,6 +31,7 @@ struct World {
 // own copy with the lightmap records. A caller that looks at a stage stops after it.
 void computeSceneBox(World& world, const Polygon* polygons, int count);
 void buildBsp(World& world);
+// The node and leaf index, and every node's leaf-id range for the drawer.
 void registerNodes(World& world);
 void buildPortals(World& world);
 // Also notes each leaf's copies in distributed.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -47,6 +49,47 @@ TEST_F(Order, StartUpRunsItsStepsInOrder) {
     // The level's polygons carry the texture names the table load created.
     EXPECT_NE(program->levelPolygons[0].texture, 0u);
     EXPECT_TRUE(std::filesystem::exists(directory.path() / "images" / "lm0.tga"));
+}
+
+// The smallest and largest leaf id below the node, checked against the range the node notes
+// for the drawer at every node on the way.
+std::pair<int, int> expectLeafRanges(const BspNode& node, int& nodes) {
+    ++nodes;
+    std::pair<int, int> range{node.id, node.id};
+    if (!node.isLeaf) {
+        range = {std::numeric_limits<int>::max(), 0};
+        for (const BspNode* child : {node.front.get(), node.back.get()}) {
+            if (child) {
+                const auto [first, last] = expectLeafRanges(*child, nodes);
+                range = {std::min(range.first, first), std::max(range.second, last)};
+            }
+        }
+    }
+    EXPECT_EQ(node.firstLeafId, range.first) << (node.isLeaf ? "leaf " : "node ") << node.id;
+    EXPECT_EQ(node.lastLeafId, range.second) << (node.isLeaf ? "leaf " : "node ") << node.id;
+    return range;
+}
+
+// Every node of the started world notes its range, and the root's spans all leaves.
+void expectNotedLeafRanges(const Program& program) {
+    int nodes = 0;
+    const auto [first, last] = expectLeafRanges(*program.world.root, nodes);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, program.world.tree.leafCount);
+    EXPECT_EQ(nodes, program.world.tree.nodeCount + program.world.tree.leafCount);
+}
+
+// The drawer visits the frame's leaves by these ranges from its first frame on.
+TEST_F(Order, StartUpNotesEveryNodesLeafRangeOnTheBuiltInLevel) {
+    ASSERT_TRUE(startUp(*program));
+    expectNotedLeafRanges(*program);
+}
+
+TEST_F(Order, StartUpNotesEveryNodesLeafRangeOnALevelFile) {
+    program->mapPath = std::string(SANDREL_TEST_MAPS) + "/two_rooms.map";
+    ASSERT_TRUE(startUp(*program));
+    EXPECT_GT(program->world.tree.leafCount, 1);
+    expectNotedLeafRanges(*program);
 }
 
 TEST_F(Order, TheSceneBoxSpansEveryLevelVertex) {

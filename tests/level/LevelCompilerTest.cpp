@@ -3,10 +3,12 @@
 // the engine's records made from the result.
 #include "level/LevelCompiler.h"
 #include "level/Brushes.h"
+#include "level/EdgeCorners.h"
 #include "level/MapWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -155,14 +157,20 @@ void expectSoundLevel(const Compiled& compiled) {
     }
     // Each copy faces into its own leaf: the leaf's other copies and its polygons lie in front,
     // to within a unit of the map (slanted planes of editors' rounded points meet a little off).
+    // The copy's corners tell which way it faces; its plane is the compiled portal's, which a
+    // long thin copy's corners in float would only roughly give.
     for (const BspNode* leaf : leaves) {
         leaf->portals.forEach([&](const Portal& copy) {
             const Vector sum = newellNormal(copy);
-            // A sliver's plane is too unsteady to measure others by.
+            // A sliver's corners are too close to tell which way it faces.
             if (magnitude(sum) < 0.01f) {
                 return;
             }
-            const Vector inward = normalized(sum);
+            const CompiledPortal& portal = level.portals[size_t(copy.id - 1)];
+            const Vector3d normal = level.planes[portal.plane].normal;
+            const Vector plane =
+                normalized(toWorld(compiled.world, normal) - toWorld(compiled.world, Vector3d{}));
+            const Vector inward = dotProduct(plane, sum) < 0.0f ? plane * -1.0f : plane;
             const Vector origin = copy.vertices[0].position;
             const auto expectInFront = [&](Vector p) {
                 EXPECT_GT(dotProduct(inward, p - origin), -ONE_MAP_UNIT) << "leaf " << leaf->id;
@@ -522,6 +530,102 @@ TEST(LevelCompilerTest, BrushRolesComeFromEntitiesAndTextures) {
                                                               {BrushRole::Structure, true}}));
     EXPECT_EQ(brushes.brushes[3].group, 2);
     EXPECT_EQ(brushes.mapFaces, 8 * 6);
+}
+
+// The leaf of the compiled level holding the map point (points on a plane lie in front).
+const CompiledLeaf& leafAt(const CompiledLevel& level, const Vector3d& point) {
+    int child = level.root;
+    while (child >= 0) {
+        const CompiledNode& node = level.nodes[child];
+        child = node.children[planeDistance(level.planes[node.plane], point) >= 0.0 ? 0 : 1];
+    }
+    return level.leaves[-1 - child];
+}
+
+TEST(LevelCompilerTest, OnePlaneIsOnePairWhicheverOfTwoEqualComponentsItsNormalLeansTo) {
+    // The same plane three times: x leads, then y leads facing the other way, then y leads
+    // facing the same way, by less than the table tells normals apart.
+    PlaneTable planes;
+    const int plane = planes.findPlane({1.0 + 1e-9, -1.0, 0.5}, 8.0);
+    EXPECT_EQ(planes.findPlane({-1.0, 1.0 + 1e-9, -0.5}, -8.0), plane ^ 1);
+    EXPECT_EQ(planes.findPlane({1.0, -1.0 - 1e-9, 0.5}, 8.0), plane);
+    EXPECT_EQ(planes.size(), 2);
+}
+
+TEST(LevelCompilerTest, FacesInOnePlaneFacingOppositeWaysAreBothDrawn) {
+    // Each wedge's slanted face is 80 x 128 in y and z on a plane that rises 1.5 times as fast.
+    const auto slants = compileTestMap("opposite_slants.map");
+    EXPECT_FALSE(slants->level.leak);
+    EXPECT_NEAR(textureArea(slants->level, "slant_a"), 80.0 * 128.0 * 1.5, 1e-6);
+    EXPECT_NEAR(textureArea(slants->level, "slant_b"), 80.0 * 128.0 * 1.5, 1e-6);
+    expectSoundLevel(*slants);
+}
+
+TEST(LevelCompilerTest, DetailWallsSealAndKeepTheFacesTheyCoverWhereASkipSideShowsThem) {
+    const auto detail = compileTestMap("detail_wall.map");
+    // The plug in the east wall's hole seals the room.
+    EXPECT_FALSE(detail->level.leak);
+    EXPECT_TRUE(detail->messages.empty());
+    EXPECT_DOUBLE_EQ(textureArea(detail->level, "plug"), 32.0 * 32.0);
+    // The floor under the crate with a skip top is drawn, seen through that top; under the
+    // crate drawn all round it is hidden.
+    EXPECT_DOUBLE_EQ(drawnArea(detail->level, {0, 0, 1}, 0), 256.0 * 256.0 - 32.0 * 32.0);
+    EXPECT_DOUBLE_EQ(textureArea(detail->level, "crate"), 4 * 32.0 * 32.0);
+    EXPECT_DOUBLE_EQ(textureArea(detail->level, "crate2"), 5 * 32.0 * 32.0);
+    // The first crate's inside is open to the portals but stops light and holds the player;
+    // the second crate and the plug are solid.
+    const CompiledLeaf& open = leafAt(detail->level, {80, 80, 16});
+    EXPECT_FALSE(open.solid);
+    EXPECT_TRUE(open.detail);
+    EXPECT_TRUE(leafAt(detail->level, {176, 176, 16}).solid);
+    EXPECT_TRUE(leafAt(detail->level, {264, 128, 48}).solid);
+    EXPECT_FALSE(leafAt(detail->level, {128, 128, 64}).detail);
+    expectSoundLevel(*detail);
+}
+
+TEST(LevelCompilerTest, NeighbouringFacesMeetAtCornersTheyShare) {
+    // The step's corner at (256.003, -0.003, 8) and the east wall's at (256, 0, 8), where the
+    // step's slanted side parts the wall's face, are one point, and every edge holds the corners
+    // that lie on it: no edge bends in where its neighbour runs straight.
+    const auto step = compileTestMap("near_corners.map");
+    EXPECT_FALSE(step->level.leak);
+    std::vector<Vector3d> corners;
+    for (const CompiledLeaf& leaf : step->level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            corners.insert(corners.end(), face.winding.points.begin(), face.winding.points.end());
+        }
+    }
+    const auto before = [](const Vector3d& p, const Vector3d& q) {
+        return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
+    };
+    std::sort(corners.begin(), corners.end(), before);
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    for (size_t i = 0; i < corners.size(); ++i) {
+        for (size_t j = i + 1; j < corners.size(); ++j) {
+            EXPECT_GE(length(corners[i] - corners[j]), EDGE_CORNER_EPSILON)
+                << corners[i].x << " " << corners[i].y << " " << corners[i].z;
+        }
+    }
+    for (const CompiledLeaf& leaf : step->level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            const std::vector<Vector3d>& points = face.winding.points;
+            for (size_t k = 0; k < points.size(); ++k) {
+                const Vector3d& a = points[k];
+                const Vector3d& b = points[(k + 1) % points.size()];
+                const double span = length(b - a);
+                const Vector3d direction = (b - a) * (1.0 / span);
+                for (const Vector3d& p : corners) {
+                    const double along = dot(p - a, direction);
+                    const bool inside =
+                        along > EDGE_CORNER_EPSILON && along < span - EDGE_CORNER_EPSILON;
+                    EXPECT_FALSE(inside &&
+                                 length(p - (a + direction * along)) < EDGE_CORNER_EPSILON)
+                        << p.x << " " << p.y << " " << p.z;
+                }
+            }
+        }
+    }
+    expectSoundLevel(*step);
 }
 
 // The real levels beside the checkout, each compiled twice.

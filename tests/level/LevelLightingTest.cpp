@@ -294,9 +294,27 @@ TEST(LevelLightingTest, APillarShadesTheWallAndTheFloorBehindItFromTheLight) {
     // Without the pillar the wall behind it is lit like its sides.
     MapFile map = litPillar();
     std::vector<MapBrush>& brushes = entityOf(map, "worldspawn")->brushes;
+    MapBrush pillar = brushes.back();
     brushes.pop_back();
     const auto bare = bake(map);
     EXPECT_GT(lightAt(*bare, {512, 128, 96}, WEST)[0], south[0]);
+
+    // A pillar of detail whose skip side towards the light leaves its inside open shades the
+    // wall all the same.
+    pillar.faces.front().texture = "skip";
+    MapEntity& detail = map.entities.emplace_back();
+    detail.keys = {{"classname", "func_detail_wall"}};
+    detail.brushes.push_back(pillar);
+    const auto laid = bake(map);
+    int child = laid->level.root;
+    while (child >= 0) {
+        const CompiledNode& node = laid->level.nodes[child];
+        child =
+            node.children[planeDistance(laid->level.planes[node.plane], {256, 128, 96}) >= 0.0 ? 0
+                                                                                               : 1];
+    }
+    EXPECT_TRUE(laid->level.leaves[-1 - child].detail);
+    EXPECT_NEAR(lightAt(*laid, {512, 128, 96}, WEST)[0], AMBIENT, 0.5);
 }
 
 TEST(LevelLightingTest, ALightsColourTintsItsSurfacesAndTheAmbientFloorHoldsElsewhere) {

@@ -38,6 +38,9 @@ namespace {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
+// The depth-tested pictures decide which face is nearest: with 16 bits a face a few hundredths
+// of a unit behind another a hundred units away gets the same depth and can win the pixel.
+constexpr int DEPTH_BITS = 24;
 constexpr int ID_POSES = 500;
 constexpr int PICTURE_POSES = 100;
 // Room around each pose for the camera sphere (radius 1) and the near plane (0.8 ahead).
@@ -87,7 +90,7 @@ protected:
         if (!std::filesystem::exists(path)) {
             GTEST_SKIP() << path << " is not here";
         }
-        ASSERT_TRUE(gl.create(WIDTH, HEIGHT));
+        ASSERT_TRUE(gl.create(WIDTH, HEIGHT, DEPTH_BITS));
         setupGL();
         resizeView(WIDTH, HEIGHT);
         std::vector<MapMessage> messages;
