@@ -51,7 +51,8 @@ LResult MainWindow::handleMessage(unsigned message, WParam wParam, LParam lParam
 
 void MainWindow::createRenderingContext() {
     Window& window = program.platform.window();
-    const int format = window.choosePixelFormat(PIXEL_FORMAT);
+    const int format =
+        window.choosePixelFormat(program.mapPath ? LEVEL_FILE_PIXEL_FORMAT : PIXEL_FORMAT);
     if (format == 0) {
         failCreation("Can't find a suitable PixelFormat.");
         return;

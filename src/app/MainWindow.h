@@ -12,6 +12,10 @@ inline constexpr const char* WINDOW_TITLE = "OpenGL & Win32 Sandrel No.16";
 
 // Double-buffered RGBA with 16 bits of colour and 16 of depth.
 inline constexpr PixelFormat PIXEL_FORMAT{true, 16, 16};
+// A level file asks for 24 bits of depth: its faces lie a few hundredths of a unit apart in
+// places, which 16 bits cannot tell apart a hundred units away, so the farther face showed
+// through the nearer one.
+inline constexpr PixelFormat LEVEL_FILE_PIXEL_FORMAT{true, 16, 24};
 
 class MainWindow : public WindowProcedure {
 public:

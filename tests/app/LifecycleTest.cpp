@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -192,7 +194,7 @@ protected:
     int run() {
         HeadlessPlatform headless(script, nullptr);
         platform = &headless;
-        const int code = runProgram(headless, this);
+        const int code = runProgram(headless, this, mapPath);
         texts = messageTexts(headless);
         dialogs = headless.scriptedDialogs.runs();
         consoleOpened = headless.headlessConsole.opened;
@@ -203,6 +205,7 @@ protected:
 
     TemporaryDirectory directory;
     HeadlessScript script;
+    std::optional<std::string> mapPath;
     HeadlessPlatform* platform = nullptr;
     std::function<void(int, Program&)> beforePass;
     std::function<void(int, Program&)> afterFrame;
@@ -244,6 +247,23 @@ TEST_F(Run, ConfirmedThenQuitEndsWithCodeZeroAndOneLogLine) {
     EXPECT_EQ(dialogs[1].result, DIALOG_OK);
     EXPECT_EQ(consoleOpened, 1);
     EXPECT_EQ(consoleClosed, 1);
+}
+
+TEST_F(Run, TheBuiltInLevelDrawsWithSixteenDepthBitsALevelFileWithTwentyFour) {
+    directory.copyAssets();
+    GLint depthBits = 0;
+    beforePass = [this](int pass, Program&) {
+        if (pass == 2) {
+            platform->headlessWindow.keyDown(VK_ESCAPE);
+        }
+    };
+    afterFrame = [&](int, Program&) { glGetIntegerv(GL_DEPTH_BITS, &depthBits); };
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(depthBits, 16);
+    mapPath = std::string(SANDREL_TEST_MAPS) + "/two_rooms.map";
+    depthBits = 0;
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(depthBits, 24);
 }
 
 TEST_F(Run, CancelledStartBuildsNothingAndWritesNoLogLine) {

@@ -12,6 +12,7 @@
 //   every triangle, sky and hidden faces white and the rest black, over a grey clear: its white
 //   pixels are the only ones allowed to stay clear. The poses keep the camera's sphere clear of
 //   the walls, as the player's is, so that the near plane never cuts into a wall.
+#include "app/MainWindow.h"
 #include "level/Csg.h"
 #include "level/MapWorld.h"
 #include "level/OpenSpace.h"
@@ -38,9 +39,6 @@ namespace {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
-// The depth-tested pictures decide which face is nearest: with 16 bits a face a few hundredths
-// of a unit behind another a hundred units away gets the same depth and can win the pixel.
-constexpr int DEPTH_BITS = 24;
 constexpr int ID_POSES = 500;
 constexpr int PICTURE_POSES = 100;
 // Room around each pose for the camera sphere (radius 1) and the near plane (0.8 ahead).
@@ -90,7 +88,7 @@ protected:
         if (!std::filesystem::exists(path)) {
             GTEST_SKIP() << path << " is not here";
         }
-        ASSERT_TRUE(gl.create(WIDTH, HEIGHT, DEPTH_BITS));
+        ASSERT_TRUE(gl.create(WIDTH, HEIGHT, LEVEL_FILE_PIXEL_FORMAT.depthBits));
         setupGL();
         resizeView(WIDTH, HEIGHT);
         std::vector<MapMessage> messages;

@@ -64,7 +64,8 @@ void HeadlessWindow::restoreDisplayMode() {
     fullScreen = false;
 }
 
-int HeadlessWindow::choosePixelFormat(const PixelFormat&) {
+int HeadlessWindow::choosePixelFormat(const PixelFormat& format) {
+    depthBits = format.depthBits;
     return failures.pixelFormat ? 0 : 1;
 }
 
@@ -73,7 +74,7 @@ bool HeadlessWindow::setPixelFormat(int index) {
 }
 
 bool HeadlessWindow::createContext() {
-    return !failures.context && gl.create(bufferWidth, bufferHeight, 16);
+    return !failures.context && gl.create(bufferWidth, bufferHeight, depthBits);
 }
 
 bool HeadlessWindow::makeCurrent() {

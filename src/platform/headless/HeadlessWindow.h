@@ -79,6 +79,8 @@ private:
 
     int bufferWidth;
     int bufferHeight;
+    // Of the pixel format last chosen.
+    int depthBits = 16;
     HeadlessFailures failures;
     WindowProcedure* procedure = nullptr;
     const WindowIcon* classIcon = nullptr;
