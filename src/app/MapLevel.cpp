@@ -54,6 +54,7 @@ bool loadMapLevel(Program& program) {
     }
     MapWorld map;
     buildMapWorld(level, map, program.world);
+    indexLeaves(program.world.tree);
     surfaces.apply(program.world, map);
     lightMapLevel(program, level, map);
     collectCollisionPolygons(program);

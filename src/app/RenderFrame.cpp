@@ -29,20 +29,9 @@ void markVisibleLeavesAndNote(Program& program) {
     markVisibleLeaves(program.world.tree, program.currentLeaf, currentCameraOf(program),
                       program.frustum);
     const BspTree& tree = program.world.tree;
-    // The leaves by id in one array, taken from the leaf list once: on a level of thousands of
-    // leaves a walk along the list's chain each frame waited on one node after another.
-    std::vector<BspNode*>& leaves = program.leavesById;
-    if (leaves.size() != static_cast<size_t>(tree.leafCount)) {
-        leaves.assign(static_cast<size_t>(tree.leafCount), nullptr);
-        tree.leafList.forEach([&](const NodeRef& ref) {
-            if (ref.key >= 1 && ref.key <= tree.leafCount) {
-                leaves[ref.key - 1] = ref.node;
-            }
-        });
-    }
     program.visibleLeaves.clear();
     for (int id = 1; id <= tree.leafCount; ++id) {
-        const BspNode* leaf = leaves[id - 1];
+        const BspNode* leaf = findLeafNode(tree, id);
         if (leaf != nullptr && leaf->visible) {
             program.visibleLeaves.push_back(id);
         }
