@@ -87,7 +87,8 @@ BenchProgram& preparedAt(const BenchLevel& benchLevel, const Pose& pose) {
     camera.applyView();
     program.currentLeaf = findLeaf(camera.position, *program.world.root);
     updateFrustum(program.frustum);
-    markVisibleLeaves(program.world.tree, program.currentLeaf, camera, program.frustum);
+    markVisibleLeaves(program.world.tree, program.currentLeaf, camera, program.frustum,
+                      &program.visibleLeaves);
     return bench;
 }
 
@@ -234,8 +235,10 @@ void stageMarkVisibleLeaves(benchmark::State& state, const BenchLevel& benchLeve
                             const Pose& pose) {
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
+    // With the list of marked leaves, as the frame takes it.
     for (auto _ : state) {
-        markVisibleLeaves(program.world.tree, program.currentLeaf, bench.camera(), program.frustum);
+        markVisibleLeaves(program.world.tree, program.currentLeaf, bench.camera(), program.frustum,
+                          &program.visibleLeaves);
         benchmark::ClobberMemory();
     }
     int visible = 0;

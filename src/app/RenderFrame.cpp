@@ -27,15 +27,7 @@ void updateLights(Program& program) {
 // Marks the leaves the camera sees and notes them before the drawer clears the marks again.
 void markVisibleLeavesAndNote(Program& program) {
     markVisibleLeaves(program.world.tree, program.currentLeaf, currentCameraOf(program),
-                      program.frustum);
-    const BspTree& tree = program.world.tree;
-    program.visibleLeaves.clear();
-    for (int id = 1; id <= tree.leafCount; ++id) {
-        const BspNode* leaf = findLeafNode(tree, id);
-        if (leaf != nullptr && leaf->visible) {
-            program.visibleLeaves.push_back(id);
-        }
-    }
+                      program.frustum, &program.visibleLeaves);
 }
 
 LevelTree levelOf(const Program& program) {

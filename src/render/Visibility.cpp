@@ -73,6 +73,8 @@ constexpr int EXACT_ENTRIES = 2;
 // One leaf's entries in the walk numbered walkNumber.
 struct LeafEntries {
     std::uint32_t walkNumber = 0;
+    // Whether the leaf is on the walk's list of marked leaves.
+    bool listed = false;
     int exact = 0;
     // The windows of the entries beyond the exact ones, joined, and the rectangle the flood
     // last followed from the leaf.
@@ -96,6 +98,8 @@ struct Walk {
     std::vector<LeafEntries>& entries;
     // The leaves the flood has yet to follow, first in first out from index next.
     std::vector<BspNode*>& queue;
+    // The leaves marked so far, when the caller asked for them.
+    std::vector<int>* marked;
     std::uint32_t number;
 };
 
@@ -111,6 +115,18 @@ LeafEntries& entriesOf(const Walk& walk, int leafId) {
         entries.walkNumber = walk.number;
     }
     return entries;
+}
+
+void mark(const Walk& walk, BspNode& leaf) {
+    leaf.visible = true;
+    if (!walk.marked) {
+        return;
+    }
+    LeafEntries& entries = entriesOf(walk, leaf.id);
+    if (!entries.listed) {
+        entries.listed = true;
+        walk.marked->push_back(leaf.id);
+    }
 }
 
 // Grid steps per unit of x / depth and y / depth.
@@ -242,7 +258,7 @@ void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
 // view on the screen.
 void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const ClipPlanes& view,
                const ScreenRect& rect, int depth) {
-    leaf.visible = true;
+    mark(walk, leaf);
     if (depth >= MAX_WALK_DEPTH) {
         return;
     }
@@ -307,13 +323,13 @@ void flood(const Walk& walk) {
                 return true;
             }
             if (nearPortal(walk.eye, portal)) {
-                neighbour->visible = true;
+                mark(walk, *neighbour);
                 widen(walk, *neighbour, rect);
                 return true;
             }
             Window window;
             if (clipToView(portal, view, window)) {
-                neighbour->visible = true;
+                mark(walk, *neighbour);
                 widen(walk, *neighbour, screenRect(walk, window));
             }
             return true;
@@ -325,7 +341,10 @@ void flood(const Walk& walk) {
 } // namespace
 
 void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camera,
-                       const Frustum& frustum) {
+                       const Frustum& frustum, std::vector<int>* marked) {
+    if (marked) {
+        marked->clear();
+    }
     BspNode* leaf = findLeafNode(tree, currentLeaf);
     if (!leaf) {
         return;
@@ -353,8 +372,12 @@ void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camer
     }
     const Vector up = camera.yAxis();
     const Vector back = camera.zAxis();
-    const Walk walk{tree,  eye,         crossProduct(up, back), up, back * -1.0f, sides, entries,
-                    queue, ++walkNumber};
+    const Walk walk{
+        tree,   eye,         crossProduct(up, back), up, back * -1.0f, sides, entries, queue,
+        marked, ++walkNumber};
     enterLeaf(walk, *leaf, nullptr, view, ScreenRect{}, 0);
     flood(walk);
+    if (marked) {
+        std::sort(marked->begin(), marked->end());
+    }
 }

@@ -8,6 +8,8 @@
 #include "world/Bsp.h"
 #include "world/Portal.h"
 
+#include <vector>
+
 struct Frustum;
 struct Object;
 
@@ -25,6 +27,7 @@ inline constexpr int MAX_WALK_DEPTH = 64;
 
 // Sets visible on every leaf the camera can see through the portals, starting with currentLeaf
 // (the id findLeaf gave for the camera's position). frustum must have been updated for the same
-// camera this frame. Flags already set stay set.
+// camera this frame. Flags already set stay set. When marked is given it is cleared and then
+// receives the id of every leaf the walk marks, ascending and each once.
 void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camera,
-                       const Frustum& frustum);
+                       const Frustum& frustum, std::vector<int>* marked = nullptr);
