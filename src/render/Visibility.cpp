@@ -344,14 +344,12 @@ void followPortal(const Walk& walk, const PortalSight& sight, const ClipPlanes& 
                   const ScreenRect& rect, int depth);
 
 // Marks the leaf and follows each of its portals that the view lets through; rect bounds the
-// view on the screen. A leaf entered too often goes to the flood with rect instead.
+// view on the screen. A leaf entered too often, or at the end of a chain as long as the stack
+// allows, goes to the flood with rect instead.
 void enterLeaf(const Walk& walk, BspNode& leaf, const ClipPlanes& view, const ScreenRect& rect,
                int depth) {
     mark(walk, leaf);
-    if (depth >= MAX_WALK_DEPTH) {
-        return;
-    }
-    if (++entriesOf(walk, leaf.id).exact > EXACT_ENTRIES) {
+    if (depth >= MAX_WALK_DEPTH || ++entriesOf(walk, leaf.id).exact > EXACT_ENTRIES) {
         widen(walk, leaf, rect);
         return;
     }

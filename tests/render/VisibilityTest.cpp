@@ -279,6 +279,22 @@ TEST_F(HandLevel, CyclesOfPortalsEnd) {
     EXPECT_EQ(walkFrom(2), (std::set<int>{1, 2, 3, 4}));
 }
 
+TEST_F(HandLevel, AChainLongerThanTheDepthLimitGoesOnInTheFlood) {
+    // A corridor of doors one behind the other, each seen through the one before: the chain
+    // through them is longer than the stack allows, and the leaves past its end are seen all
+    // the same.
+    const int count = MAX_WALK_DEPTH + 6;
+    addLeaves(count);
+    for (int id = 1; id < count; ++id) {
+        addPortal(id, id + 1, facing(-1, 1, -1, 1, -2.0f * float(id)));
+    }
+    std::set<int> all;
+    for (int id = 1; id <= count; ++id) {
+        all.insert(id);
+    }
+    EXPECT_EQ(walkFrom(1), all);
+}
+
 TEST_F(HandLevel, AnUnknownCurrentLeafMarksNothing) {
     addLeaves(1);
     EXPECT_TRUE(walkFrom(9).empty());
