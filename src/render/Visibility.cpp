@@ -365,6 +365,11 @@ void enterLeaf(const Walk& walk, BspNode& leaf, const ClipPlanes& view, const Sc
 
 void followPortal(const Walk& walk, const PortalSight& sight, const ClipPlanes& view,
                   const ScreenRect& rect, int depth) {
+    // The view lies within rect on the screen: a portal wholly beside it is not clipped at all
+    // (tested first, from the sight alone, as most portals a chain reaches are).
+    if (!sight.near && !overlaps(sight.rect, rect)) {
+        return;
+    }
     BspNode* next = sight.neighbour;
     // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
     // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
@@ -375,9 +380,8 @@ void followPortal(const Walk& walk, const PortalSight& sight, const ClipPlanes& 
         enterLeaf(walk, *next, view, rect, depth + 1);
         return;
     }
-    // The view lies within rect on the screen: a portal wholly beside it is not clipped at all.
     Window window;
-    if (!overlaps(sight.rect, rect) || !clipToView(*sight.portal, view, window)) {
+    if (!clipToView(*sight.portal, view, window)) {
         return;
     }
     ClipPlanes edges;
