@@ -183,8 +183,17 @@ ScreenRect rounded(const ScreenRect& rect) {
             std::ceil(rect.x1 * step) / step, std::ceil(rect.y1 * step) / step};
 }
 
+// Projections that rounding may have put on the wrong side of a bound by less than this count
+// as on it.
+constexpr float RECT_MARGIN = 1.0f / 4096.0f;
+
+// The window's extent on the screen, inside the frustum's, unrounded: a chain tests the portals
+// beyond against it, and the tighter it is the more of them it turns away.
 ScreenRect screenRect(const Walk& walk, const Window& window) {
-    return intersection(rounded(cornerBounds(walk, window.loop())), walk.screen);
+    const ScreenRect bounds = cornerBounds(walk, window.loop());
+    return intersection({bounds.x0 - RECT_MARGIN, bounds.y0 - RECT_MARGIN, bounds.x1 + RECT_MARGIN,
+                         bounds.y1 + RECT_MARGIN},
+                        walk.screen);
 }
 
 // The rectangle on the screen that the side planes bound, each through the eye: a plane whose
@@ -209,11 +218,12 @@ ScreenRect sideBounds(const ClipPlanes& sides, Vector right, Vector up, Vector f
     return rounded(rect);
 }
 
-// Joins rect to the leaf's pending rectangle and queues the leaf when that now reaches beyond
-// what the flood followed from it.
+// Joins rect, rounded, to the leaf's pending rectangle and queues the leaf when that now reaches
+// beyond what the flood followed from it.
 void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
     LeafEntries& entries = entriesOf(walk, leaf.id);
-    entries.rect = entries.pending ? joined(entries.rect, rect) : rect;
+    const ScreenRect grid = rounded(rect);
+    entries.rect = entries.pending ? joined(entries.rect, grid) : grid;
     entries.pending = true;
     if (!entries.queued && !(entries.followed && contains(entries.followedRect, entries.rect))) {
         entries.queued = true;
@@ -421,7 +431,7 @@ void flood(const Walk& walk) {
             }
             if (bounded(sight.rect)) {
                 mark(walk, neighbour);
-                widen(walk, neighbour, rounded(intersection(sight.rect, rect)));
+                widen(walk, neighbour, intersection(sight.rect, rect));
                 continue;
             }
             Window window;
