@@ -90,13 +90,8 @@ BenchProgram& preparedAt(const BenchLevel& benchLevel, const Pose& pose) {
     updateFrustum(program.frustum);
     // The walk only sets marks, and the drawer that clears them has not run since the last pose.
     program.world.tree.leafList.forEach([](const NodeRef& ref) { ref.node->visible = false; });
-    markVisibleLeaves(program.world.tree, program.currentLeaf, camera, program.frustum);
-    program.visibleLeaves.clear();
-    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        if (ref.node->visible) {
-            program.visibleLeaves.push_back(ref.key);
-        }
-    });
+    markVisibleLeaves(program.world.tree, program.currentLeaf, camera, program.frustum,
+                      &program.visibleLeaves);
     return bench;
 }
 
@@ -243,8 +238,10 @@ void stageMarkVisibleLeaves(benchmark::State& state, const BenchLevel& benchLeve
                             const Pose& pose) {
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
+    // With the list of marked leaves, as the frame takes it.
     for (auto _ : state) {
-        markVisibleLeaves(program.world.tree, program.currentLeaf, bench.camera(), program.frustum);
+        markVisibleLeaves(program.world.tree, program.currentLeaf, bench.camera(), program.frustum,
+                          &program.visibleLeaves);
         benchmark::ClobberMemory();
     }
     int visible = 0;
@@ -273,26 +270,17 @@ void stageCollision(benchmark::State& state, const BenchLevel& benchLevel, const
     camera = start;
 }
 
-// The leaves by id, to hand the bullets the visible leaves as renderFrame does.
-struct LeavesById {
-    std::vector<BspNode*> leaves;
-
-    explicit LeavesById(const BspTree& tree) : leaves(static_cast<size_t>(tree.leafCount)) {
-        tree.leafList.forEach([&](const NodeRef& ref) { leaves[ref.key - 1] = ref.node; });
-    }
-
-    BulletFrame frame(const Program& program, const LevelTree& level, const Camera& camera,
-                      bool slowBullets) const {
-        return {level, camera, slowBullets, true, &program.visibleLeaves, &leaves};
-    }
-};
+// The bullets see the frame's visible leaves, as renderFrame hands them over.
+BulletFrame bulletFrame(const Program& program, const LevelTree& level, const Camera& camera,
+                        bool slowBullets) {
+    return {level, camera, slowBullets, true, &program.visibleLeaves};
+}
 
 void stageBulletsIdle(benchmark::State& state, const BenchLevel& benchLevel, const Pose& pose) {
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
-    const LeavesById byId(program.world.tree);
-    const BulletFrame frame = byId.frame(program, level, bench.camera(), false);
+    const BulletFrame frame = bulletFrame(program, level, bench.camera(), false);
     for (auto _ : state) {
         updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
     }
@@ -331,8 +319,7 @@ void stageBulletsInFlight(benchmark::State& state, const BenchLevel& benchLevel,
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
-    const LeavesById byId(program.world.tree);
-    const BulletFrame frame = byId.frame(program, level, bench.camera(), true);
+    const BulletFrame frame = bulletFrame(program, level, bench.camera(), true);
     const int systemsBefore = program.particleManager.systemCount;
     int frames = 0;
     for (auto _ : state) {
@@ -356,8 +343,7 @@ void stageBulletsSearching(benchmark::State& state, const BenchLevel& benchLevel
     BenchProgram& bench = preparedAt(benchLevel, pose);
     Program& program = *bench.program;
     const LevelTree level{*program.world.root, program.world.tree};
-    const LeavesById byId(program.world.tree);
-    const BulletFrame frame = byId.frame(program, level, bench.camera(), true);
+    const BulletFrame frame = bulletFrame(program, level, bench.camera(), true);
     const int systemsBefore = program.particleManager.systemCount;
     for (auto _ : state) {
         fireFan(program, bench.camera());

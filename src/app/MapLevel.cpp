@@ -55,8 +55,6 @@ bool loadMapLevel(Program& program) {
     }
     MapWorld map;
     buildMapWorld(level, map, program.world);
-    // The drawer's leaf-id ranges, as the built-in world's build notes them.
-    noteLeafRanges(*program.world.root);
     surfaces.apply(program.world, map);
     lightMapLevel(program, level, map);
     collectCollisionPolygons(program);

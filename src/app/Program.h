@@ -114,8 +114,6 @@ struct Program {
     // This frame: the leaf holding the camera and the leaves the portal walk marked visible.
     int currentLeaf = 0;
     std::vector<int> visibleLeaves;
-    // The world's leaves by id (index id − 1), filled from the leaf list on the first frame.
-    std::vector<BspNode*> leavesById;
     // The leaves the drawer visits: the visible ones and those holding live particles.
     std::vector<int> drawnLeaves;
     // The flashes this frame drew.

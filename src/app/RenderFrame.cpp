@@ -36,26 +36,7 @@ void updateLights(Program& program) {
 // Marks the leaves the camera sees and notes them before the drawer clears the marks again.
 void markVisibleLeavesAndNote(Program& program) {
     markVisibleLeaves(program.world.tree, program.currentLeaf, currentCameraOf(program),
-                      program.frustum);
-    const BspTree& tree = program.world.tree;
-    // The leaves by id in one array, taken from the leaf list once: on a level of thousands of
-    // leaves a walk along the list's chain each frame waited on one node after another.
-    std::vector<BspNode*>& leaves = program.leavesById;
-    if (leaves.size() != static_cast<size_t>(tree.leafCount)) {
-        leaves.assign(static_cast<size_t>(tree.leafCount), nullptr);
-        tree.leafList.forEach([&](const NodeRef& ref) {
-            if (ref.key >= 1 && ref.key <= tree.leafCount) {
-                leaves[ref.key - 1] = ref.node;
-            }
-        });
-    }
-    program.visibleLeaves.clear();
-    for (int id = 1; id <= tree.leafCount; ++id) {
-        const BspNode* leaf = leaves[id - 1];
-        if (leaf != nullptr && leaf->visible) {
-            program.visibleLeaves.push_back(id);
-        }
-    }
+                      program.frustum, &program.visibleLeaves);
 }
 
 LevelTree levelOf(const Program& program) {
@@ -64,12 +45,8 @@ LevelTree levelOf(const Program& program) {
 
 void updateBulletsFromCamera(Program& program) {
     const LevelTree level = levelOf(program);
-    const BulletFrame frame{level,
-                            currentCameraOf(program),
-                            program.slowBullets,
-                            program.burnDecals,
-                            &program.visibleLeaves,
-                            &program.leavesById};
+    const BulletFrame frame{level, currentCameraOf(program), program.slowBullets,
+                            program.burnDecals, &program.visibleLeaves};
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }
 

@@ -251,25 +251,11 @@ void dumpParticles(JsonLine& line, const Program& program) {
     line.integers("liveParticles", live);
 }
 
-// Leaf records by id − 1 (null for an id the list lacks), from one walk along the leaf list
-// rather than a lookup per id, which levels of thousands of leaves could not afford.
-std::vector<const BspNode*> leavesById(const Program& program) {
-    std::vector<const BspNode*> leaves(static_cast<size_t>(program.world.tree.leafCount), nullptr);
-    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        if (ref.key >= 1 && ref.key <= program.world.tree.leafCount &&
-            leaves[static_cast<size_t>(ref.key - 1)] == nullptr) {
-            leaves[static_cast<size_t>(ref.key - 1)] = ref.node;
-        }
-    });
-    return leaves;
-}
-
 // The decal count of every leaf, leaf 1 first.
 void dumpDecals(JsonLine& line, const Program& program) {
     std::vector<int> decals;
-    const std::vector<const BspNode*> leaves = leavesById(program);
     for (int id = 1; id <= program.world.tree.leafCount; ++id) {
-        const BspNode* leaf = leaves[static_cast<size_t>(id - 1)];
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
         decals.push_back(leaf != nullptr ? leaf->decalCount : 0);
     }
     line.integers("decals", decals);
@@ -282,9 +268,8 @@ void dumpDecalRecords(JsonLine& line, const Program& program) {
         const Decal* decal;
     };
     std::vector<Placed> placed;
-    const std::vector<const BspNode*> leaves = leavesById(program);
     for (int id = 1; id <= program.world.tree.leafCount; ++id) {
-        const BspNode* leaf = leaves[static_cast<size_t>(id - 1)];
+        const BspNode* leaf = findLeafNode(program.world.tree, id);
         for (int key = 1; leaf != nullptr && key <= leaf->decalCount; ++key) {
             if (const Decal* decal = leaf->decals.find(key)) {
                 placed.push_back({id, decal});

@@ -92,12 +92,10 @@ bool isInView(const ViewPlanes& view, const Camera& camera, Vector point) {
 
 // Calls visit(id, leaf) for every leaf marked visible, in id order.
 template <typename Visit> void forEachVisibleLeaf(const BulletFrame& frame, const Visit& visit) {
-    if (frame.visibleLeaves && frame.leavesById &&
-        frame.leavesById->size() == static_cast<size_t>(frame.level.tree.leafCount)) {
-        const std::vector<BspNode*>& leaves = *frame.leavesById;
+    if (frame.visibleLeaves) {
         for (const int id : *frame.visibleLeaves) {
-            BspNode* leaf = leaves[static_cast<size_t>(id - 1)];
-            if (leaf->visible) {
+            BspNode* leaf = findLeafNode(frame.level.tree, id);
+            if (leaf && leaf->visible) {
                 visit(id, leaf);
             }
         }

@@ -79,11 +79,10 @@ struct BulletFrame {
     bool slowBullets = false;
     // New decals are burn marks when set, bullet holes otherwise.
     bool burnDecals = true;
-    // When both are given, the target search visits only the leaves in visibleLeaves (the ids
-    // the walk marked, ascending), found in leavesById (index id − 1), instead of walking the
-    // whole leaf list: a level file has thousands of leaves and sees a few hundred.
+    // When given, the target search visits only these leaves (the ids the walk marked,
+    // ascending), found through the tree's index, instead of walking the whole leaf list: a
+    // level file has thousands of leaves and sees a few hundred.
     const std::vector<int>* visibleLeaves = nullptr;
-    const std::vector<BspNode*>* leavesById = nullptr;
 };
 
 // Start-up, after the texture table is loaded: gives every bullet its box mesh (textured with

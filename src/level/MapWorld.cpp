@@ -254,6 +254,9 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
         stack.push_back(node->back.get());
     }
     tree.nodeList.forEach([&](NodeRef& ref) { ref.node = inner[ref.key - 1]; });
+    indexLeaves(tree);
+    // The drawer's leaf-id ranges, as the built-in world's build notes them.
+    noteLeafRanges(*world.root);
 
     std::vector<std::vector<Portal*>> copies(level.leaves.size());
     for (size_t p = 0; p < level.portals.size(); ++p) {

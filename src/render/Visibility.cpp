@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace {
@@ -27,21 +28,6 @@ struct ClipPlanes {
 
 // A portal being clipped: its vertex positions only.
 using Window = ConvexPolygon<Vector>;
-
-// The leaves the walk has passed on its way to the current one, most recent first.
-struct ChainLink {
-    int leafId;
-    const ChainLink* previous;
-};
-
-bool onChain(const ChainLink* link, int leafId) {
-    for (; link; link = link->previous) {
-        if (link->leafId == leafId) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A window's extent on the screen: the bounds of its corners' x / depth and y / depth in the
 // camera's axes. A window reaching back to the eye's own plane is unbounded.
@@ -73,7 +59,15 @@ constexpr int EXACT_ENTRIES = 2;
 // One leaf's entries in the walk numbered walkNumber.
 struct LeafEntries {
     std::uint32_t walkNumber = 0;
+    // Whether the leaf is on the walk's list of marked leaves.
+    bool listed = false;
+    // Where the leaf's portal sights start in the walk's table and how many there are; none
+    // made yet while firstSight is negative.
+    int firstSight = -1;
+    int sightCount = 0;
     int exact = 0;
+    // Whether the chain of portals being followed has passed the leaf.
+    bool onChain = false;
     // The windows of the entries beyond the exact ones, joined, and the rectangle the flood
     // last followed from the leaf.
     bool pending = false;
@@ -81,6 +75,18 @@ struct LeafEntries {
     bool followed = false;
     ScreenRect followedRect;
     bool queued = false;
+};
+
+// One portal of a leaf as the walk's eye sees it, worked out the first time the walk needs the
+// leaf's portals: a leaf is entered several times in one walk, and the eye does not move.
+struct PortalSight {
+    const Portal* portal;
+    BspNode* neighbour;
+    // Whether the eye is within NEAR_PORTAL_DISTANCE of the portal's polygon.
+    bool near;
+    // The bounds of the portal's corners on the screen, unbounded when a corner lies on or
+    // behind the eye's plane.
+    ScreenRect rect;
 };
 
 // What stays the same for one walk.
@@ -91,11 +97,17 @@ struct Walk {
     Vector right;
     Vector up;
     Vector forward;
-    // The frustum's four side planes, which bound every rectangle's pyramid.
+    // The frustum's four side planes, which bound every rectangle's pyramid, and the rectangle
+    // they bound on the screen, which holds every rectangle of the walk.
     const ClipPlanes& sides;
+    ScreenRect screen;
     std::vector<LeafEntries>& entries;
     // The leaves the flood has yet to follow, first in first out from index next.
     std::vector<BspNode*>& queue;
+    // The sights of every leaf whose portals the walk has looked at, each leaf's together.
+    std::vector<PortalSight>& sights;
+    // The leaves marked so far, when the caller asked for them.
+    std::vector<int>* marked;
     std::uint32_t number;
 };
 
@@ -113,36 +125,105 @@ LeafEntries& entriesOf(const Walk& walk, int leafId) {
     return entries;
 }
 
+void mark(const Walk& walk, BspNode& leaf) {
+    leaf.visible = true;
+    if (!walk.marked) {
+        return;
+    }
+    LeafEntries& entries = entriesOf(walk, leaf.id);
+    if (!entries.listed) {
+        entries.listed = true;
+        walk.marked->push_back(leaf.id);
+    }
+}
+
 // Grid steps per unit of x / depth and y / depth.
 constexpr float RECT_STEPS = 16.0f;
 
-ScreenRect screenRect(const Walk& walk, const Window& window) {
+// The bounds of the corners' projections; unbounded when one lies on or behind the eye's plane.
+template <typename V> ScreenRect cornerBounds(const Walk& walk, std::span<const V> corners) {
     ScreenRect rect{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                     -std::numeric_limits<float>::infinity(),
                     -std::numeric_limits<float>::infinity()};
-    for (int i = 0; i < window.count; ++i) {
-        const Vector toCorner = window.vertices[i] - walk.eye;
+    for (const V& corner : corners) {
+        const Vector toCorner = positionOf(corner) - walk.eye;
         const float depth = dotProduct(toCorner, walk.forward);
-        if (depth <= DEGENERATE_EDGE_SINE * magnitude(toCorner)) {
+        if (depth <= 0.0f || depth * depth <= DEGENERATE_EDGE_SINE * DEGENERATE_EDGE_SINE *
+                                                  dotProduct(toCorner, toCorner)) {
             return ScreenRect{};
         }
-        const float x = dotProduct(toCorner, walk.right) / depth;
-        const float y = dotProduct(toCorner, walk.up) / depth;
+        const float perDepth = 1.0f / depth;
+        const float x = dotProduct(toCorner, walk.right) * perDepth;
+        const float y = dotProduct(toCorner, walk.up) * perDepth;
         rect = {std::min(rect.x0, x), std::min(rect.y0, y), std::max(rect.x1, x),
                 std::max(rect.y1, y)};
     }
-    // Rounded outwards to a grid, so that the flood's rectangles grow in whole steps and a
-    // cycle of portals stops widening them after a few.
+    return rect;
+}
+
+// Whether the two rectangles share a point (an unbounded one shares one with everything).
+bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+bool bounded(const ScreenRect& rect) {
+    return std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) &&
+           std::isfinite(rect.y1);
+}
+
+ScreenRect intersection(const ScreenRect& a, const ScreenRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Rounded outwards to a grid, so that the flood's rectangles grow in whole steps and a cycle of
+// portals stops widening them after a few.
+ScreenRect rounded(const ScreenRect& rect) {
     const float step = RECT_STEPS;
     return {std::floor(rect.x0 * step) / step, std::floor(rect.y0 * step) / step,
             std::ceil(rect.x1 * step) / step, std::ceil(rect.y1 * step) / step};
 }
 
-// Joins rect to the leaf's pending rectangle and queues the leaf when that now reaches beyond
-// what the flood followed from it.
+// Projections that rounding may have put on the wrong side of a bound by less than this count
+// as on it.
+constexpr float RECT_MARGIN = 1.0f / 4096.0f;
+
+// The window's extent on the screen, inside the frustum's, unrounded: a chain tests the portals
+// beyond against it, and the tighter it is the more of them it turns away.
+ScreenRect screenRect(const Walk& walk, const Window& window) {
+    const ScreenRect bounds = cornerBounds(walk, window.loop());
+    return intersection({bounds.x0 - RECT_MARGIN, bounds.y0 - RECT_MARGIN, bounds.x1 + RECT_MARGIN,
+                         bounds.y1 + RECT_MARGIN},
+                        walk.screen);
+}
+
+// The rectangle on the screen that the side planes bound, each through the eye: a plane whose
+// normal n has n · p ≥ 0 inside bounds x / depth on one side when it has no part along up, and
+// y / depth when it has none along right. A plane tilted otherwise bounds nothing here.
+ScreenRect sideBounds(const ClipPlanes& sides, Vector right, Vector up, Vector forward) {
+    ScreenRect rect;
+    constexpr float TILT = 1e-3f;
+    for (int k = 0; k < sides.count; ++k) {
+        const Vector normal = sides.planes[k].normal;
+        const float along = dotProduct(normal, forward);
+        const float across = dotProduct(normal, right);
+        const float upwards = dotProduct(normal, up);
+        if (std::fabs(upwards) <= TILT * std::fabs(across)) {
+            const float bound = -along / across;
+            (across > 0.0f ? rect.x0 : rect.x1) = bound;
+        } else if (std::fabs(across) <= TILT * std::fabs(upwards)) {
+            const float bound = -along / upwards;
+            (upwards > 0.0f ? rect.y0 : rect.y1) = bound;
+        }
+    }
+    return rounded(rect);
+}
+
+// Joins rect, rounded, to the leaf's pending rectangle and queues the leaf when that now reaches
+// beyond what the flood followed from it.
 void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
     LeafEntries& entries = entriesOf(walk, leaf.id);
-    entries.rect = entries.pending ? joined(entries.rect, rect) : rect;
+    const ScreenRect grid = rounded(rect);
+    entries.rect = entries.pending ? joined(entries.rect, grid) : grid;
     entries.pending = true;
     if (!entries.queued && !(entries.followed && contains(entries.followedRect, entries.rect))) {
         entries.queued = true;
@@ -168,12 +249,13 @@ void buildRectPlanes(const Walk& walk, const ScreenRect& rect, ClipPlanes& plane
 // of the region the polygon covers in it (each edge line moved outwards by the distance).
 bool nearPortal(Vector eye, const Portal& portal) {
     const Vector normal = portalNormal(portal);
-    const float normalLength = magnitude(normal);
-    if (normalLength == 0.0f) {
+    const float normalSquared = dotProduct(normal, normal);
+    if (normalSquared == 0.0f) {
         return false;
     }
-    const Vector v0 = portal.vertices[0].position;
-    if (std::fabs(dotProduct(normal, eye - v0)) >= NEAR_PORTAL_DISTANCE * normalLength) {
+    // Squared, so that the common case, a portal far from the eye, costs no root.
+    const float distance = dotProduct(normal, eye - portal.vertices[0].position);
+    if (distance * distance >= NEAR_PORTAL_DISTANCE * NEAR_PORTAL_DISTANCE * normalSquared) {
         return false;
     }
     for (int i = 0, h = portal.vertexCount() - 1; i < portal.vertexCount(); h = i++) {
@@ -235,58 +317,95 @@ void buildEdgePlanes(Vector eye, const Window& window, ClipPlanes& edges) {
     }
 }
 
-void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
-                  const ClipPlanes& view, const ScreenRect& rect, int depth);
+struct SightRange {
+    int first;
+    int count;
+};
 
-// Marks the leaf and follows each of its portals that the view lets through; rect bounds the
-// view on the screen.
-void enterLeaf(const Walk& walk, BspNode& leaf, const ChainLink* chain, const ClipPlanes& view,
-               const ScreenRect& rect, int depth) {
-    leaf.visible = true;
-    if (depth >= MAX_WALK_DEPTH) {
-        return;
+// The sights of the leaf's portals of keys 1 … portalCount that lead somewhere and have a
+// polygon, made on the first call in a walk.
+SightRange sightsOf(const Walk& walk, BspNode& leaf) {
+    {
+        const LeafEntries& entries = entriesOf(walk, leaf.id);
+        if (entries.firstSight >= 0) {
+            return {entries.firstSight, entries.sightCount};
+        }
     }
-    if (++entriesOf(walk, leaf.id).exact > EXACT_ENTRIES) {
-        widen(walk, leaf, rect);
-        return;
-    }
-    const ChainLink link{leaf.id, chain};
-    // The portals of keys 1 … portalCount, in one walk along the list.
+    const int first = static_cast<int>(walk.sights.size());
+    // In one walk along the list.
     leaf.portals.forEach([&](const Portal& portal) {
         if (portal.key > leaf.portalCount) {
             return false;
         }
-        if (portal.neighbourLeaf) {
-            followPortal(walk, portal, link, view, rect, depth);
+        if (!portal.neighbourLeaf || portal.vertexCount() < 3) {
+            return true;
         }
+        walk.sights.push_back({&portal, portal.neighbourLeaf, nearPortal(walk.eye, portal),
+                               cornerBounds(walk, portal.loop())});
         return true;
     });
+    LeafEntries& entries = entriesOf(walk, leaf.id);
+    entries.firstSight = first;
+    entries.sightCount = static_cast<int>(walk.sights.size()) - first;
+    return {entries.firstSight, entries.sightCount};
 }
 
-void followPortal(const Walk& walk, const Portal& portal, const ChainLink& link,
-                  const ClipPlanes& view, const ScreenRect& rect, int depth) {
-    BspNode* next = portal.neighbourLeaf;
-    // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
-    // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
-    if (onChain(&link, next->id)) {
+void followPortal(const Walk& walk, const PortalSight& sight, const ClipPlanes& view,
+                  const ScreenRect& rect, int depth);
+
+// Marks the leaf and follows each of its portals that the view lets through; rect bounds the
+// view on the screen. A leaf entered too often, or at the end of a chain as long as the stack
+// allows, goes to the flood with rect instead.
+void enterLeaf(const Walk& walk, BspNode& leaf, const ClipPlanes& view, const ScreenRect& rect,
+               int depth) {
+    mark(walk, leaf);
+    if (depth >= MAX_WALK_DEPTH || ++entriesOf(walk, leaf.id).exact > EXACT_ENTRIES) {
+        widen(walk, leaf, rect);
         return;
     }
-    if (nearPortal(walk.eye, portal)) {
-        enterLeaf(walk, *next, &link, view, rect, depth + 1);
+    const SightRange sights = sightsOf(walk, leaf);
+    entriesOf(walk, leaf.id).onChain = true;
+    for (int i = sights.first; i < sights.first + sights.count; ++i) {
+        // A copy: the walk beyond adds sights to the table, which may move it.
+        const PortalSight sight = walk.sights[static_cast<size_t>(i)];
+        followPortal(walk, sight, view, rect, depth);
+    }
+    entriesOf(walk, leaf.id).onChain = false;
+}
+
+void followPortal(const Walk& walk, const PortalSight& sight, const ClipPlanes& view,
+                  const ScreenRect& rect, int depth) {
+    // The view lies within rect on the screen: a portal wholly beside it is not clipped at all
+    // (tested first, from the sight alone, as most portals a chain reaches are).
+    if (!sight.near && !overlaps(sight.rect, rect)) {
+        return;
+    }
+    BspNode* next = sight.neighbour;
+    // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
+    // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
+    if (entriesOf(walk, next->id).onChain) {
+        return;
+    }
+    if (sight.near) {
+        enterLeaf(walk, *next, view, rect, depth + 1);
         return;
     }
     Window window;
-    if (!clipToView(portal, view, window)) {
+    if (!clipToView(*sight.portal, view, window)) {
         return;
     }
     ClipPlanes edges;
     buildEdgePlanes(walk.eye, window, edges);
-    enterLeaf(walk, *next, &link, edges, screenRect(walk, window), depth + 1);
+    enterLeaf(walk, *next, edges, screenRect(walk, window), depth + 1);
 }
 
 // The flood: each queued leaf's rectangle followed through every portal, each neighbour widened
-// by its window's rectangle. Rectangles only grow, in whole grid steps, and a leaf is queued
-// again only when its own has grown past what was followed, so the flood ends.
+// by the part of the rectangle the portal covers: the portal's own rectangle cut by the leaf's,
+// or for a portal reaching back past the eye's plane, the rectangle of its window clipped by the
+// leaf's pyramid. Both cover the window, rounded outwards once from the portal's corners, so a
+// rectangle never creeps past what its portals show. Rectangles only grow, in whole grid steps,
+// and a leaf is queued again only when its own has grown past what was followed, so the flood
+// ends.
 void flood(const Walk& walk) {
     for (size_t next = 0; next < walk.queue.size(); ++next) {
         BspNode& leaf = *walk.queue[next];
@@ -298,26 +417,29 @@ void flood(const Walk& walk) {
         entries.followedRect = rect;
         ClipPlanes view;
         buildRectPlanes(walk, rect, view);
-        leaf.portals.forEach([&](const Portal& portal) {
-            if (portal.key > leaf.portalCount) {
-                return false;
+        const SightRange sights = sightsOf(walk, leaf);
+        for (int i = sights.first; i < sights.first + sights.count; ++i) {
+            const PortalSight sight = walk.sights[static_cast<size_t>(i)];
+            BspNode& neighbour = *sight.neighbour;
+            if (sight.near) {
+                mark(walk, neighbour);
+                widen(walk, neighbour, rect);
+                continue;
             }
-            BspNode* neighbour = portal.neighbourLeaf;
-            if (!neighbour) {
-                return true;
+            if (!overlaps(sight.rect, rect)) {
+                continue;
             }
-            if (nearPortal(walk.eye, portal)) {
-                neighbour->visible = true;
-                widen(walk, *neighbour, rect);
-                return true;
+            if (bounded(sight.rect)) {
+                mark(walk, neighbour);
+                widen(walk, neighbour, intersection(sight.rect, rect));
+                continue;
             }
             Window window;
-            if (clipToView(portal, view, window)) {
-                neighbour->visible = true;
-                widen(walk, *neighbour, screenRect(walk, window));
+            if (clipToView(*sight.portal, view, window)) {
+                mark(walk, neighbour);
+                widen(walk, neighbour, screenRect(walk, window));
             }
-            return true;
-        });
+        }
     }
     walk.queue.clear();
 }
@@ -325,7 +447,10 @@ void flood(const Walk& walk) {
 } // namespace
 
 void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camera,
-                       const Frustum& frustum) {
+                       const Frustum& frustum, std::vector<int>* marked) {
+    if (marked) {
+        marked->clear();
+    }
     BspNode* leaf = findLeafNode(tree, currentLeaf);
     if (!leaf) {
         return;
@@ -347,14 +472,21 @@ void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camer
     // Kept from walk to walk, so that a steady frame allocates nothing.
     static std::vector<LeafEntries> entries;
     static std::vector<BspNode*> queue;
+    static std::vector<PortalSight> sights;
     static std::uint32_t walkNumber = 0;
     if (entries.size() <= static_cast<size_t>(tree.leafCount)) {
         entries.resize(static_cast<size_t>(tree.leafCount) + 1);
     }
+    sights.clear();
     const Vector up = camera.yAxis();
-    const Vector back = camera.zAxis();
-    const Walk walk{tree,  eye,         crossProduct(up, back), up, back * -1.0f, sides, entries,
-                    queue, ++walkNumber};
-    enterLeaf(walk, *leaf, nullptr, view, ScreenRect{}, 0);
+    const Vector right = crossProduct(up, camera.zAxis());
+    const Vector forward = camera.zAxis() * -1.0f;
+    const Walk walk{
+        tree,    eye,   right,  up,     forward,     sides, sideBounds(sides, right, up, forward),
+        entries, queue, sights, marked, ++walkNumber};
+    enterLeaf(walk, *leaf, view, walk.screen, 0);
     flood(walk);
+    if (marked) {
+        std::sort(marked->begin(), marked->end());
+    }
 }

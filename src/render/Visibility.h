@@ -8,6 +8,8 @@
 #include "world/Bsp.h"
 #include "world/Portal.h"
 
+#include <vector>
+
 struct Frustum;
 struct Object;
 
@@ -17,14 +19,15 @@ struct Object;
 // is a sphere that walks through portals all the time, so this is the common case at a doorway.
 inline constexpr float NEAR_PORTAL_DISTANCE = 1.0f;
 
-// Chains of portals longer than this end early. A chain never enters a leaf it has already
-// passed, so it is at most as long as the level has leaves (7 in the built-in level); the limit
-// only bounds the stack (a few kilobytes a step) for a level with more leaves in one line of
-// sight than this, where it would stop the walk short.
+// Chains of portals longer than this hand their last leaf to the flood, which follows it with
+// its window's rectangle. A chain never enters a leaf it has already passed, so it is at most as
+// long as the level has leaves (7 in the built-in level); the limit only bounds the stack (a few
+// kilobytes a step) for a level with more leaves in one line of sight than this.
 inline constexpr int MAX_WALK_DEPTH = 64;
 
 // Sets visible on every leaf the camera can see through the portals, starting with currentLeaf
 // (the id findLeaf gave for the camera's position). frustum must have been updated for the same
-// camera this frame. Flags already set stay set.
+// camera this frame. Flags already set stay set. When marked is given it is cleared and then
+// receives the id of every leaf the walk marks, ascending and each once.
 void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camera,
-                       const Frustum& frustum);
+                       const Frustum& frustum, std::vector<int>* marked = nullptr);

@@ -217,6 +217,24 @@ void registerNodes(BspTree& tree, BspNode& node) {
         current = current->back.get();
     }
     tree.leafList.insert(new NodeRef{current->id, current});
+    if (current->id >= 1) {
+        const auto index = static_cast<size_t>(current->id - 1);
+        if (tree.leavesById.size() <= index) {
+            tree.leavesById.resize(index + 1, nullptr);
+        }
+        tree.leavesById[index] = current;
+    }
+}
+
+void indexLeaves(BspTree& tree) {
+    tree.leavesById.assign(static_cast<size_t>(std::max(tree.leafCount, 0)), nullptr);
+    // Among equal keys the list finds the first, so the first one wins here too.
+    tree.leafList.forEach([&](const NodeRef& ref) {
+        if (ref.key >= 1 && ref.key <= tree.leafCount &&
+            tree.leavesById[static_cast<size_t>(ref.key - 1)] == nullptr) {
+            tree.leavesById[static_cast<size_t>(ref.key - 1)] = ref.node;
+        }
+    });
 }
 
 void noteLeafRanges(BspNode& node) {
@@ -246,6 +264,11 @@ void releaseTree(BspNode& node) {
 }
 
 BspNode* findLeafNode(const BspTree& tree, int id) {
+    if (id >= 1 && static_cast<size_t>(id) <= tree.leavesById.size()) {
+        if (BspNode* leaf = tree.leavesById[static_cast<size_t>(id - 1)]) {
+            return leaf;
+        }
+    }
     const NodeRef* ref = tree.leafList.find(id);
     return ref ? ref->node : nullptr;
 }

@@ -72,6 +72,10 @@ struct BspTree {
     int leafCount = 0;
     LinkedList<NodeRef> nodeList;
     LinkedList<NodeRef> leafList;
+    // The leaves of leafList by id (index id − 1), filled with it by registerNodes or from it by
+    // indexLeaves: a lookup by id then costs no walk along the list's chain, which on a level of
+    // thousands of leaves waits on one node after another.
+    std::vector<BspNode*> leavesById;
     // Facing decisions splitPolygon took during the build (choosing and distributing).
     int coplanarTests = 0;
     // One record per inner node, in id order.
@@ -93,7 +97,12 @@ int findLeaf(Vector point, const BspNode& node);
 // The leaf itself, found by the same descent: no walk along the leaf list.
 const BspNode& findLeafNodeAt(Vector point, const BspNode& node);
 
+// Puts every node below node (and node itself) into the tree's lists, and its leaves into
+// leavesById.
 void registerNodes(BspTree& tree, BspNode& node);
+
+// Fills leavesById from leafList, for a tree whose list was filled without registerNodes.
+void indexLeaves(BspTree& tree);
 
 // Fills firstLeafId and lastLeafId of the node and everything below it. When a subtree's leaves
 // are numbered without gaps, as a pre-order numbering gives, its range holds its leaves only.
@@ -103,6 +112,7 @@ void noteLeafRanges(BspNode& node);
 // node itself.
 void releaseTree(BspNode& node);
 
-// The leaf (or node) with the given id, or null.
+// The leaf (or node) with the given id, or null: from leavesById, or from leafList for an id
+// the index lacks.
 BspNode* findLeafNode(const BspTree& tree, int id);
 BspNode* findInnerNode(const BspTree& tree, int id);

@@ -220,8 +220,8 @@ TEST_F(BulletSearch, FindsThePlainSearchsTargetThroughTheLeafListAndTheVisibleLe
         const CompiledWorld world(path);
         ASSERT_TRUE(world.loaded());
         const BspTree& tree = world.map.world.tree;
-        std::vector<BspNode*> leavesById(static_cast<size_t>(tree.leafCount));
-        tree.leafList.forEach([&](const NodeRef& ref) { leavesById[ref.key - 1] = ref.node; });
+        const std::vector<BspNode*>& leavesById = tree.leavesById;
+        ASSERT_EQ(leavesById.size(), static_cast<size_t>(tree.leafCount));
         const std::vector<const Polygon*> triangles = world.triangles();
         std::mt19937 random(5);
         std::uniform_real_distribution<float> away(1.0f, 200.0f);
@@ -252,9 +252,8 @@ TEST_F(BulletSearch, FindsThePlainSearchsTargetThroughTheLeafListAndTheVisibleLe
             const Target expected = plainSearch(leavesById, shooter);
             found += expected.found ? 1 : 0;
 
-            const BulletFrame frames[] = {
-                {world.tree(), shooter, false, true},
-                {world.tree(), shooter, false, true, &visibleLeaves, &leavesById}};
+            const BulletFrame frames[] = {{world.tree(), shooter, false, true},
+                                          {world.tree(), shooter, false, true, &visibleLeaves}};
             BulletState* states[] = {&throughList, &throughVisible};
             for (int way = 0; way < 2; ++way) {
                 SCOPED_TRACE(way == 0 ? "through the leaf list" : "through the visible leaves");

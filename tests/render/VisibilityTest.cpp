@@ -5,8 +5,10 @@
 #include "support/GlTest.h"
 #include "world/Classify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -186,8 +188,10 @@ protected:
         leaf(from).portals.insert(portal);
     }
 
+    // The leaves marked, which the walk's own list of them must name ascending and each once.
     std::set<int> walkFrom(int leafId) {
-        markVisibleLeaves(tree, leafId, camera, frustum);
+        std::vector<int> listed{-1};
+        markVisibleLeaves(tree, leafId, camera, frustum, &listed);
         std::set<int> visible;
         for (auto& node : leaves) {
             if (node->visible) {
@@ -195,6 +199,7 @@ protected:
             }
             node->visible = 0;
         }
+        EXPECT_EQ(listed, std::vector<int>(visible.begin(), visible.end()));
         return visible;
     }
 
@@ -274,6 +279,22 @@ TEST_F(HandLevel, CyclesOfPortalsEnd) {
     EXPECT_EQ(walkFrom(2), (std::set<int>{1, 2, 3, 4}));
 }
 
+TEST_F(HandLevel, AChainLongerThanTheDepthLimitGoesOnInTheFlood) {
+    // A corridor of doors one behind the other, each seen through the one before: the chain
+    // through them is longer than the stack allows, and the leaves past its end are seen all
+    // the same.
+    const int count = MAX_WALK_DEPTH + 6;
+    addLeaves(count);
+    for (int id = 1; id < count; ++id) {
+        addPortal(id, id + 1, facing(-1, 1, -1, 1, -2.0f * float(id)));
+    }
+    std::set<int> all;
+    for (int id = 1; id <= count; ++id) {
+        all.insert(id);
+    }
+    EXPECT_EQ(walkFrom(1), all);
+}
+
 TEST_F(HandLevel, AnUnknownCurrentLeafMarksNothing) {
     addLeaves(1);
     EXPECT_TRUE(walkFrom(9).empty());
@@ -291,14 +312,29 @@ protected:
         resizeView(256, 256);
     }
 
+    // The leaves marked; the walk's list of them names each leaf it marked, ascending and once,
+    // and leaves the flags that were already set to the flags.
     std::set<int> visibleFrom(const Camera& camera) {
         Camera view = camera;
         view.applyView();
         Frustum frustum;
         updateFrustum(frustum);
         const int currentLeaf = findLeaf(camera.position, *level.world.root);
-        markVisibleLeaves(level.world.tree, currentLeaf, camera, frustum);
-        return level.takeVisible();
+        std::set<int> before;
+        for (int id = 1; id <= level.world.tree.leafCount; ++id) {
+            if (level.leaf(id).visible) {
+                before.insert(id);
+            }
+        }
+        std::vector<int> listed;
+        markVisibleLeaves(level.world.tree, currentLeaf, camera, frustum, &listed);
+        const std::set<int> visible = level.takeVisible();
+        EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+        EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+        std::set<int> named(listed.begin(), listed.end());
+        named.insert(before.begin(), before.end());
+        EXPECT_EQ(named, visible);
+        return visible;
     }
 
     LevelWorld level;

@@ -231,6 +231,48 @@ TEST(BspTree, SplitterMustDivideTheSet) {
     EXPECT_EQ(findLeaf({-0.5f, 0.5f, 0}, built.root), 2);
 }
 
+TEST(BspTree, LeavesAreFoundByIdThroughTheIndex) {
+    const BuiltInLevel level;
+    BuiltTree built(level.polygons, LEVEL_POLYGON_COUNT);
+    const BspTree& tree = built.tree;
+    ASSERT_EQ(tree.leavesById.size(), 7u);
+    for (int id = 1; id <= 7; ++id) {
+        SCOPED_TRACE(id);
+        const BspNode* leaf = tree.leavesById[id - 1];
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_TRUE(leaf->isLeaf);
+        EXPECT_EQ(leaf->id, id);
+        EXPECT_EQ(findLeafNode(tree, id), tree.leafList.find(id)->node);
+    }
+    for (const int id : {-1, 0, 8}) {
+        EXPECT_EQ(findLeafNode(tree, id), nullptr) << id;
+    }
+}
+
+TEST(BspTree, ALeafListFilledByHandIsIndexedOnRequest) {
+    // As a level file's tree comes: the list filled directly, highest key first.
+    BspTree tree;
+    BspNode leaves[3];
+    tree.leafCount = 3;
+    for (int id = 3; id >= 1; --id) {
+        leaves[id - 1].id = id;
+        leaves[id - 1].isLeaf = true;
+        tree.leafList.insert(new NodeRef{id, &leaves[id - 1]});
+    }
+    // Found through the list before the index is there, and through the index after.
+    for (const bool indexed : {false, true}) {
+        if (indexed) {
+            indexLeaves(tree);
+            ASSERT_EQ(tree.leavesById.size(), 3u);
+        }
+        for (int id = 1; id <= 3; ++id) {
+            EXPECT_EQ(findLeafNode(tree, id), &leaves[id - 1]) << id << (indexed ? " indexed" : "");
+        }
+        EXPECT_EQ(findLeafNode(tree, 4), nullptr);
+    }
+    EXPECT_EQ(tree.leavesById[1], &leaves[1]);
+}
+
 TEST(BspTree, ReleaseTreeFreesEverythingBelowTheRoot) {
     // The sanitiser build reports any leak or double free here.
     const BuiltInLevel level;
