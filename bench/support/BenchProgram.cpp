@@ -37,8 +37,10 @@ std::vector<Pose> levelPoses(const Program& program, int count) {
     std::mt19937 random(SEED);
     const auto unit = [&] { return float(random()) / 4294967296.0f; };
     for (const Vector& point : openSpacePoints(program.world, count - 1, SEED, CLEARANCE)) {
-        poses.push_back(
-            {"p" + std::to_string(poses.size()), point, 360.0f * unit(), -30.0f + 60.0f * unit()});
+        // Appended rather than "p" + string, which g++ 12 at -O2 wrongly warns of (-Wrestrict).
+        std::string name = "p";
+        name += std::to_string(poses.size());
+        poses.push_back({name, point, 360.0f * unit(), -30.0f + 60.0f * unit()});
     }
     return poses;
 }
