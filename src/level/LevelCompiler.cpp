@@ -281,8 +281,10 @@ void placeFace(const TreeNode& root, const TreeNode& node, Winding winding, int 
     }
     const Vector3d offset = planes[plane].normal * FACE_AHEAD;
     if (!at->solid) {
-        pieces.push_back(
-            {at, ahead ? movedAlong(std::move(winding), -offset) : std::move(winding)});
+        if (ahead) {
+            winding = movedAlong(std::move(winding), -offset);
+        }
+        pieces.push_back({at, std::move(winding)});
     } else if (!ahead) {
         placeFace(root, root, movedAlong(std::move(winding), offset), plane, planes, true, pieces);
     }
