@@ -82,6 +82,9 @@ struct LeafEntries {
 struct PortalSight {
     const Portal* portal;
     BspNode* neighbour;
+    // The neighbour's id, kept here so that a chain testing it against the chain flags does not
+    // wait on the neighbour's node.
+    int neighbourId;
     // Whether the eye is within NEAR_PORTAL_DISTANCE of the portal's polygon.
     bool near;
     // The bounds of the portal's corners on the screen, unbounded when a corner lies on or
@@ -178,9 +181,11 @@ ScreenRect intersection(const ScreenRect& a, const ScreenRect& b) {
 // Rounded outwards to a grid, so that the flood's rectangles grow in whole steps and a cycle of
 // portals stops widening them after a few.
 ScreenRect rounded(const ScreenRect& rect) {
+    // A power of two: multiplying by its inverse is the exact division, without the divide.
     const float step = RECT_STEPS;
-    return {std::floor(rect.x0 * step) / step, std::floor(rect.y0 * step) / step,
-            std::ceil(rect.x1 * step) / step, std::ceil(rect.y1 * step) / step};
+    const float size = 1.0f / RECT_STEPS;
+    return {std::floor(rect.x0 * step) * size, std::floor(rect.y0 * step) * size,
+            std::ceil(rect.x1 * step) * size, std::ceil(rect.y1 * step) * size};
 }
 
 // Projections that rounding may have put on the wrong side of a bound by less than this count
@@ -222,6 +227,12 @@ ScreenRect sideBounds(const ClipPlanes& sides, Vector right, Vector up, Vector f
 // beyond what the flood followed from it.
 void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
     LeafEntries& entries = entriesOf(walk, leaf.id);
+    // The pending rectangle lies on the grid, so rounding a rectangle inside it stays inside, and
+    // the leaf is already queued or followed with all of it: the flood's common case, a portal
+    // back into a leaf that has seen as much.
+    if (entries.pending && contains(entries.rect, rect)) {
+        return;
+    }
     const ScreenRect grid = rounded(rect);
     entries.rect = entries.pending ? joined(entries.rect, grid) : grid;
     entries.pending = true;
@@ -248,7 +259,8 @@ void buildRectPlanes(const Walk& walk, const ScreenRect& rect, ClipPlanes& plane
 // Whether the camera is within NEAR_PORTAL_DISTANCE of the portal's polygon: of its plane, and
 // of the region the polygon covers in it (each edge line moved outwards by the distance).
 bool nearPortal(Vector eye, const Portal& portal) {
-    const Vector normal = portalNormal(portal);
+    // The header's inline form: this runs for every portal of every leaf a walk looks at.
+    const Vector normal = loopNormal(portal.loop());
     const float normalSquared = dotProduct(normal, normal);
     if (normalSquared == 0.0f) {
         return false;
@@ -332,7 +344,9 @@ SightRange sightsOf(const Walk& walk, BspNode& leaf) {
         }
     }
     const int first = static_cast<int>(walk.sights.size());
-    // In one walk along the list.
+    // Two passes: the walk along the list only notes each portal and asks for its corners and
+    // its neighbour's node, so that those loads overlap the chase along the chain instead of
+    // each waiting on the one before.
     leaf.portals.forEach([&](const Portal& portal) {
         if (portal.key > leaf.portalCount) {
             return false;
@@ -340,10 +354,17 @@ SightRange sightsOf(const Walk& walk, BspNode& leaf) {
         if (!portal.neighbourLeaf || portal.vertexCount() < 3) {
             return true;
         }
-        walk.sights.push_back({&portal, portal.neighbourLeaf, nearPortal(walk.eye, portal),
-                               cornerBounds(walk, portal.loop())});
+        __builtin_prefetch(portal.vertices.data());
+        __builtin_prefetch(portal.neighbourLeaf);
+        walk.sights.push_back({&portal, portal.neighbourLeaf, 0, false, ScreenRect{}});
         return true;
     });
+    for (size_t i = static_cast<size_t>(first); i < walk.sights.size(); ++i) {
+        PortalSight& sight = walk.sights[i];
+        sight.neighbourId = sight.neighbour->id;
+        sight.near = nearPortal(walk.eye, *sight.portal);
+        sight.rect = cornerBounds(walk, sight.portal->loop());
+    }
     LeafEntries& entries = entriesOf(walk, leaf.id);
     entries.firstSight = first;
     entries.sightCount = static_cast<int>(walk.sights.size()) - first;
@@ -383,7 +404,7 @@ void followPortal(const Walk& walk, const PortalSight& sight, const ClipPlanes& 
     BspNode* next = sight.neighbour;
     // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
     // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
-    if (entriesOf(walk, next->id).onChain) {
+    if (entriesOf(walk, sight.neighbourId).onChain) {
         return;
     }
     if (sight.near) {
