@@ -23,7 +23,14 @@ constexpr float DEGENERATE_EDGE_SINE = 1e-4f;
 // that would make a bigger one is not made), so it never has more edge planes than that.
 struct ClipPlanes {
     int count = 0;
-    Plane planes[MAX_PORTAL_VERTICES];
+    // Left unset until written, as a window's vertices are: a view is made for every window and
+    // every leaf the flood follows, and clearing all MAX_PORTAL_VERTICES planes would cost more
+    // than the handful it holds.
+    union {
+        Plane planes[MAX_PORTAL_VERTICES];
+    };
+
+    ClipPlanes() {}
 };
 
 // A portal being clipped: its vertex positions only.
@@ -244,7 +251,8 @@ void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
 
 // The pyramid from the eye through the rectangle, inside the frustum's sides.
 void buildRectPlanes(const Walk& walk, const ScreenRect& rect, ClipPlanes& planes) {
-    planes = walk.sides;
+    planes.count = walk.sides.count;
+    std::copy_n(walk.sides.planes, walk.sides.count, planes.planes);
     const auto add = [&](float bound, const Vector& axis, float sign) {
         if (std::isfinite(bound)) {
             planes.planes[planes.count++] = {(axis - walk.forward * bound) * sign, walk.eye};
@@ -436,8 +444,9 @@ void flood(const Walk& walk) {
             entries.followed ? joined(entries.followedRect, entries.rect) : entries.rect;
         entries.followed = true;
         entries.followedRect = rect;
+        // Made only for the first portal that needs clipping: most are bounded on the screen.
         ClipPlanes view;
-        buildRectPlanes(walk, rect, view);
+        bool viewBuilt = false;
         const SightRange sights = sightsOf(walk, leaf);
         for (int i = sights.first; i < sights.first + sights.count; ++i) {
             const PortalSight sight = walk.sights[static_cast<size_t>(i)];
@@ -454,6 +463,10 @@ void flood(const Walk& walk) {
                 mark(walk, neighbour);
                 widen(walk, neighbour, intersection(sight.rect, rect));
                 continue;
+            }
+            if (!viewBuilt) {
+                buildRectPlanes(walk, rect, view);
+                viewBuilt = true;
             }
             Window window;
             if (clipToView(*sight.portal, view, window)) {
