@@ -230,16 +230,20 @@ ScreenRect sideBounds(const ClipPlanes& sides, Vector right, Vector up, Vector f
     return rounded(rect);
 }
 
-// Joins rect, rounded, to the leaf's pending rectangle and queues the leaf when that now reaches
-// beyond what the flood followed from it.
+// Marks the leaf, joins rect, rounded, to its pending rectangle and queues it when that now
+// reaches beyond what the flood followed from it.
 void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
-    LeafEntries& entries = entriesOf(walk, leaf.id);
-    // The pending rectangle lies on the grid, so rounding a rectangle inside it stays inside, and
-    // the leaf is already queued or followed with all of it: the flood's common case, a portal
-    // back into a leaf that has seen as much.
-    if (entries.pending && contains(entries.rect, rect)) {
-        return;
+    {
+        const LeafEntries& entries = entriesOf(walk, leaf.id);
+        // The pending rectangle lies on the grid, so rounding a rectangle inside it stays inside,
+        // and the leaf is already marked and queued or followed with all of it: the flood's
+        // common case, a portal back into a leaf that has seen as much.
+        if (entries.pending && contains(entries.rect, rect)) {
+            return;
+        }
     }
+    mark(walk, leaf);
+    LeafEntries& entries = entriesOf(walk, leaf.id);
     const ScreenRect grid = rounded(rect);
     entries.rect = entries.pending ? joined(entries.rect, grid) : grid;
     entries.pending = true;
@@ -452,7 +456,6 @@ void flood(const Walk& walk) {
             const PortalSight sight = walk.sights[static_cast<size_t>(i)];
             BspNode& neighbour = *sight.neighbour;
             if (sight.near) {
-                mark(walk, neighbour);
                 widen(walk, neighbour, rect);
                 continue;
             }
@@ -460,7 +463,6 @@ void flood(const Walk& walk) {
                 continue;
             }
             if (bounded(sight.rect)) {
-                mark(walk, neighbour);
                 widen(walk, neighbour, intersection(sight.rect, rect));
                 continue;
             }
@@ -470,7 +472,6 @@ void flood(const Walk& walk) {
             }
             Window window;
             if (clipToView(*sight.portal, view, window)) {
-                mark(walk, neighbour);
                 widen(walk, neighbour, screenRect(walk, window));
             }
         }
