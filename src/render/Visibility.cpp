@@ -23,7 +23,14 @@ constexpr float DEGENERATE_EDGE_SINE = 1e-4f;
 // that would make a bigger one is not made), so it never has more edge planes than that.
 struct ClipPlanes {
     int count = 0;
-    Plane planes[MAX_PORTAL_VERTICES];
+    // Left unset until written, as a window's vertices are: a view is made for every window and
+    // every leaf the flood follows, and clearing all MAX_PORTAL_VERTICES planes would cost more
+    // than the handful it holds.
+    union {
+        Plane planes[MAX_PORTAL_VERTICES];
+    };
+
+    ClipPlanes() {}
 };
 
 // A portal being clipped: its vertex positions only.
@@ -82,6 +89,9 @@ struct LeafEntries {
 struct PortalSight {
     const Portal* portal;
     BspNode* neighbour;
+    // The neighbour's id, kept here so that a chain testing it against the chain flags does not
+    // wait on the neighbour's node.
+    int neighbourId;
     // Whether the eye is within NEAR_PORTAL_DISTANCE of the portal's polygon.
     bool near;
     // The bounds of the portal's corners on the screen, unbounded when a corner lies on or
@@ -178,9 +188,11 @@ ScreenRect intersection(const ScreenRect& a, const ScreenRect& b) {
 // Rounded outwards to a grid, so that the flood's rectangles grow in whole steps and a cycle of
 // portals stops widening them after a few.
 ScreenRect rounded(const ScreenRect& rect) {
+    // A power of two: multiplying by its inverse is the exact division, without the divide.
     const float step = RECT_STEPS;
-    return {std::floor(rect.x0 * step) / step, std::floor(rect.y0 * step) / step,
-            std::ceil(rect.x1 * step) / step, std::ceil(rect.y1 * step) / step};
+    const float size = 1.0f / RECT_STEPS;
+    return {std::floor(rect.x0 * step) * size, std::floor(rect.y0 * step) * size,
+            std::ceil(rect.x1 * step) * size, std::ceil(rect.y1 * step) * size};
 }
 
 // Projections that rounding may have put on the wrong side of a bound by less than this count
@@ -218,9 +230,19 @@ ScreenRect sideBounds(const ClipPlanes& sides, Vector right, Vector up, Vector f
     return rounded(rect);
 }
 
-// Joins rect, rounded, to the leaf's pending rectangle and queues the leaf when that now reaches
-// beyond what the flood followed from it.
+// Marks the leaf, joins rect, rounded, to its pending rectangle and queues it when that now
+// reaches beyond what the flood followed from it.
 void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
+    {
+        const LeafEntries& entries = entriesOf(walk, leaf.id);
+        // The pending rectangle lies on the grid, so rounding a rectangle inside it stays inside,
+        // and the leaf is already marked and queued or followed with all of it: the flood's
+        // common case, a portal back into a leaf that has seen as much.
+        if (entries.pending && contains(entries.rect, rect)) {
+            return;
+        }
+    }
+    mark(walk, leaf);
     LeafEntries& entries = entriesOf(walk, leaf.id);
     const ScreenRect grid = rounded(rect);
     entries.rect = entries.pending ? joined(entries.rect, grid) : grid;
@@ -233,7 +255,8 @@ void widen(const Walk& walk, BspNode& leaf, const ScreenRect& rect) {
 
 // The pyramid from the eye through the rectangle, inside the frustum's sides.
 void buildRectPlanes(const Walk& walk, const ScreenRect& rect, ClipPlanes& planes) {
-    planes = walk.sides;
+    planes.count = walk.sides.count;
+    std::copy_n(walk.sides.planes, walk.sides.count, planes.planes);
     const auto add = [&](float bound, const Vector& axis, float sign) {
         if (std::isfinite(bound)) {
             planes.planes[planes.count++] = {(axis - walk.forward * bound) * sign, walk.eye};
@@ -248,7 +271,8 @@ void buildRectPlanes(const Walk& walk, const ScreenRect& rect, ClipPlanes& plane
 // Whether the camera is within NEAR_PORTAL_DISTANCE of the portal's polygon: of its plane, and
 // of the region the polygon covers in it (each edge line moved outwards by the distance).
 bool nearPortal(Vector eye, const Portal& portal) {
-    const Vector normal = portalNormal(portal);
+    // The header's inline form: this runs for every portal of every leaf a walk looks at.
+    const Vector normal = loopNormal(portal.loop());
     const float normalSquared = dotProduct(normal, normal);
     if (normalSquared == 0.0f) {
         return false;
@@ -332,7 +356,9 @@ SightRange sightsOf(const Walk& walk, BspNode& leaf) {
         }
     }
     const int first = static_cast<int>(walk.sights.size());
-    // In one walk along the list.
+    // Two passes: the walk along the list only notes each portal and asks for its corners and
+    // its neighbour's node, so that those loads overlap the chase along the chain instead of
+    // each waiting on the one before.
     leaf.portals.forEach([&](const Portal& portal) {
         if (portal.key > leaf.portalCount) {
             return false;
@@ -340,10 +366,17 @@ SightRange sightsOf(const Walk& walk, BspNode& leaf) {
         if (!portal.neighbourLeaf || portal.vertexCount() < 3) {
             return true;
         }
-        walk.sights.push_back({&portal, portal.neighbourLeaf, nearPortal(walk.eye, portal),
-                               cornerBounds(walk, portal.loop())});
+        __builtin_prefetch(portal.vertices.data());
+        __builtin_prefetch(portal.neighbourLeaf);
+        walk.sights.push_back({&portal, portal.neighbourLeaf, 0, false, ScreenRect{}});
         return true;
     });
+    for (size_t i = static_cast<size_t>(first); i < walk.sights.size(); ++i) {
+        PortalSight& sight = walk.sights[i];
+        sight.neighbourId = sight.neighbour->id;
+        sight.near = nearPortal(walk.eye, *sight.portal);
+        sight.rect = cornerBounds(walk, sight.portal->loop());
+    }
     LeafEntries& entries = entriesOf(walk, leaf.id);
     entries.firstSight = first;
     entries.sightCount = static_cast<int>(walk.sights.size()) - first;
@@ -383,7 +416,7 @@ void followPortal(const Walk& walk, const PortalSight& sight, const ClipPlanes& 
     BspNode* next = sight.neighbour;
     // A line of sight crosses each convex leaf at most once, so a chain that comes back to a
     // leaf it has passed shows nothing new; skipping it is also what ends cycles of portals.
-    if (entriesOf(walk, next->id).onChain) {
+    if (entriesOf(walk, sight.neighbourId).onChain) {
         return;
     }
     if (sight.near) {
@@ -415,14 +448,14 @@ void flood(const Walk& walk) {
             entries.followed ? joined(entries.followedRect, entries.rect) : entries.rect;
         entries.followed = true;
         entries.followedRect = rect;
+        // Made only for the first portal that needs clipping: most are bounded on the screen.
         ClipPlanes view;
-        buildRectPlanes(walk, rect, view);
+        bool viewBuilt = false;
         const SightRange sights = sightsOf(walk, leaf);
         for (int i = sights.first; i < sights.first + sights.count; ++i) {
             const PortalSight sight = walk.sights[static_cast<size_t>(i)];
             BspNode& neighbour = *sight.neighbour;
             if (sight.near) {
-                mark(walk, neighbour);
                 widen(walk, neighbour, rect);
                 continue;
             }
@@ -430,13 +463,15 @@ void flood(const Walk& walk) {
                 continue;
             }
             if (bounded(sight.rect)) {
-                mark(walk, neighbour);
                 widen(walk, neighbour, intersection(sight.rect, rect));
                 continue;
             }
+            if (!viewBuilt) {
+                buildRectPlanes(walk, rect, view);
+                viewBuilt = true;
+            }
             Window window;
             if (clipToView(*sight.portal, view, window)) {
-                mark(walk, neighbour);
                 widen(walk, neighbour, screenRect(walk, window));
             }
         }
