@@ -8,7 +8,6 @@
 #include "level/MapWorld.h"
 #include "platform/Platform.h"
 
-#include "world/Bsp.h"
 #include "world/Level.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "level/LevelTree.h"
 #include "level/Parallel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -463,7 +464,11 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     clock.stage("brushes");
 
     std::vector<LevelFace> faces = csgFaces(brushes, CsgUse::Drawing);
-    std::vector<LevelFace> treeFaces = csgFaces(brushes, CsgUse::Tree);
+    // The two uses cut differently only around detail brushes.
+    const bool hasDetail =
+        std::any_of(brushes.brushes.begin(), brushes.brushes.end(),
+                    [](const LevelBrush& brush) { return brush.role == BrushRole::Detail; });
+    std::vector<LevelFace> treeFaces = hasDetail ? csgFaces(brushes, CsgUse::Tree) : faces;
     clock.stage("csg");
 
     std::vector<BspFace> bspFaces;
