@@ -2,13 +2,13 @@
 
 #include "level/Csg.h"
 #include "level/EdgeCorners.h"
+#include "level/EntityKeys.h"
 #include "level/LevelTree.h"
 #include "level/Parallel.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <deque>
 #include <unordered_map>
 
@@ -34,42 +34,6 @@ private:
     std::vector<std::pair<std::string, double>>& times;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 };
-
-// The numbers at the start of the text, separated by spaces.
-std::vector<double> parseNumbers(const std::string& text) {
-    std::vector<double> values;
-    const char* at = text.c_str();
-    while (true) {
-        char* end = nullptr;
-        const double value = std::strtod(at, &end);
-        if (end == at || !std::isfinite(value)) {
-            return values;
-        }
-        values.push_back(value);
-        at = end;
-    }
-}
-
-// Three numbers separated by spaces, as "origin" and "_color" hold them.
-std::optional<Vector3d> parseVector(const std::string* text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    const std::vector<double> values = parseNumbers(*text);
-    if (values.size() < 3) {
-        return std::nullopt;
-    }
-    return Vector3d{values[0], values[1], values[2]};
-}
-
-double parseNumber(const std::string* text, double fallback) {
-    if (!text) {
-        return fallback;
-    }
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    return end == text->c_str() || !std::isfinite(value) ? fallback : value;
-}
 
 // The brushes of one role by the columns of the ground plan they cross, for point tests.
 class SolidGrid {
@@ -337,7 +301,7 @@ void openDetail(TreeNode& root, const std::vector<DrawnFace>& hidden, const Plan
 LevelSpawn findSpawn(const MapFile& map, const CompiledLevel& level) {
     const MapEntity* start = nullptr;
     for (const MapEntity& entity : map.entities) {
-        if (!parseVector(entity.value("origin"))) {
+        if (!entityVector(entity, "origin")) {
             continue;
         }
         if (entity.className() == "info_player_start") {
@@ -350,8 +314,8 @@ LevelSpawn findSpawn(const MapFile& map, const CompiledLevel& level) {
     }
     LevelSpawn spawn;
     if (start) {
-        spawn.position = *parseVector(start->value("origin"));
-        spawn.yaw = parseNumber(start->value("angle"), 0.0);
+        spawn.position = *entityVector(*start, "origin");
+        spawn.yaw = entityNumber(*start, "angle").value_or(0.0);
         return spawn;
     }
     double largest = -1.0;
@@ -393,24 +357,24 @@ LightFalloff falloffOf(double delay) {
 // A light a trigger switches on (a targetname, spawnflags bit 1) is dark at the start, which
 // is all the bake shows.
 bool startsOff(const MapEntity& entity) {
-    const double flags = std::floor(parseNumber(entity.value("spawnflags"), 0.0));
+    const double flags = std::floor(entityNumber(entity, "spawnflags").value_or(0.0));
     return entity.value("targetname") && std::fmod(std::fabs(flags), 2.0) == 1.0;
 }
 
 std::vector<LevelLight> findLights(const MapFile& map) {
     std::vector<LevelLight> lights;
     for (const MapEntity& entity : map.entities) {
-        const std::optional<Vector3d> origin = parseVector(entity.value("origin"));
+        const std::optional<Vector3d> origin = entityVector(entity, "origin");
         if (!origin || !entity.className().starts_with("light") || startsOff(entity)) {
             continue;
         }
         LevelLight light;
         light.position = *origin;
-        if (const std::string* value = entity.value("light")) {
-            light.intensity = parseNumber(value, light.intensity);
-        } else if (const std::string* value = entity.value("_light")) {
+        if (entity.value("light")) {
+            light.intensity = entityNumber(entity, "light").value_or(light.intensity);
+        } else {
             // One number, or red, green, blue and the value.
-            const std::vector<double> numbers = parseNumbers(*value);
+            const std::vector<double> numbers = entityNumbers(entity, "_light");
             if (numbers.size() >= 4) {
                 light.colour = unitColour({numbers[0], numbers[1], numbers[2]});
                 light.intensity = numbers[3];
@@ -418,16 +382,16 @@ std::vector<LevelLight> findLights(const MapFile& map) {
                 light.intensity = numbers[0];
             }
         }
-        std::optional<Vector3d> colour = parseVector(entity.value("_color"));
+        std::optional<Vector3d> colour = entityVector(entity, "_color");
         if (!colour) {
-            colour = parseVector(entity.value("color"));
+            colour = entityVector(entity, "color");
         }
         if (colour) {
             light.colour = unitColour(*colour);
         }
-        const double wait = parseNumber(entity.value("wait"), light.wait);
+        const double wait = entityNumber(entity, "wait").value_or(light.wait);
         light.wait = wait > 0.0 ? wait : light.wait;
-        light.falloff = falloffOf(parseNumber(entity.value("delay"), 0.0));
+        light.falloff = falloffOf(entityNumber(entity, "delay").value_or(0.0));
         lights.push_back(light);
     }
     return lights;
@@ -436,9 +400,8 @@ std::vector<LevelLight> findLights(const MapFile& map) {
 double findMinimumLight(const MapFile& map) {
     for (const MapEntity& entity : map.entities) {
         if (entity.className() == "worldspawn") {
-            const std::string* value = entity.value("light");
-            return std::fmax(
-                0.0, parseNumber(value ? value : entity.value("_minlight"), DEFAULT_MINIMUM_LIGHT));
+            const char* const key = entity.value("light") ? "light" : "_minlight";
+            return std::fmax(0.0, entityNumber(entity, key).value_or(DEFAULT_MINIMUM_LIGHT));
         }
     }
     return DEFAULT_MINIMUM_LIGHT;
@@ -454,6 +417,7 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     StageClock clock(level.times);
     level.name = map.name;
     level.entities = static_cast<int>(map.entities.size());
+    checkEntityKeys(map, messages);
 
     LevelBrushes brushes;
     buildBrushes(map, brushes, messages);
@@ -530,7 +494,7 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
 
     std::vector<FloodSeed> seeds;
     for (const MapEntity& entity : map.entities) {
-        if (const std::optional<Vector3d> origin = parseVector(entity.value("origin"))) {
+        if (const std::optional<Vector3d> origin = entityVector(entity, "origin")) {
             seeds.push_back({*origin, &entity});
         }
     }

@@ -4,6 +4,8 @@
 // brace is reached, and reading goes on with the next one.
 #include "level/MapFile.h"
 
+#include "level/Decimal.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -50,6 +52,8 @@ constexpr std::array<unsigned char, 256> charClasses() {
 
 constexpr std::array<unsigned char, 256> CHAR_CLASSES = charClasses();
 
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 bool is(char c, CharClass charClass) {
     return (CHAR_CLASSES[static_cast<unsigned char>(c)] & charClass) != 0;
 }
@@ -87,6 +91,11 @@ public:
         : text(text), name(name), messages(messages) {}
 
     bool read(MapFile& map) {
+        // Some editors start the file with a UTF-8 byte order mark; columns count after it.
+        if (text.starts_with(BYTE_ORDER_MARK)) {
+            pos = BYTE_ORDER_MARK.size();
+            lineStart = pos;
+        }
         skipSpace();
         while (pos < text.size()) {
             if (text[pos] != '{') {
@@ -118,21 +127,22 @@ private:
         messages.push_back({false, located(at, what)});
     }
 
-    // Skips white space and // comments, counting lines. The scanning loops work on a local
-    // position, which the compiler keeps in a register.
+    // Skips white space and // comments, counting lines. A line ends with LF, CR LF or a CR
+    // alone, as old Mac editors write it. The scanning loops work on a local position, which the
+    // compiler keeps in a register.
     void skipSpace() {
         std::size_t at = pos;
         const std::size_t size = text.size();
         while (at < size) {
             const char c = text[at];
-            if (c == '\n') {
+            if (c == '\n' || (c == '\r' && (at + 1 == size || text[at + 1] != '\n'))) {
                 at += 1;
                 line += 1;
                 lineStart = at;
             } else if (is(c, SPACE)) {
                 at += 1;
             } else if (c == '/' && at + 1 < size && text[at + 1] == '/') {
-                at = std::min(text.find('\n', at), size);
+                at = std::min(text.find_first_of("\r\n", at), size);
             } else {
                 break;
             }
@@ -165,7 +175,7 @@ private:
     // A "quoted" string of one line; pos is on the opening quote.
     bool readQuoted(std::string& out) {
         const MapLocation start = here();
-        const std::size_t end = text.find_first_of("\"\n", pos + 1);
+        const std::size_t end = text.find_first_of("\"\r\n", pos + 1);
         if (end == std::string_view::npos || text[end] != '"') {
             return fail(start, "unclosed quote");
         }
@@ -242,35 +252,35 @@ private:
         }
     }
 
-    bool readNumber(double& value) {
+    // A number of the brush's geometry or texturing (limited) or one of the Quake 2 numbers,
+    // which are bits and a value, not lengths (not limited). A limited number beyond
+    // MAP_NUMBER_LIMIT, or too large for a double, drops the brush at its end.
+    bool readNumber(double& value, bool limited = true) {
         skipSpace();
         const MapLocation start = here();
         const std::size_t first = pos;
         skipUntil(ENDS_NUMBER);
         const std::string_view token = text.substr(first, pos - first);
-        if (!readWholeNumber(token, value) && !readDecimal(token, start, value)) {
-            return false;
+        if (readWholeNumber(token, value)) {
+            noteLimit(value, limited, start);
+            return true;
         }
-        if (std::fabs(value) > MAP_NUMBER_LIMIT && outOfRange.line == 0) {
-            outOfRange = start;
+        const Decimal decimal = readDecimal(token);
+        if (decimal.kind == DecimalKind::None || decimal.length != token.size()) {
+            return fail(start, "expected a number");
         }
+        if (decimal.kind == DecimalKind::NotFinite) {
+            return fail(start, "expected a finite number");
+        }
+        value = decimal.value;
+        noteLimit(decimal.kind == DecimalKind::TooLarge ? HUGE_VAL : value, limited, start);
         return true;
     }
 
-    // Any other number: from_chars, which takes no plus sign (a plus before a minus stays wrong).
-    bool readDecimal(std::string_view token, MapLocation start, double& value) {
-        if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+') {
-            token.remove_prefix(1);
+    void noteLimit(double value, bool limited, MapLocation start) {
+        if (limited && std::fabs(value) > MAP_NUMBER_LIMIT && outOfRange.line == 0) {
+            outOfRange = start;
         }
-        const char* const end = token.data() + token.size();
-        const auto [stop, failure] = std::from_chars(token.data(), end, value);
-        if (failure == std::errc::result_out_of_range) {
-            return fail(start, "number out of range");
-        }
-        if (failure != std::errc{} || stop != end) {
-            return fail(start, "expected a number");
-        }
-        return std::isfinite(value) || fail(start, "expected a finite number");
     }
 
     bool readNumbers(double* values, int count) {
@@ -305,10 +315,16 @@ private:
     }
 
     // Whatever runs up to the next white space, so that "*water1", "+0button" and "{fence" are
-    // names like any other.
+    // names like any other; or a quoted name, as editors write one with spaces.
     bool readTexture(std::string& texture) {
         skipSpace();
         const MapLocation start = here();
+        if (pos < text.size() && text[pos] == '"') {
+            if (!readQuoted(texture)) {
+                return false;
+            }
+            return !texture.empty() || fail(start, "expected a texture name");
+        }
         const std::size_t first = pos;
         skipUntil(SPACE);
         const std::string_view word = text.substr(first, pos - first);
@@ -340,6 +356,7 @@ private:
         face.uScale = face.uScale == 0.0 ? 1.0 : face.uScale;
         face.vScale = face.vScale == 0.0 ? 1.0 : face.vScale;
         // Quake 2 and 3 editors add content flags, surface flags and a value: read, then ignored.
+        // Flags take high bits (detail is 134217728), so the coordinate limit is not theirs.
         skipSpace();
         if (pos < text.size() && is(text[pos], STARTS_NUMBER)) {
             const MapLocation start = here();
@@ -349,7 +366,7 @@ private:
                 if (pos >= text.size() || !is(text[pos], STARTS_NUMBER)) {
                     return fail(start, "a face takes none or three extra numbers");
                 }
-                if (!readNumber(flag)) {
+                if (!readNumber(flag, false)) {
                     return false;
                 }
             }
@@ -432,6 +449,20 @@ private:
     // The first number of the current brush beyond MAP_NUMBER_LIMIT; line 0 while there is none.
     MapLocation outOfRange;
 };
+
+// A name that would not read back as one word is written quoted.
+void writeTexture(std::string& out, const std::string& texture) {
+    const bool plain =
+        !texture.empty() && texture.find_first_of("()[]}\"") != 0 && !texture.starts_with("//") &&
+        std::none_of(texture.begin(), texture.end(), [](char c) { return is(c, SPACE); });
+    if (plain) {
+        out += texture;
+        return;
+    }
+    out += '"';
+    out += texture;
+    out += '"';
+}
 
 void writeNumber(std::string& out, double value) {
     std::array<char, 32> digits{};
@@ -569,7 +600,7 @@ std::string writeMap(const MapFile& map) {
                     writeNumbers(out, {p.x, p.y, p.z});
                     out += " ) ";
                 }
-                out += face.texture;
+                writeTexture(out, face.texture);
                 if (face.valveAxes) {
                     out += " [";
                     writeNumbers(out, {face.uAxis.x, face.uAxis.y, face.uAxis.z, face.uOffset});

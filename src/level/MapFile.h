@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-// Every number of a face that is read lies within ±MAP_NUMBER_LIMIT: a brush with a number beyond
-// it is dropped. Levels span a few ten thousand units; the bound keeps every product the compiler
-// forms of two coordinates far from overflow.
+// Every point and texture number of a face that is read lies within ±MAP_NUMBER_LIMIT: a brush
+// with a number beyond it is dropped. Levels span a few ten thousand units; the bound keeps every
+// product the compiler forms of two coordinates far from overflow. The flags and value a Quake 2
+// face may carry after these are not bound by it.
 constexpr double MAP_NUMBER_LIMIT = 1.0e6;
 
 // Where something starts in the file: line and column (in bytes) from 1.

@@ -259,6 +259,32 @@ TEST(MapFileTest, ReadsWhatEditorsWrite) {
          "a",
          {0, 0, 0},
          1},
+        {"Quake 2 detail contents and large flags and value",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 134217728 -2147483648 1e300",
+         "a",
+         {0, 0, 0},
+         1},
+        {"Quake 2 flags beyond any double",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 0 0 1e999",
+         "a",
+         {0, 0, 0},
+         1},
+        {"below the smallest double reads as 0",
+         "( 1e-400 -1e-400 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1",
+         "a",
+         {0, -0.0, 0},
+         1},
+        {"quoted name with spaces",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my texture\" 0 0 0 2 1",
+         "my texture",
+         {0, 0, 0},
+         2},
+        {"quoted name before Valve axes",
+         "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"(odd) [name]\" [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 2 1",
+         "(odd) [name]",
+         {0, 0, 0},
+         2},
+        {"quoted plain name", "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"a\"0 0 0 1 1", "a", {0, 0, 0}, 1},
         {"Quake 2 surface flags after Valve axes",
          "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 2 1 1 8 -0.5",
          "a",
@@ -289,13 +315,24 @@ TEST(MapFileTest, ReadsWhatEditorsWrite) {
 }
 
 // Rewrites a map's line ends and spacing without changing what it says.
-std::string withCrLf(const std::string& text) {
+std::string withLineEnd(const std::string& text, const std::string& lineEnd) {
     std::string out;
     for (const char c : text) {
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        out += c == '\n' ? lineEnd : std::string(1, c);
     }
     return out;
 }
+
+std::string withCrLf(const std::string& text) {
+    return withLineEnd(text, "\r\n");
+}
+
+// As editors on old Macs wrote it.
+std::string withCr(const std::string& text) {
+    return withLineEnd(text, "\r");
+}
+
+const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 TEST(MapFileTest, CommentsLineEndsAndSpacingChangeNothing) {
     const std::string plain = room(true);
@@ -305,7 +342,14 @@ TEST(MapFileTest, CommentsLineEndsAndSpacingChangeNothing) {
     }
     std::string noFinalNewline = plain;
     noFinalNewline.pop_back();
-    const std::string variants[] = {withCrLf(plain), commented, withCrLf(commented), noFinalNewline,
+    const std::string variants[] = {withCrLf(plain),
+                                    commented,
+                                    withCrLf(commented),
+                                    withCr(plain),
+                                    withCr(commented),
+                                    BYTE_ORDER_MARK + plain,
+                                    BYTE_ORDER_MARK + withCr(commented),
+                                    noFinalNewline,
                                     plain + "// last line without a newline"};
 
     const Read expected = parse(plain);
@@ -319,16 +363,27 @@ TEST(MapFileTest, CommentsLineEndsAndSpacingChangeNothing) {
 }
 
 TEST(MapFileTest, LinesAndColumnsCountBytesFromOne) {
-    const Read read = parse("// header\r\n{\r\n\t\"classname\" \"worldspawn\"\r\n  \t{\r\n"
-                            "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\r\n"
-                            "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) a 0 0 0 1 1\r\n"
-                            "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\r\n}\r\n }\r\n"
-                            "\r\n   { {\r\n( 0 0 0 ) ( 0 1 0 ) ( 0 1 0 ) a 0 0 0 1 1");
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(texts(read.messages),
-              (std::vector<std::string>{
-                  "test.map:4:4: brush has fewer than four faces; the brush is skipped",
-                  "test.map:11:6: unclosed brace"}));
+    const std::string text = "// header\n{\n\t\"classname\" \"worldspawn\"\n  \t{\n"
+                             "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n"
+                             "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) a 0 0 0 1 1\n"
+                             "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\n}\n }\n"
+                             "\n   { {\n( 0 0 0 ) ( 0 1 0 ) ( 0 1 0 ) a 0 0 0 1 1";
+    // Columns count after a byte order mark, which is no part of the first line.
+    const std::string variants[] = {withCrLf(text), withCr(text), text, BYTE_ORDER_MARK + text,
+                                    BYTE_ORDER_MARK + withCr(text)};
+    for (const std::string& variant : variants) {
+        const Read read = parse(variant);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(texts(read.messages),
+                  (std::vector<std::string>{
+                      "test.map:4:4: brush has fewer than four faces; the brush is skipped",
+                      "test.map:11:6: unclosed brace"}))
+            << variant;
+    }
+    // A byte order mark only starts a file; elsewhere it is a stray word.
+    const Read late = parse("{ }\n" + BYTE_ORDER_MARK + "{ }");
+    EXPECT_EQ(texts(late.messages),
+              std::vector<std::string>{"test.map:2:1: expected '{' to start an entity"});
 }
 
 struct MalformedCase {
@@ -376,16 +431,23 @@ TEST(MapFileTest, SyntaxErrorsEndTheReadWithTheirPlace) {
          "1:9: expected a finite number"},
         {"infinity", "{ { ( 0 -inf 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
          "1:9: expected a finite number"},
-        {"overflow", "{ { ( 0 1e999 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: number out of range"},
-        {"digits beyond any double", "{ { ( 0 " + std::string(400, '9') + " 0 ) } }",
-         "1:9: number out of range"},
         {"missing texture", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) 0 0 0 1 1 } }",
          "1:45: expected a number"},
         {"texture missing before the brace", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) } }",
          "1:35: expected a texture name"},
         {"texture missing at the end", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 )",
          "1:34: expected a texture name"},
+        {"empty quoted texture", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"\" 0 0 0 1 1 } }",
+         "1:35: expected a texture name"},
+        {"quoted texture cut by the line end",
+         "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my\ntexture\" 0 0 0 1 1 } }", "1:35: unclosed quote"},
+        {"quoted texture cut by a carriage return",
+         "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my\rtexture\" 0 0 0 1 1 } }", "1:35: unclosed quote"},
+        {"quoted texture at the end", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my texture",
+         "1:35: unclosed quote"},
+        {"a comment ends at a carriage return",
+         "// Format: Quake\r{ \"classname\" \"worldspawn\" // note\r\"wad\" }",
+         "3:7: expected a quoted value"},
         {"texture missing before Valve axes", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) [ 0 1 0 0 ] } }",
          "1:35: expected a texture name"},
         {"too few numbers", "{ { " + face + " 0 0 0 1 } }", "1:45: expected a number"},
@@ -434,9 +496,18 @@ TEST(MapFileTest, ABrushWrongOnItsOwnIsSkippedAndTheRestStands) {
          "3:1: face points are collinear; the brush is skipped"},
         {"coordinate beyond the limit", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1000001 ) a 0 0 0 1 1"),
          "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
-        {"huge whole number",
-         brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 0 0 -999999999999999"),
-         "3:47: number outside -1000000 ... 1000000; the brush is skipped"},
+        {"huge whole number", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 -999999999999999 ) a 0 0 0 1 1"),
+         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+        {"beyond any double", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1e999 ) a 0 0 0 1 1"),
+         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+        {"digits beyond any double",
+         brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 -" + std::string(400, '9') + " ) a 0 0 0 1 1"),
+         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+        {"offset beyond the limit", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 2e6 0 1 1"),
+         "3:35: number outside -1000000 ... 1000000; the brush is skipped"},
+        {"Valve axis beyond the limit",
+         brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a [ 0 1 0 0 ] [ 0 0 -1e7 0 ] 0 1 1"),
+         "3:51: number outside -1000000 ... 1000000; the brush is skipped"},
         {"huge scale", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1e300 1"),
          "3:39: number outside -1000000 ... 1000000; the brush is skipped"},
     };
@@ -564,6 +635,24 @@ TEST(MapFileTest, WrittenMapsReadBackTheSame) {
     EXPECT_EQ(face.vScale, 0.125);
     EXPECT_EQ(again.map.entities[1].keys,
               (std::vector<std::pair<std::string, std::string>>{{"k", ""}, {"", "v a l u e"}}));
+}
+
+TEST(MapFileTest, TextureNamesThatAreNoWordAreWrittenQuoted) {
+    const std::string names[] = {"my texture", "tab\there", "(paren", "[bracket", "}brace",
+                                 "//slashes",  "plain",     "{fence", "*water1"};
+    for (const std::string& name : names) {
+        MapFile map;
+        map.entities.emplace_back().brushes.push_back(
+            boxBrush(Vector3d(0, 0, 0), Vector3d(64, 64, 64), name, true));
+        const std::string written = writeMap(map);
+        const Read read = parse(written);
+        ASSERT_TRUE(read.ok) << name << ": " << texts(read.messages)[0];
+        ASSERT_EQ(read.map.entities[0].brushes.size(), 1u) << name;
+        EXPECT_EQ(read.map.entities[0].brushes[0].faces[5].texture, name);
+        // Quoted only where a bare word would not read back.
+        const bool bare = name == "plain" || name == "{fence" || name == "*water1";
+        EXPECT_EQ(written.find('"' + name + '"') == std::string::npos, bare) << written;
+    }
 }
 
 class MapFileOnDisk : public ::testing::Test {
