@@ -56,11 +56,7 @@ KeyNumbers readKey(std::string_view key, std::string_view text) {
             return read;
         }
         read.values.push_back(number.value);
-        // The rest of the word, as in "300abc".
         at += number.length;
-        while (at < text.size() && !isSpace(text[at])) {
-            at += 1;
-        }
     }
 }
 

@@ -14,9 +14,9 @@
 // position and is bound by MAP_NUMBER_LIMIT, as the brushes are.
 constexpr double ENTITY_NUMBER_LIMIT = 1.0e9;
 
-// The numbers of the key's value, separated by white space, up to the first word that does not
-// start with one (a word is read as far as its number goes, "300abc" as 300). Empty when the
-// entity has no such key or when one of its numbers is not finite or beyond the key's limit.
+// The numbers at the start of the key's value, white space before each, as the C library reads
+// them in its own locale: "300abc" holds 300, "1,5" holds 1. Empty when the entity has no such
+// key or when one of its numbers is not finite or beyond the key's limit.
 std::vector<double> entityNumbers(const MapEntity& entity, std::string_view key);
 
 // The first number of the key. An "angle" is reduced to 0 ≤ angle < 360 degrees.
