@@ -4,8 +4,8 @@
 
 #include "app/Program.h"
 #include "effects/ParticleTypes.h"
+#include "files/JsonNumber.h"
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,7 +15,8 @@ namespace {
 
 // ---- JSON writing ----
 
-// Writes one JSON object field by field: numbers in their shortest exact form.
+// Writes one JSON object field by field: numbers in their shortest exact form, null for one that
+// is not finite.
 class JsonLine {
 public:
     JsonLine() : text("{") {}
@@ -152,11 +153,7 @@ private:
         text += name;
         text += "\":";
     }
-    void number(float value) {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        text.append(buffer, result.ptr);
-    }
+    void number(float value) { appendJsonNumber(text, value); }
 
     std::string text;
 };

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "app/StateDump.h"
+#include "frames/Json.h"
 #include "platform/VirtualKeys.h"
 
 #include <GL/gl.h>
@@ -398,6 +399,33 @@ TEST_F(Run, TheStateDumpShowsTheCameraTheLeavesAndTheTiming) {
     EXPECT_NE(dump.find("\"orientation\":[0,0,0,1],\"cameraMode\":0"), std::string::npos);
     EXPECT_NE(dump.find("\"leaf\":1,\"visibleLeaves\":[1,2,3]"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"activeBullets\":0"), std::string::npos);
+}
+
+TEST_F(Run, AStateDumpStaysJsonWhenACameraIsNotFinite) {
+    directory.copyAssets();
+    std::string dump;
+    beforePass = [this](int pass, Program&) {
+        platform->advanceClock();
+        if (pass == 3) {
+            platform->headlessWindow.keyDown(VK_ESCAPE);
+        }
+    };
+    afterFrame = [&](int pass, Program& program) {
+        if (pass == 2) {
+            Camera& camera = program.cameras[program.currentCamera];
+            camera.position = {std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(), -0.5f};
+            dump = stateDump(pass, program);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    const Json document = Json::parse(dump);
+    ASSERT_TRUE(document.ok()) << dump;
+    const Json& position = document["position"];
+    ASSERT_EQ(position.size(), 3u) << dump;
+    EXPECT_EQ(position[0].kind(), Json::Kind::Null);
+    EXPECT_EQ(position[1].kind(), Json::Kind::Null);
+    EXPECT_EQ(position[2].number(), -0.5);
 }
 
 } // namespace

@@ -5,11 +5,19 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 
 
 def run(worldinfo, *arguments):
     return subprocess.run([worldinfo, *arguments], check=True, capture_output=True,
                           text=True).stdout
+
+
+def strict_json(text):
+    """The document, refusing the NaN and Infinity that Python's reader takes but JSON has not."""
+    def refuse(constant):
+        raise ValueError("not JSON: " + constant)
+    return json.loads(text, parse_constant=refuse)
 
 
 def leaf_at(document, position):
@@ -62,6 +70,30 @@ def main(worldinfo, maps):
     text = run(worldinfo, "--map", hole)
     expect("the text starts with the leak", text.startswith("LEAK"))
     expect("the text fits a screen", len(text.splitlines()) <= 25)
+
+    # Entity numbers beyond reason are warnings and read as absent: the document holds none.
+    with open(rooms) as source:
+        text = source.read()
+    text = text.replace('"angle" "0"', '"angle" "1e39"')
+    text = text.replace('"light" "200"', '"light" "nan"\n"wait" "1e300"')
+    text += '{\n"classname" "light"\n"origin" "1e300 0 0"\n}\n'
+    with tempfile.TemporaryDirectory() as folder:
+        odd = os.path.join(folder, "odd numbers.map")
+        with open(odd, "w") as out:
+            out.write(text)
+        result = subprocess.run([worldinfo, "--json", "--map", odd], check=True,
+                                capture_output=True, text=True)
+        document = strict_json(result.stdout)
+        expect("odd numbers: the spawn faces east", document["spawn"]["yaw"] == 0)
+        expect("odd numbers: one light, of the default value",
+               [l["intensity"] for l in document["lights"]] == [300])
+        summary = run(worldinfo, "--map", odd)
+        expect("odd numbers: the warnings", "4 messages" in summary and all(
+            warning in summary for warning in [
+                'odd numbers.map:88:1: info_player_start "angle": 1e39 is beyond',
+                'odd numbers.map:93:1: light "light": nan is not a finite number',
+                'odd numbers.map:93:1: light "wait": 1e300 is beyond',
+                'odd numbers.map:100:1: light "origin": 1e300 is beyond the coordinate limit']))
 
     built_in = json.loads(run(worldinfo, "--json"))
     expect("built-in: node planes", built_in["nodes"][0]["plane"] == {"normal": [0, 0, -1],

@@ -3,6 +3,7 @@
 // polygons and portal copies, and the build's figures. "worldinfo --json" prints the same as one
 // JSON document. "--map FILE" compiles a .map level instead and prints a summary of it (the leak
 // first, when there is one), or with --json the same document for it.
+#include "files/JsonNumber.h"
 #include "level/MapWorld.h"
 #include "world/Level.h"
 #include "world/World.h"
@@ -36,13 +37,13 @@ struct Extras {
     int brushFaces = 0;
 };
 
-// Shortest text that reads back as the same float; whole numbers print without a fraction.
+// Shortest text that reads back as the same float; whole numbers print without a fraction, and a
+// value that is not finite prints as null.
 std::string number(float value) {
     // Adding +0 turns -0 into +0 and leaves every other value as it is: no "-0" in the text.
-    value += 0.0f;
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    std::string text;
+    appendJsonNumber(text, value + 0.0f);
+    return text;
 }
 
 std::string point(const Vector& p, const char* open, const char* close) {
@@ -77,10 +78,12 @@ int keptCopies(const World& world) {
     return total;
 }
 
+// Six decimals, with a point in every locale.
 std::string seconds(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    return buffer;
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
 }
 
 std::string planeJson(const BspNode& node) {
