@@ -2,10 +2,12 @@
 #include "FeedCheck.h"
 #include "MemoryFile.h"
 
+#include "level/EntityKeys.h"
 #include "level/MapFile.h"
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,17 +51,18 @@ bool locatedInside(const std::string& message, const std::string& name,
            column <= static_cast<long long>(lineLengths[line - 1]) + 1;
 }
 
+// Lines end with LF, CR LF or a lone CR.
 std::vector<std::size_t> lineLengths(std::string_view text) {
     std::vector<std::size_t> lengths;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = text.find('\n', start);
+        const std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
             lengths.push_back(text.size() - start);
             return lengths;
         }
         lengths.push_back(end - start);
-        start = end + 1;
+        start = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
     }
 }
 
@@ -97,13 +100,27 @@ void checkFace(const MapFace& face) {
     feedCheck(face.uScale != 0.0 && face.vScale != 0.0, "no scale read is 0");
     feedCheck(face.valveAxes || (face.uAxis == Vector3d{} && face.vAxis == Vector3d{}),
               "standard faces carry no axes");
-    feedCheck(!face.texture.empty() &&
-                  face.texture.find_first_of(" \t\n\r\v\f") == std::string::npos,
-              "every texture name is one word");
+    feedCheck(!face.texture.empty() && face.texture.find_first_of("\"\n\r") == std::string::npos,
+              "every texture name is one line without quotes");
+}
+
+// The numbers of every key, as the compiler reads them, are finite and within their limit.
+void checkEntityNumbers(const MapEntity& entity) {
+    for (const auto& pair : entity.keys) {
+        const double limit = pair.first == "origin" ? MAP_NUMBER_LIMIT : ENTITY_NUMBER_LIMIT;
+        for (const double value : entityNumbers(entity, pair.first)) {
+            feedCheck(std::isfinite(value) && std::fabs(value) <= limit,
+                      "every entity number read is finite and within its limit");
+        }
+    }
+    if (const std::optional<double> angle = entityNumber(entity, "angle")) {
+        feedCheck(*angle >= 0.0 && *angle < 360.0, "an angle is read as 0 ... 360 degrees");
+    }
 }
 
 void checkMap(const MapFile& map) {
     for (const MapEntity& entity : map.entities) {
+        checkEntityNumbers(entity);
         for (const MapBrush& brush : entity.brushes) {
             feedCheck(brush.faces.size() >= 4, "every brush read has four faces or more");
             for (const MapFace& face : brush.faces) {
@@ -127,6 +144,12 @@ void feedMap(const std::uint8_t* bytes, std::size_t size) {
     feedCheck(read || map.entities.empty(), "a failed read leaves no entity");
     feedCheck(map.name == name, "the map is named as its messages name it");
     checkMap(map);
+    std::vector<MapMessage> keyMessages;
+    checkEntityKeys(map, keyMessages);
+    for (const MapMessage& message : keyMessages) {
+        feedCheck(!message.error && locatedInside(message.text, name, lineLengths(text)),
+                  "every key warning names the file and a place inside it");
+    }
     const std::string written = writeMap(map);
 
     file.write(bytes, size);

@@ -196,10 +196,26 @@ std::string editorQuirks() {
     return text;
 }
 
+// What other editors and old Macs bring: a byte order mark, lone CR line ends that also end a
+// comment, quoted texture names with spaces, a number below the smallest double, Quake 2 flags
+// with high bits, and entity numbers beyond reason.
+std::string macQuirks() {
+    MapFile map = room(true);
+    map.entities[0].brushes[0].faces[0].texture = "my floor";
+    map.entities[0].brushes[1].faces[3].texture = "(sky) [1]";
+    map.entities[1].keys.emplace_back("_color", "nan 1 1");
+    map.entities[2].keys.emplace_back("angle", "1e39");
+    map.entities.push_back(entity({{"classname", "light"}, {"origin", "1e300 0 0.5"}}));
+    std::string text = "\xEF\xBB\xBF// Game: Quake 2\n" + writeMap(map);
+    text = replaced(text, "] 0 1 1\n", "] 1e-400 1 1 134217728 0 0 // detail\n");
+    return replaced(text, "\n", "\r");
+}
+
 bool writeMapSeeds(const fs::path& directory, const fs::path&) {
     return writeText(directory / "room.map", writeMap(room(false))) &&
            writeText(directory / "room-valve.map", writeMap(room(true))) &&
-           writeText(directory / "editor-quirks.map", editorQuirks());
+           writeText(directory / "editor-quirks.map", editorQuirks()) &&
+           writeText(directory / "mac-quirks.map", macQuirks());
 }
 
 struct SeedSet {
