@@ -100,8 +100,11 @@ void checkFace(const MapFace& face) {
     feedCheck(face.uScale != 0.0 && face.vScale != 0.0, "no scale read is 0");
     feedCheck(face.valveAxes || (face.uAxis == Vector3d{} && face.vAxis == Vector3d{}),
               "standard faces carry no axes");
-    feedCheck(!face.texture.empty() && face.texture.find_first_of("\"\n\r") == std::string::npos,
-              "every texture name is one line without quotes");
+    // A bare name holds no white space, a quoted one no quote.
+    const bool spaced = face.texture.find_first_of(" \t\v\f") != std::string::npos;
+    feedCheck(!face.texture.empty() && face.texture.find_first_of("\n\r") == std::string::npos &&
+                  !(spaced && face.texture.find('"') != std::string::npos),
+              "every texture name is a word or a quoted name of one line");
 }
 
 // The numbers of every key, as the compiler reads them, are finite and within their limit.
