@@ -1,5 +1,6 @@
-// Entity values are read word by word with the level reader's own decimal reader; each key the
-// engine reads has a limit of its own.
+// Entity values are read number by number with the level reader's own decimal reader, each going
+// on where the last one ended, as strtod would in the C locale; each key the engine reads has a
+// limit of its own.
 #include "level/EntityKeys.h"
 
 #include "level/Decimal.h"
@@ -47,8 +48,8 @@ KeyNumbers readKey(std::string_view key, std::string_view text) {
         if (number.kind == DecimalKind::NotFinite) {
             read.problem = "is not a finite number";
         } else if (number.kind == DecimalKind::TooLarge || std::fabs(number.value) > limit) {
-            read.problem = limit == MAP_NUMBER_LIMIT ? "is beyond the coordinate limit ±1000000"
-                                                     : "is beyond ±1000000000";
+            read.problem = key == "origin" ? "is beyond the coordinate limit ±1000000"
+                                           : "is beyond ±1000000000";
         }
         if (!read.problem.empty()) {
             read.problem = std::string(text.substr(at, number.length)) + " " + read.problem;
