@@ -128,7 +128,8 @@ PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer,
         double nearest = std::numeric_limits<double>::infinity();
         for (TreeNode* leaf : leaves) {
             const double distance = boxDistanceSquared(leaf->bounds, start->spawn.position);
-            if (distance < nearest) {
+            // A start at the edge of the number range is infinitely far from every leaf.
+            if (!chosen || distance < nearest) {
                 nearest = distance;
                 chosen = leaf;
             }

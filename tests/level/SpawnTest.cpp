@@ -42,14 +42,18 @@ enum class Shape {
     Room,
     // The pillar's brush alone: a level that seals no open space.
     LonePillar,
+    // The pillar as a func_detail_wall: it seals, and its inside is an open leaf no one stands in.
+    DetailPillar,
 };
 
 struct StartCase {
     const char* name;
     Shape shape;
     std::string entities;
-    // The start's warning in full, or empty when the start is kept.
+    // The start's warning in full ({spawn} for the point the camera starts at), or empty when the
+    // start is kept.
     std::string warning;
+    // The point the camera starts at, where the room's shape alone decides it.
     std::optional<Vector3d> spawn;
 };
 
@@ -63,9 +67,16 @@ struct Compiled {
 void compile(Shape shape, const std::string& entities, Compiled& out) {
     ASSERT_TRUE(parseMap(roomText() + entities, "pillar_room.map", out.map, out.messages));
     ASSERT_TRUE(out.messages.empty());
+    std::vector<MapBrush>& brushes = out.map.entities[0].brushes;
     if (shape == Shape::LonePillar) {
-        std::vector<MapBrush>& brushes = out.map.entities[0].brushes;
         brushes.erase(brushes.begin(), brushes.end() - 1);
+    }
+    if (shape == Shape::DetailPillar) {
+        MapEntity detail;
+        detail.keys = {{"classname", "func_detail_wall"}};
+        detail.brushes.push_back(brushes.back());
+        brushes.pop_back();
+        out.map.entities.push_back(std::move(detail));
     }
     compileMap(out.map, out.level, out.messages);
     buildMapWorld(out.level, out.world);
@@ -119,6 +130,17 @@ TEST(SpawnTest, AMisplacedStartIsWarnedAtItsLineAndTheCameraStartsInTheNearestOp
              "this info_player_start is outside the level; the camera starts at 240 128 24, in "
              "the nearest open leaf",
          Vector3d{240, 128, 24}},
+        {"in a detail pillar", Shape::DetailPillar,
+         entity("info_player_start", "120 128 24") + LIGHT,
+         std::string(ADDED_AT) + "this info_player_start is inside a solid" + inSolid,
+         Vector3d{96, 128, 24}},
+        // Numbers the reader takes, too far for any distance to be told apart.
+        {"at the edge of the number range", Shape::Room,
+         entity("info_player_start", "1e300 -1e300 1e300") + LIGHT,
+         std::string(ADDED_AT) +
+             "this info_player_start is outside the level; the camera starts at {spawn}, in the "
+             "nearest open leaf",
+         std::nullopt},
         {"in a lone pillar", Shape::LonePillar, entity("info_player_start", "120 128 24"),
          std::string(ADDED_AT) + "this info_player_start is inside a solid" + inSolid +
              ", which is outside: the level seals no open space",
@@ -133,11 +155,17 @@ TEST(SpawnTest, AMisplacedStartIsWarnedAtItsLineAndTheCameraStartsInTheNearestOp
         if (c.warning.empty()) {
             EXPECT_TRUE(compiled.messages.empty());
         } else {
+            std::string warning = c.warning;
+            if (const size_t at = warning.find("{spawn}"); at != std::string::npos) {
+                warning.replace(at, 7, mapPoint(level.spawn.position));
+            }
             ASSERT_EQ(compiled.messages.size(), 1u);
-            EXPECT_EQ(compiled.messages[0].text, c.warning);
+            EXPECT_EQ(compiled.messages[0].text, warning);
             EXPECT_FALSE(compiled.messages[0].error);
         }
-        EXPECT_EQ(level.spawn.position, *c.spawn);
+        if (c.spawn) {
+            EXPECT_EQ(level.spawn.position, *c.spawn);
+        }
         EXPECT_EQ(level.spawn.yaw, 90.0);
 
         const World& world = compiled.world.world;
