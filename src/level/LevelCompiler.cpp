@@ -532,17 +532,21 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     const SpawnTree spawnTree{*root, outside, brushes.planes, leaves, portals};
     const std::vector<bool> outer = outsideReach(spawnTree);
     const std::optional<StartEntity> start = findStart(map);
-    const StartPlace startAt =
-        start ? startPlace(spawnTree, outer, start->spawn.position) : StartPlace::Open;
     std::vector<FloodSeed> seeds;
+    std::vector<Vector3d> others;
     for (const MapEntity& entity : map.entities) {
-        // A start outside a sealed level is misplaced, not a leak: the camera is moved in.
-        if (start && &entity == start->entity && startAt == StartPlace::Outside) {
-            continue;
-        }
         if (const std::optional<Vector3d> origin = parseVector(entity.value("origin"))) {
             seeds.push_back({*origin, &entity});
+            if (!start || &entity != start->entity) {
+                others.push_back(*origin);
+            }
         }
+    }
+    const StartPlace startAt =
+        start ? startPlace(spawnTree, outer, start->spawn.position, others) : StartPlace::Open;
+    // A start outside a sealed level is misplaced, not a leak: the camera is moved in.
+    if (startAt == StartPlace::Outside) {
+        std::erase_if(seeds, [&](const FloodSeed& seed) { return seed.entity == start->entity; });
     }
     std::vector<bool> reached;
     level.leak = flood(seeds, *root, outside, leaves, portals, brushes.planes, reached);

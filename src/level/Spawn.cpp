@@ -95,13 +95,16 @@ std::vector<bool> outsideReach(const SpawnTree& tree) {
     return reached;
 }
 
-StartPlace startPlace(const SpawnTree& tree, const std::vector<bool>& outer,
-                      const Vector3d& position) {
-    const TreeNode* leaf = treeLeaf(tree.root, position, tree.planes);
-    if (!openLeaf(*leaf)) {
+StartPlace startPlace(const SpawnTree& tree, const std::vector<bool>& outer, const Vector3d& start,
+                      const std::vector<Vector3d>& others) {
+    const auto outerAt = [&](const Vector3d& point) {
+        const TreeNode* leaf = treeLeaf(tree.root, point, tree.planes);
+        return openLeaf(*leaf) && outer[leaf->number];
+    };
+    if (!openLeaf(*treeLeaf(tree.root, start, tree.planes))) {
         return StartPlace::InSolid;
     }
-    if (!outer[leaf->number]) {
+    if (!outerAt(start) || std::any_of(others.begin(), others.end(), outerAt)) {
         return StartPlace::Open;
     }
     const bool hasInside =

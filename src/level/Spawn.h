@@ -32,9 +32,10 @@ std::vector<bool> outsideReach(const SpawnTree& tree);
 
 enum class StartPlace { Open, InSolid, Outside };
 
-// Outside only when the level has an inside: a level that seals nothing leaks from its start.
-StartPlace startPlace(const SpawnTree& tree, const std::vector<bool>& outer,
-                      const Vector3d& position);
+// Outside only when the level has an inside and no other entity (others: their origins) lies
+// outside it: else the level leaks, and the start is where the player is meant to be.
+StartPlace startPlace(const SpawnTree& tree, const std::vector<bool>& outer, const Vector3d& start,
+                      const std::vector<Vector3d>& others);
 
 struct PlacedSpawn {
     LevelSpawn spawn;

@@ -216,6 +216,21 @@ TEST(SpawnTest, ALevelWithoutAStartSaysWhereTheCameraStartsInsideIt) {
     }
 }
 
+// Another entity outside as well: the level leaks, as a level with a hole does, and the start is
+// where the player is meant to be even when a closet somewhere is sealed.
+TEST(SpawnTest, AStartOutsideBesideAnotherEntityOutsideIsALeakAndIsKept) {
+    Compiled compiled;
+    compile(Shape::Room,
+            entity("light", "-40 64 24") + entity("info_player_start", "-40 128 24") + LIGHT,
+            compiled);
+    ASSERT_TRUE(compiled.level.leak);
+    EXPECT_EQ(compiled.level.leak->entity, "light");
+    ASSERT_EQ(compiled.messages.size(), 1u);
+    EXPECT_EQ(compiled.messages[0].text.rfind(std::string(ADDED_AT) + "leak: ", 0), 0u)
+        << compiled.messages[0].text;
+    EXPECT_EQ(compiled.level.spawn.position, (Vector3d{-40, 128, 24}));
+}
+
 TEST(SpawnTest, TheSameMisplacedStartIsPlacedTheSameEachTime) {
     Compiled first;
     Compiled second;
