@@ -566,7 +566,8 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     }
     const PlacedSpawn spawn = placeSpawn(spawnTree, outer, start ? &*start : nullptr, startAt);
     level.spawn = spawn.spawn;
-    if (spawn.warning) {
+    // A level with nothing to draw is refused for that alone.
+    if (spawn.warning && !drawn.empty()) {
         messages.push_back(
             {false, start ? locatedText(map.name, start->entity->location, *spawn.warning)
                           : worldspawnText(map, *spawn.warning)});
