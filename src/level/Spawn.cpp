@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <limits>
 
 namespace {
 
@@ -126,26 +125,27 @@ PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer,
     if (leaves.empty()) {
         return placed;
     }
-    TreeNode* chosen = nullptr;
+    // Ties go to the first leaf: a start at the edge of the number range is infinitely far
+    // from all of them.
+    TreeNode* chosen = leaves.front();
     if (start) {
-        double nearest = std::numeric_limits<double>::infinity();
+        const Vector3d& from = start->spawn.position;
+        double nearest = boxDistanceSquared(chosen->bounds, from);
         for (TreeNode* leaf : leaves) {
-            const double distance = boxDistanceSquared(leaf->bounds, start->spawn.position);
-            // A start at the edge of the number range is infinitely far from every leaf.
-            if (!chosen || distance < nearest) {
+            const double distance = boxDistanceSquared(leaf->bounds, from);
+            if (distance < nearest) {
                 nearest = distance;
                 chosen = leaf;
             }
         }
-        placed.spawn.position =
-            pointIn(tree, *chosen, clampedInto(chosen->bounds, start->spawn.position));
+        placed.spawn.position = pointIn(tree, *chosen, clampedInto(chosen->bounds, from));
     } else {
-        double largest = -1.0;
-        for (TreeNode* leaf : leaves) {
+        const auto volume = [](const TreeNode* leaf) {
             const Vector3d size = leaf->bounds.maxs - leaf->bounds.mins;
-            const double volume = size.x * size.y * size.z;
-            if (volume > largest) {
-                largest = volume;
+            return size.x * size.y * size.z;
+        };
+        for (TreeNode* leaf : leaves) {
+            if (volume(leaf) > volume(chosen)) {
                 chosen = leaf;
             }
         }
