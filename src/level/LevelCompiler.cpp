@@ -564,7 +564,8 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
             leaf->solid = leaf->solid || !reached[leaf->number];
         }
     }
-    const PlacedSpawn spawn = placeSpawn(spawnTree, outer, start ? &*start : nullptr, startAt);
+    const PlacedSpawn spawn =
+        placeSpawn(spawnTree, outer, level.leak.has_value(), start ? &*start : nullptr, startAt);
     level.spawn = spawn.spawn;
     // A level with nothing to draw is refused for that alone.
     if (spawn.warning && !drawn.empty()) {

@@ -14,8 +14,10 @@ bool openLeaf(const TreeNode& leaf) {
     return !leaf.solid && !leaf.detail;
 }
 
-// The leaves the spawn may go to: the inside's when it has any, else every open one.
-std::vector<TreeNode*> candidates(const SpawnTree& tree, const std::vector<bool>& outer) {
+// The leaves the spawn may go to: the inside's when the level is sealed and has any, else every
+// open one.
+std::vector<TreeNode*> candidates(const SpawnTree& tree, const std::vector<bool>& outer,
+                                  bool leaks) {
     std::vector<TreeNode*> inside;
     std::vector<TreeNode*> open;
     for (TreeNode* leaf : tree.leaves) {
@@ -23,7 +25,7 @@ std::vector<TreeNode*> candidates(const SpawnTree& tree, const std::vector<bool>
             continue;
         }
         open.push_back(leaf);
-        if (!outer[leaf->number]) {
+        if (!leaks && !outer[leaf->number]) {
             inside.push_back(leaf);
         }
     }
@@ -112,7 +114,7 @@ StartPlace startPlace(const SpawnTree& tree, const std::vector<bool>& outer, con
     return hasInside ? StartPlace::Outside : StartPlace::Open;
 }
 
-PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer,
+PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer, bool leaks,
                        const StartEntity* start, StartPlace place) {
     PlacedSpawn placed;
     if (start) {
@@ -121,7 +123,7 @@ PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer,
             return placed;
         }
     }
-    const std::vector<TreeNode*> leaves = candidates(tree, outer);
+    const std::vector<TreeNode*> leaves = candidates(tree, outer, leaks);
     if (leaves.empty()) {
         return placed;
     }
@@ -161,7 +163,8 @@ PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer,
                "; the camera starts at " + mapPoint(placed.spawn.position) +
                ", in the nearest open leaf";
     }
-    if (outer[chosen->number]) {
+    // A leak has its own warning.
+    if (!leaks && outer[chosen->number]) {
         text += ", which is outside: the level seals no open space";
     }
     placed.warning = std::move(text);

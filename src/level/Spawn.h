@@ -45,7 +45,8 @@ struct PlacedSpawn {
 
 // After the flood: the start where it is Open; else a point of the open leaf whose box is
 // nearest the start; without a start, the middle of the largest open leaf. The leaf is one of the
-// inside when the level has one, else any open leaf. No open leaf at all keeps the start (or the
-// origin), with no warning: nothing of such a level is drawn.
-PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer,
+// inside when the level is sealed and has one, else any open leaf: in a level that leaks, the
+// entities are in the open space the outside reaches, and what is sealed is a closet. No open
+// leaf at all keeps the start (or the origin), with no warning: nothing of such a level is drawn.
+PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer, bool leaks,
                        const StartEntity* start, StartPlace place);

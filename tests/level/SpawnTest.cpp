@@ -44,7 +44,15 @@ enum class Shape {
     LonePillar,
     // The pillar as a func_detail_wall: it seals, and its inside is an open leaf no one stands in.
     DetailPillar,
+    // The room without its north wall, so that it leaks, and beside it a sealed copy of the room
+    // that no entity is in: a closet.
+    LeakingBesideACloset,
 };
+
+// The room's brushes in the file: floor, ceiling, west, east, south and north wall, pillar.
+constexpr int ROOM_WALLS = 6;
+constexpr int NORTH_WALL = 5;
+constexpr double CLOSET_OFFSET = 1024.0;
 
 struct StartCase {
     const char* name;
@@ -70,6 +78,18 @@ void compile(Shape shape, const std::string& entities, Compiled& out) {
     std::vector<MapBrush>& brushes = out.map.entities[0].brushes;
     if (shape == Shape::LonePillar) {
         brushes.erase(brushes.begin(), brushes.end() - 1);
+    }
+    if (shape == Shape::LeakingBesideACloset) {
+        std::vector<MapBrush> closet(brushes.begin(), brushes.begin() + ROOM_WALLS);
+        for (MapBrush& brush : closet) {
+            for (MapFace& face : brush.faces) {
+                for (Vector3d& point : face.points) {
+                    point.x += CLOSET_OFFSET;
+                }
+            }
+        }
+        brushes.erase(brushes.begin() + NORTH_WALL);
+        brushes.insert(brushes.end(), closet.begin(), closet.end());
     }
     if (shape == Shape::DetailPillar) {
         MapEntity detail;
@@ -214,6 +234,22 @@ TEST(SpawnTest, ALevelWithoutAStartSaysWhereTheCameraStartsInsideIt) {
         const int leaf = findLeaf(compiled.world.spawn, *compiled.world.world.root);
         EXPECT_FALSE(compiled.level.leaves[leaf - 1].solid);
     }
+}
+
+// In a level that leaks, a start inside a solid goes to the open space beside it, where the level's
+// entities are, and not into the only sealed space, the closet.
+TEST(SpawnTest, InALevelThatLeaksAStartInsideASolidStaysOutOfTheSealedCloset) {
+    Compiled compiled;
+    compile(Shape::LeakingBesideACloset, entity("info_player_start", "120 128 24") + LIGHT,
+            compiled);
+    ASSERT_TRUE(compiled.level.leak);
+    ASSERT_EQ(compiled.messages.size(), 2u);
+    EXPECT_EQ(compiled.messages[0].text.rfind("pillar_room.map:74:1: leak: ", 0), 0u)
+        << compiled.messages[0].text;
+    EXPECT_EQ(compiled.messages[1].text, std::string(ADDED_AT) +
+                                             "this info_player_start is inside a solid; the camera "
+                                             "starts at 96 128 24, in the nearest open leaf");
+    EXPECT_EQ(compiled.level.spawn.position, (Vector3d{96, 128, 24}));
 }
 
 // Another entity outside as well: the level leaks, as a level with a hole does, and the start is
