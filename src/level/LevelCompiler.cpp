@@ -5,6 +5,7 @@
 #include "level/EntityKeys.h"
 #include "level/LevelTree.h"
 #include "level/Parallel.h"
+#include "level/Spawn.h"
 
 #include <algorithm>
 #include <chrono>
@@ -298,7 +299,8 @@ void openDetail(TreeNode& root, const std::vector<DrawnFace>& hidden, const Plan
     }
 }
 
-LevelSpawn findSpawn(const MapFile& map, const CompiledLevel& level) {
+// info_player_start, else the first other info_player_ entity, of those with an origin.
+std::optional<StartEntity> findStart(const MapFile& map) {
     const MapEntity* start = nullptr;
     for (const MapEntity& entity : map.entities) {
         if (!entityVector(entity, "origin")) {
@@ -312,25 +314,14 @@ LevelSpawn findSpawn(const MapFile& map, const CompiledLevel& level) {
             start = &entity;
         }
     }
-    LevelSpawn spawn;
-    if (start) {
-        spawn.position = *entityVector(*start, "origin");
-        spawn.yaw = entityNumber(*start, "angle").value_or(0.0);
-        return spawn;
+    if (!start) {
+        return std::nullopt;
     }
-    double largest = -1.0;
-    for (const CompiledLeaf& leaf : level.leaves) {
-        if (leaf.solid || leaf.bounds.empty()) {
-            continue;
-        }
-        const Vector3d size = leaf.bounds.maxs - leaf.bounds.mins;
-        const double volume = size.x * size.y * size.z;
-        if (volume > largest) {
-            largest = volume;
-            spawn.position = leaf.bounds.centre();
-        }
-    }
-    return spawn;
+    StartEntity found;
+    found.entity = start;
+    found.spawn.position = *entityVector(*start, "origin");
+    found.spawn.yaw = entityNumber(*start, "angle").value_or(0.0);
+    return found;
 }
 
 // Editors write colours as 0..1 or as 0..255.
@@ -409,6 +400,16 @@ double findMinimumLight(const MapFile& map) {
 
 std::string locatedText(const std::string& name, MapLocation at, const std::string& text) {
     return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + text;
+}
+
+// A message about the whole level: at the worldspawn when there is one.
+std::string worldspawnText(const MapFile& map, const std::string& text) {
+    for (const MapEntity& entity : map.entities) {
+        if (entity.className() == "worldspawn") {
+            return locatedText(map.name, entity.location, text);
+        }
+    }
+    return map.name + ": " + text;
 }
 
 } // namespace
@@ -492,11 +493,24 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     });
     clock.stage("portals");
 
+    const SpawnTree spawnTree{*root, outside, brushes.planes, leaves, portals};
+    const std::vector<bool> outer = outsideReach(spawnTree);
+    const std::optional<StartEntity> start = findStart(map);
     std::vector<FloodSeed> seeds;
+    std::vector<Vector3d> others;
     for (const MapEntity& entity : map.entities) {
         if (const std::optional<Vector3d> origin = entityVector(entity, "origin")) {
             seeds.push_back({*origin, &entity});
+            if (!start || &entity != start->entity) {
+                others.push_back(*origin);
+            }
         }
+    }
+    const StartPlace startAt =
+        start ? startPlace(spawnTree, outer, start->spawn.position, others) : StartPlace::Open;
+    // A start outside a sealed level is misplaced, not a leak: the camera is moved in.
+    if (startAt == StartPlace::Outside) {
+        std::erase_if(seeds, [&](const FloodSeed& seed) { return seed.entity == start->entity; });
     }
     std::vector<bool> reached;
     level.leak = flood(seeds, *root, outside, leaves, portals, brushes.planes, reached);
@@ -506,12 +520,22 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
                                 "leak: the outside is reached from this " + level.leak->entity +
                                     " through " + std::to_string(level.leak->path.size() - 2) +
                                     " openings; the level is kept whole")});
-    } else if (!seeds.empty()) {
+    } else if (std::find(reached.begin(), reached.end(), true) != reached.end()) {
         openDetail(*root, hiddenDetail, brushes.planes, portals, reached);
-        // With no entity there is nothing to flood from: the level is kept as it is.
+        // With no entity in an open leaf there is nothing to flood from: the level is kept as
+        // it is, and a start inside a solid cannot make it vanish.
         for (TreeNode* leaf : leaves) {
             leaf->solid = leaf->solid || !reached[leaf->number];
         }
+    }
+    const PlacedSpawn spawn =
+        placeSpawn(spawnTree, outer, level.leak.has_value(), start ? &*start : nullptr, startAt);
+    level.spawn = spawn.spawn;
+    // A level with nothing to draw is refused for that alone.
+    if (spawn.warning && !drawn.empty()) {
+        messages.push_back(
+            {false, start ? locatedText(map.name, start->entity->location, *spawn.warning)
+                          : worldspawnText(map, *spawn.warning)});
     }
     // Portals between empty leaves, before the solid subtrees fold away.
     struct OpenPortal {
@@ -562,7 +586,6 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
 
     level.planes = std::move(brushes.planes);
     level.textures = std::move(brushes.textures);
-    level.spawn = findSpawn(map, level);
     level.lights = findLights(map);
     level.minimumLight = findMinimumLight(map);
 }

@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,45 @@ TEST_F(HeadlessFrames, ALevelFileStartsAtItsSpawnStaysInEmptyLeavesAndSpaceRetur
         expectNear(vec3(back["position"]), c.start, POSITION_TOLERANCE);
         expectNear(viewDirection(back["orientation"]), c.facing, POSITION_TOLERANCE);
     }
+}
+
+TEST_F(HeadlessFrames, AStartInsideAPillarStartsTheCameraBesideItInTheDrawnRoom) {
+    // The room of pillar_room.map with its only entity, the start, inside the pillar: without
+    // an entity in the open, the level is kept whole rather than emptied.
+    std::ifstream room(std::string(SANDREL_TEST_MAPS) + "/pillar_room.map");
+    std::ostringstream text;
+    text << room.rdbuf()
+         << "{\n\"classname\" \"info_player_start\"\n\"origin\" \"120 128 24\"\n"
+            "\"angle\" \"90\"\n}\n";
+    directory.write("pillar_start.map", text.str());
+    CompiledLevel level;
+    std::vector<MapMessage> messages;
+    ASSERT_TRUE(compileMapFile((directory.path() / "pillar_start.map").string(), level, messages));
+
+    ScriptText script;
+    script.setting("map pillar_start.map");
+    script.at(2, "screenshot start.tga");
+    script.dump(2);
+    const HeadlessResult result = runHeadless(script);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.messageBoxes.empty());
+    const Json& start = result.dump(2);
+    // The nearest open place, west of the pillar at (96, 128), 46 units above the floor.
+    expectNear(vec3(start["position"]), {12, 5.75, -16}, POSITION_TOLERANCE);
+    EXPECT_FALSE(solidLeaf(level, start));
+    EXPECT_FALSE(start["visibleLeaves"].integers().empty());
+
+    const Picture picture = readScreenshot("start.tga");
+    ASSERT_TRUE(picture.valid());
+    int black = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* pixel = picture.at(x, y);
+            black += pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0 ? 1 : 0;
+        }
+    }
+    // Walls, floor and ceiling fill the view: not a pixel of the clear colour.
+    EXPECT_EQ(black, 0);
 }
 
 TEST_F(HeadlessFrames, WithALevelFileAndNoSplineFileOfItsOwnMSaysSoOnceAndTheCameraStaysFree) {

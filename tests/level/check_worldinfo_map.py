@@ -94,6 +94,21 @@ def main(worldinfo, maps):
                 'odd numbers.map:93:1: light "light": nan is not a finite number',
                 'odd numbers.map:93:1: light "wait": 1e300 is beyond',
                 'odd numbers.map:100:1: light "origin": 1e300 is beyond the coordinate limit']))
+    # The room with a pillar, its only entity the start inside the pillar: the level is drawn and
+    # the text says where the camera starts instead.
+    with tempfile.TemporaryDirectory() as folder:
+        pillar = os.path.join(folder, "pillar_start.map")
+        with open(os.path.join(maps, "pillar_room.map")) as room, open(pillar, "w") as out:
+            out.write(room.read() + '{\n"classname" "info_player_start"\n'
+                      '"origin" "120 128 24"\n}\n')
+        moved = json.loads(run(worldinfo, "--json", "--map", pillar))
+        expect("moved start: drawn", moved["polygonTotal"] > 0)
+        expect("moved start: beside the pillar", moved["spawn"]["position"] == [12, 3, -16])
+        expect("moved start: in an empty leaf",
+               not leaf_at(moved, moved["spawn"]["position"])["solid"])
+        expect("moved start: the warning",
+               pillar + ":69:1: this info_player_start is inside a solid; the camera starts at "
+               "96 128 24, in the nearest open leaf" in run(worldinfo, "--map", pillar))
 
     built_in = json.loads(run(worldinfo, "--json"))
     expect("built-in: node planes", built_in["nodes"][0]["plane"] == {"normal": [0, 0, -1],
