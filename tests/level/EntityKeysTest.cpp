@@ -117,8 +117,16 @@ TEST(EntityKeysTest, TheStartsOriginAndAngleReadAsNumbersOrAsAbsentWithAWarning)
         EXPECT_EQ(level.spawn.position, c.position);
         EXPECT_DOUBLE_EQ(level.spawn.yaw, c.yaw);
         EXPECT_FALSE(std::signbit(level.spawn.yaw));
-        EXPECT_EQ(texts(messages), c.warning.empty() ? std::vector<std::string>{}
-                                                     : std::vector<std::string>{c.warning});
+        std::vector<std::string> expected;
+        if (!c.warning.empty()) {
+            expected.push_back(c.warning);
+        }
+        // A start whose origin reads as absent is no start: the camera takes the room's middle.
+        if (c.position == room) {
+            expected.push_back(BOX + ":2:1: the level has no info_player_start; the camera starts "
+                                     "at 128 128 64, in the middle of its largest open leaf");
+        }
+        EXPECT_EQ(texts(messages), expected);
         for (const MapMessage& message : messages) {
             EXPECT_FALSE(message.error);
         }

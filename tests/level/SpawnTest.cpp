@@ -154,9 +154,9 @@ TEST(SpawnTest, AMisplacedStartIsWarnedAtItsLineAndTheCameraStartsInTheNearestOp
          entity("info_player_start", "120 128 24") + LIGHT,
          std::string(ADDED_AT) + "this info_player_start is inside a solid" + inSolid,
          Vector3d{96, 128, 24}},
-        // Numbers the reader takes, too far for any distance to be told apart.
-        {"at the edge of the number range", Shape::Room,
-         entity("info_player_start", "1e300 -1e300 1e300") + LIGHT,
+        // The farthest corner the reader takes.
+        {"at the edge of the coordinate limit", Shape::Room,
+         entity("info_player_start", "1000000 -1000000 1000000") + LIGHT,
          std::string(ADDED_AT) +
              "this info_player_start is outside the level; the camera starts at {spawn}, in the "
              "nearest open leaf",
