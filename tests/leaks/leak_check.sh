@@ -50,6 +50,15 @@ direct)
     ;;
 esac
 
+# Mesa's shader cache writes a newly compiled shader from a thread of the lowest priority, and
+# at exit drops the writes still queued without freeing them. On a busy machine that thread may
+# not run again before the end, so whether a run lost those blocks would hang on the load and on
+# what earlier runs left in the user's cache. Without the cache there is no such thread, nothing
+# of the run depends on the home folder, and what is lost at exit is the program's own (or one of
+# Mesa's few blocks in memcheck.supp). A suppression could only match these blocks on Mesa's
+# unnamed frames below the engine's draw calls, so it would hide whatever Mesa lost there.
+export MESA_SHADER_CACHE_DISABLE=true
+
 set +e
 "${checker[@]}" "$program" "$script" >program.out 2>program.err
 code=$?
