@@ -23,7 +23,7 @@ if [[ $code != 1 ]]; then
     cat err.txt >&2
     exit 1
 fi
-if ! grep -qx 'Error: Failed To Register The Window Class.' err.txt; then
+if ! grep -qx 'Error: There is no display to open the window on: start the program on a desktop, or with a virtual display (xvfb-run).' err.txt; then
     echo "no_display: the failure was not printed as caption: text" >&2
     cat err.txt >&2
     exit 1

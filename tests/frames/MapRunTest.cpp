@@ -144,23 +144,31 @@ TEST_F(HeadlessFrames, WithoutALevelFileTheDumpNamesNoMap) {
 }
 
 TEST_F(HeadlessFrames, ALevelFileThatDoesNotLoadShowsItsMessageAndEndsWithCodeOne) {
+    // A file that cannot be opened at all ends the program before its dialogs and its window;
+    // one that opens but does not load ends it through the normal shutdown.
     struct Case {
         const char* file;
         const char* text;
         const char* message;
+        bool shutdownRan;
     };
     const Case cases[] = {
         {"unclosed.map",
          "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) wall 0 0 0 1 1\n",
-         "message-box: Error: unclosed.map:3:1: unclosed brace"},
+         "message-box: Error: unclosed.map:3:1: unclosed brace", true},
         {"missing.map", nullptr,
-         "message-box: Error: missing.map: cannot open the file (No such file or directory)"},
-        {"empty.map", "", "message-box: Error: empty.map: the level has no face to draw"},
+         "message-box: Error: missing.map: cannot open the file (No such file or directory)",
+         false},
+        {"a folder.map", nullptr,
+         "message-box: Error: a folder.map: cannot open the file (it is a folder)", false},
+        {"empty.map", "", "message-box: Error: empty.map: the level has no face to draw", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         if (c.text != nullptr) {
             directory.write(c.file, c.text);
+        } else if (std::string(c.file) == "a folder.map") {
+            fs::create_directory(directory.path() / c.file);
         }
         fs::remove(directory.path() / "log.txt");
         ScriptText script;
@@ -170,9 +178,12 @@ TEST_F(HeadlessFrames, ALevelFileThatDoesNotLoadShowsItsMessageAndEndsWithCodeOn
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.messageBoxes, std::vector<std::string>{c.message});
         EXPECT_TRUE(result.dumps.empty());
-        // The normal shutdown ran.
-        EXPECT_EQ(lines(directory.read("log.txt")),
-                  std::vector<std::string>{"--- End of Program ---"});
+        if (c.shutdownRan) {
+            EXPECT_EQ(lines(directory.read("log.txt")),
+                      std::vector<std::string>{"--- End of Program ---"});
+        } else {
+            EXPECT_FALSE(fs::exists(directory.path() / "log.txt"));
+        }
     }
 }
 
