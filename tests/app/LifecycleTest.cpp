@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "app/StartAnswers.h"
 #include "app/StateDump.h"
 #include "platform/VirtualKeys.h"
 
@@ -497,6 +498,7 @@ TEST_F(Run, WindowAndContextFailuresShowTheirMessageAndEndWithCodeOne) {
         const char* message;
     };
     const Case cases[] = {
+        {&HeadlessFailures::display, NO_DISPLAY_MESSAGE},
         {&HeadlessFailures::windowClass, "Failed To Register The Window Class."},
         {&HeadlessFailures::window, "Window Creation Error."},
         {&HeadlessFailures::pixelFormat, "Can't find a suitable PixelFormat."},
