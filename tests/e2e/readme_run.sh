@@ -47,22 +47,27 @@ on_running() {
     watch_screen "$work/screen.png" 1 10
 }
 
-# play NAME ARGUMENT...: the program from the root with these arguments, until Escape ends it.
+# play NAME dialogs|no-dialogs ARGUMENT...: the program from the root with these arguments,
+# its dialogs confirmed if it shows them, until Escape ends it.
 play() {
-    local name=$1
-    shift
+    local name=$1 dialogs=$2
+    shift 2
     local logged
     logged=$(log_lines)
     colours=0
     (cd "$root" && exec "$program" "$@") >"$work/program.out" 2>&1 &
     pid=$!
-    drive_program "$pid" "$main_title" Escape 60 --watch '^BASS output device selector$'
+    drive_program "$pid" "$main_title" alt+o 60 --watch '^BASS output device selector$'
     pid=
     ((code == 0)) || fail "$name: exit code $code, expected 0"
     ((running_seen == 1)) || fail "$name: the running window never appeared"
-    ((start_dialog_seen == 0)) || fail "$name: the start dialog showed"
-    ((watched_seen == 0)) || fail "$name: the output-device dialog showed"
-    ((boxes == 0)) || fail "$name: $boxes message boxes"
+    if [[ $dialogs == dialogs ]]; then
+        ((start_dialog_seen == 1)) || fail "$name: the start dialog never showed"
+    else
+        ((start_dialog_seen == 0)) || fail "$name: the start dialog showed"
+        ((watched_seen == 0)) || fail "$name: the output-device dialog showed"
+        ((boxes == 0)) || fail "$name: $boxes message boxes"
+    fi
     ((colours > 1)) || fail "$name: the screen shows a single colour"
     (($(log_lines) == logged + 1)) || fail "$name: no log line in $run/log.txt"
     [[ $(tail -n1 "$run/log.txt") == '--- End of Program ---' ]] ||
@@ -71,12 +76,22 @@ play() {
 
 start_xserver "$work" 640 480
 
-# As the README has it, with this build's run folder for build/run.
-play "a level file" --map tests/level/maps/two_rooms.map --no-sound \
-    --spline "$(realpath --relative-to="$root" "$run")/default.spn"
+# As the README has them, with this build's programs and run folder for build/*.
+spline=$(realpath --relative-to="$root" "$run")/default.spn
+play "a level file" no-dialogs --map tests/level/maps/two_rooms.map --no-sound --spline "$spline"
 rm -f "$run/images/lm0.tga"
-play "the built-in level" --no-sound --spline "$run/default.spn"
+play "the built-in level" no-dialogs --no-sound --spline "$spline"
 [[ -f $run/images/lm0.tga ]] || fail "the built-in level baked no lightmap into $run/images"
+rm -f "$run/images/lm0.tga"
+play "the dialogs" dialogs
+[[ -f $run/images/lm0.tga ]] || fail "the confirmed start baked no lightmap into $run/images"
+
+# The headless runner's example, started in the run folder as the README says.
+headless=$(dirname "$program")/sandrel-headless
+if [[ -x $headless ]]; then
+    (cd "$run" && "$headless" "$root/tests/e2e/example.script") >"$work/program.out" 2>&1 ||
+        fail "the headless example ended with code $?"
+fi
 
 stop_xserver
 xvfb=
