@@ -56,12 +56,13 @@ void useDataFolder(Platform& platform, CommandLine& commandLine) {
         return;
     }
     const std::filesystem::path folder = findDataFolder(platform.programFolder());
-    std::error_code unchanged;
-    if (folder.empty() || std::filesystem::equivalent(folder, start, unchanged)) {
+    if (folder.empty()) {
         return;
     }
     makeAbsolute(commandLine.mapPath, start);
     makeAbsolute(commandLine.texturesPath, start);
     makeAbsolute(commandLine.splinePath, start);
+    // A move that fails leaves the program where it was started, with its paths still right.
+    std::error_code unchanged;
     std::filesystem::current_path(folder, unchanged);
 }
