@@ -6,10 +6,6 @@ struct CommandLine;
 struct Program;
 class DialogProcedure;
 
-inline constexpr const char* NO_DISPLAY_MESSAGE =
-    "There is no display to open the window on: start the program on a desktop, or with a "
-    "virtual display (xvfb-run).";
-
 // The level file and the spline file the command line names open for reading; otherwise one
 // message box says which does not and why, and the program is to end with code 1.
 bool commandLineFilesOpen(Program& program, const CommandLine& commandLine);

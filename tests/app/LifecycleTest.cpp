@@ -1,5 +1,5 @@
 #include "ShellFixture.h"
-#include "app/StartAnswers.h"
+#include "app/MainWindow.h"
 #include "app/StateDump.h"
 #include "platform/VirtualKeys.h"
 
