@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -36,35 +34,24 @@ bool fileOpens(Program& program, const std::string& path) {
     return false;
 }
 
-// A dialog's controls as plain values, for a procedure that runs without a window.
-class UnseenDialogView : public DialogView {
+// The device dialog as its procedure sees it, without a window: one list, whose entries are
+// only counted, and its selection. The dialog has no text to keep and its box stays unticked.
+class UnseenDeviceDialog : public DialogView {
 public:
-    void setText(int controlId, const std::string& text) override { texts[controlId] = text; }
-    std::string text(int controlId) const override {
-        const auto found = texts.find(controlId);
-        return found == texts.end() ? std::string() : found->second;
-    }
+    void setText(int, const std::string&) override {}
+    std::string text(int) const override { return {}; }
     void limitText(int, int) override {}
-    void addListEntry(int controlId, const std::string& text) override {
-        lists[controlId].push_back(text);
-    }
-    void selectListEntry(int controlId, int index) override { selections[controlId] = index; }
-    int selectedListEntry(int controlId) const override {
-        const auto found = selections.find(controlId);
-        return found == selections.end() ? -1 : found->second;
-    }
+    void addListEntry(int, const std::string&) override { ++entries; }
+    void selectListEntry(int, int index) override { selection = index; }
+    int selectedListEntry(int) const override { return selection; }
     bool isChecked(int) const override { return false; }
     void endDialog(int) override {}
 
-    int entryCount(int controlId) const {
-        const auto found = lists.find(controlId);
-        return found == lists.end() ? 0 : static_cast<int>(found->second.size());
-    }
+    int entryCount() const { return entries; }
 
 private:
-    std::map<int, std::string> texts;
-    std::map<int, std::vector<std::string>> lists;
-    std::map<int, int> selections;
+    int entries = 0;
+    int selection = -1;
 };
 
 } // namespace
@@ -75,9 +62,9 @@ bool commandLineFilesOpen(Program& program, const CommandLine& commandLine) {
 }
 
 bool answerDeviceDialog(Program& program, DialogProcedure& deviceDialog, int entry) {
-    UnseenDialogView view;
+    UnseenDeviceDialog view;
     deviceDialog.handle(view, DIALOG_INIT, 0);
-    const int count = view.entryCount(DEVICE_LIST);
+    const int count = view.entryCount();
     if (entry >= count) {
         const std::string text = "--device " + std::to_string(entry) +
                                  ": the output-device list has " + std::to_string(count) +
