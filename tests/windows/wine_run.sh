@@ -100,6 +100,9 @@ on_running() {
     watch_screen "$work/screen.png" 1000 20
     lightmaps=$(find "$work/run/images" -maxdepth 1 -name 'lm*.tga' 2>/dev/null | wc -l)
     if [[ -n $picture ]]; then cp "$work/screen.png" "$picture"; fi
+    # Without a dialog to wait at, the running window can be the first window the run sees: the
+    # console, behind it, is looked for once more while the program still runs.
+    look_for_watched
 }
 start_key=alt+o
 [[ $mode == cancel ]] && start_key=Escape
