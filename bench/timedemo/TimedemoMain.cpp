@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     }
     HeadlessPlatform platform(script, stderr);
     TimingRunner runner(platform, script);
-    const int exitCode = runProgram(platform, &runner, script.mapPath);
+    const int exitCode = runProgram(platform, &runner, CommandLine{script.mapPath});
 
     const std::vector<double>& times = runner.frameMilliseconds;
     if (argc == 3) {

@@ -1,9 +1,12 @@
 #include "app/Lifecycle.h"
 
+#include "app/CommandLine.h"
 #include "app/Controls.h"
+#include "app/DataFolder.h"
 #include "app/FrameTiming.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/StartAnswers.h"
 #include "app/StartDialog.h"
 #include "platform/Dialog.h"
 #include "platform/Platform.h"
@@ -38,16 +41,25 @@ void handOutFrameTime(Program& program, float seconds) {
 
 } // namespace
 
-int runProgram(Platform& platform, RunObserver* observer, const std::optional<std::string>& mapPath,
-               const std::optional<std::string>& texturesPath) {
+int runProgram(Platform& platform, RunObserver* observer, const CommandLine& commandLine) {
+    CommandLine given = commandLine;
+    useDataFolder(platform, given);
     const auto state = std::make_unique<Program>(platform);
     Program& program = *state;
-    program.mapPath = mapPath;
-    program.texturesPath = texturesPath;
+    program.mapPath = given.mapPath;
+    program.texturesPath = given.texturesPath;
+    program.silent = given.noSound;
+    if (!commandLineFilesOpen(program, given)) {
+        return 1;
+    }
     MainWindow procedure(program);
     Window& window = platform.window();
 
     window.desktopRect(program.screenWidth, program.screenHeight);
+    if (!window.hasDisplay()) {
+        showError(program, NO_DISPLAY_MESSAGE);
+        return 1;
+    }
     if (!window.registerClass({WINDOW_CLASS_NAME, &procedure, &programIcon()})) {
         showError(program, "Failed To Register The Window Class.");
         return 1;
@@ -60,11 +72,25 @@ int runProgram(Platform& platform, RunObserver* observer, const std::optional<st
     window.show(false);
     program.startDirectory = platform.currentDirectory();
     DeviceDialog deviceDialog(platform.audio(), program.sound);
-    platform.dialogs().run(deviceDialogTemplate(), deviceDialog);
+    bool deviceChosen = true;
+    if (given.deviceEntry) {
+        deviceChosen = answerDeviceDialog(program, deviceDialog, *given.deviceEntry);
+    } else if (!given.noSound) {
+        platform.dialogs().run(deviceDialogTemplate(), deviceDialog);
+    }
     program.console.open();
 
     StartDialog startDialog(program.startDirectory, program.splinePath, platform.fileDialogs());
-    if (platform.dialogs().run(startDialogTemplate(), startDialog) == DIALOG_OK) {
+    bool confirmed = false;
+    if (!deviceChosen) {
+        program.exitCode = 1;
+    } else if (given.splinePath) {
+        program.splinePath = *given.splinePath;
+        confirmed = true;
+    } else {
+        confirmed = platform.dialogs().run(startDialogTemplate(), startDialog) == DIALOG_OK;
+    }
+    if (confirmed) {
         if (startUp(program)) {
             showRunningWindow(program);
         } else {

@@ -1,12 +1,14 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/MapLevel.h"
+#include "app/Program.h"
 #include "app/StateDump.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <fstream>
 #include <string>
 
-void HeadlessRunner::passStarting(int pass, Program&) {
+void HeadlessRunner::passStarting(int pass, Program& program) {
     // Past the script's last frame the window is closed, which runs the normal shutdown, unless
     // the program is already on its way out.
     if (pass > script.lastFrame()) {
@@ -20,6 +22,11 @@ void HeadlessRunner::passStarting(int pass, Program&) {
     const auto frame = script.frameScripts.find(pass);
     if (frame == script.frameScripts.end()) {
         return;
+    }
+    if (frame->second.pose) {
+        const ScriptPose& pose = *frame->second.pose;
+        placeCameraInMap(program, currentCameraOf(program), Vector3d(pose.x, pose.y, pose.z),
+                         static_cast<float>(pose.yaw), static_cast<float>(pose.pitch));
     }
     for (const InputEvent& event : frame->second.input) {
         platform.apply(event);
@@ -57,5 +64,8 @@ int runHeadless(const char* scriptPath) {
     }
     HeadlessPlatform platform(script);
     HeadlessRunner runner(platform, script);
-    return runProgram(platform, &runner, script.mapPath, script.texturesPath);
+    CommandLine commandLine;
+    commandLine.mapPath = script.mapPath;
+    commandLine.texturesPath = script.texturesPath;
+    return runProgram(platform, &runner, commandLine);
 }

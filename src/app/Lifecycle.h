@@ -2,8 +2,7 @@
 // one frame, and the two ways of ending (the shutdown sequence, and the cancelled start).
 #pragma once
 
-#include <optional>
-#include <string>
+#include "app/CommandLine.h"
 
 class Platform;
 struct Program;
@@ -20,12 +19,13 @@ public:
 };
 
 // The whole program on a platform: returns its exit code, 0 for a normal end (the quit keys, a
-// cancelled start dialog) and 1 when the window, its rendering context, the textures or the level
-// file failed. Without a level file the program plays the built-in level; texturesPath is the
-// folder of the level file's own images that comes before the one beside it.
+// cancelled start dialog) and 1 when the display, the window, its rendering context, the
+// textures, the level file or a file or device the command line names failed. Without a level
+// file the program plays the built-in level; the command line's texturesPath is the folder of the
+// level file's own images that comes before the one beside it, and its device and spline answer
+// the dialogs.
 int runProgram(Platform& platform, RunObserver* observer = nullptr,
-               const std::optional<std::string>& mapPath = std::nullopt,
-               const std::optional<std::string>& texturesPath = std::nullopt);
+               const CommandLine& commandLine = {});
 
 // Builds the world, the built-in level or the level file; true when the ten textures loaded and
 // the level file, if any, did. The rest runs whatever that result is.

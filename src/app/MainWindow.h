@@ -9,6 +9,10 @@ struct Program;
 
 inline constexpr const char* WINDOW_CLASS_NAME = "OpenGL WinClass";
 inline constexpr const char* WINDOW_TITLE = "OpenGL & Win32 Sandrel No.16";
+// Shown instead of the window class's failure when there is no window system to reach at all.
+inline constexpr const char* NO_DISPLAY_MESSAGE =
+    "There is no display to open the window on: start the program on a desktop "
+    "(sandrel-headless runs it off screen).";
 
 // Double-buffered RGBA with 16 bits of colour and 16 of depth.
 inline constexpr PixelFormat PIXEL_FORMAT{true, 16, 16};

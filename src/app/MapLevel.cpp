@@ -17,13 +17,6 @@
 
 namespace {
 
-// The camera looks along its own −z; a yaw of θ degrees looks along (cos θ, 0, −sin θ), which
-// is −z turned by 90° − θ about y.
-Quaternion facingYaw(float yawDegrees) {
-    const float half = 0.5f * degToRad * (90.0f - yawDegrees);
-    return {0.0f, std::sin(half), 0.0f, std::cos(half)};
-}
-
 void showMessages(Program& program, const std::vector<MapMessage>& messages) {
     std::string text;
     for (const MapMessage& message : messages) {
@@ -63,8 +56,33 @@ bool loadMapLevel(Program& program) {
         return false;
     }
     program.startPosition = map.spawnEye;
-    program.startOrientation = facingYaw(map.spawnYaw);
+    program.startOrientation = mapFacing(map.spawnYaw, 0.0f);
+    program.levelTransform = map.transform;
     program.levelHasSplines =
         std::filesystem::path(program.splinePath).filename() != DEFAULT_SPLINE_FILE;
     return true;
+}
+
+// The camera looks along its own −z; a yaw of θ degrees looks along (cos θ, 0, −sin θ), which
+// is −z turned by 90° − θ about y. The pitch then tilts the view about the camera's own x axis.
+Quaternion mapFacing(float yawDegrees, float pitchDegrees) {
+    const float yawHalf = 0.5f * degToRad * (90.0f - yawDegrees);
+    Quaternion facing(0.0f, std::sin(yawHalf), 0.0f, std::cos(yawHalf));
+    const float pitchHalf = 0.5f * degToRad * pitchDegrees;
+    facing.preMultiply({-std::sin(pitchHalf), 0.0f, 0.0f, std::cos(pitchHalf)});
+    return facing;
+}
+
+void placeCameraInMap(const Program& program, Camera& camera, const Vector3d& eye, float yawDegrees,
+                      float pitchDegrees) {
+    const Vector3d world = program.levelTransform.apply(eye);
+    camera.position = Vector(static_cast<float>(world.x), static_cast<float>(world.y),
+                             static_cast<float>(world.z));
+    camera.orientation = mapFacing(yawDegrees, pitchDegrees);
+    camera.pitchRate = 0.0f;
+    camera.yawRate = 0.0f;
+    camera.rollRate = 0.0f;
+    camera.moveX = 0.0f;
+    camera.moveY = 0.0f;
+    camera.moveZ = 0.0f;
 }

@@ -4,12 +4,25 @@
 // by their texture names and with the lightmaps of its own lights (MapLighting.h).
 #pragma once
 
+#include "math/Quaternion.h"
+
+struct Camera;
 struct Program;
+struct Vector3d;
 
 // Reads and compiles program.mapPath into program.world, after the texture table has loaded.
 // False, after one "Error" box with the file's messages, when the file cannot be read or its
 // level has no face to draw, or with the reason when the folder --textures names cannot be read.
 bool loadMapLevel(Program& program);
+
+// The camera's orientation for a view along the map's yaw (degrees, 0 along the map's +x, 90
+// along its +y) and pitch (degrees, up positive), without roll.
+Quaternion mapFacing(float yawDegrees, float pitchDegrees);
+
+// Puts the camera at an eye given in map coordinates, facing as mapFacing says, with no turning
+// and no movement pending: the frame shows the pose as given.
+void placeCameraInMap(const Program& program, Camera& camera, const Vector3d& eye, float yawDegrees,
+                      float pitchDegrees);
 
 // The box M shows, once, when a level file has no spline file of its own.
 inline constexpr const char* NO_SPLINES_TEXT =

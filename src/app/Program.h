@@ -10,6 +10,7 @@
 #include "collision/CollisionTree.h"
 #include "effects/Bullets.h"
 #include "effects/Particles.h"
+#include "level/MapWorld.h"
 #include "lighting/Light.h"
 #include "lighting/Lightmap.h"
 #include "objects/Object.h"
@@ -85,10 +86,14 @@ struct Program {
     std::optional<std::string> mapPath;
     // The folder `--textures` names: its images come before those beside the level file.
     std::optional<std::string> texturesPath;
+    // `--no-sound`: no output device is opened and no sample loaded; the shots are silent.
+    bool silent = false;
     // A level file's triangles in the tree the camera's collision queries, and the ones near
     // this frame's step.
     CollisionTree collisionTree;
     NearPolygons nearPolygons;
+    // A level file's map-to-world transform, for poses given in map coordinates.
+    LevelTransform levelTransform;
     // Where the camera starts and Space takes it back: in the built-in level the origin, looking
     // along −z.
     Vector startPosition;

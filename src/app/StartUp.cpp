@@ -89,8 +89,10 @@ bool startUp(Program& program) {
     Platform& platform = program.platform;
     MessageBoxes& messages = platform.messageBoxes();
     STEP(program, "seedRandom", seedRandom());
-    STEP(program, "initSound", initSound(platform.audio(), program.sound, messages));
-    STEP(program, "loadSounds", loadSounds(platform.audio(), program.sound, messages));
+    if (!program.silent) {
+        STEP(program, "initSound", initSound(platform.audio(), program.sound, messages));
+        STEP(program, "loadSounds", loadSounds(platform.audio(), program.sound, messages));
+    }
     STEP(program, "readStartTick",
          program.startTick = static_cast<float>(platform.clock().tickCount()));
     STEP(program, "setCameraMode", program.cameraMode = CameraMode::Free);

@@ -94,6 +94,8 @@ public:
 
     // Right and bottom edge of the desktop, in pixels.
     virtual void desktopRect(int& right, int& bottom) = 0;
+    // False when there is no display to show a window on: no window system can be reached.
+    virtual bool hasDisplay() = 0;
     // Makes the window class known; false when the window system cannot be used at all.
     virtual bool registerClass(const WindowClass& windowClass) = 0;
     // Creates the one window of the class, borderless at the given place and size, and sends

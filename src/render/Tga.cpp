@@ -1,8 +1,10 @@
 #include "render/Tga.h"
 
 #include "files/Folder.h"
+#include "files/LookedFor.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -97,6 +99,23 @@ void swapRedAndBlue(TgaImage& image) {
     }
 }
 
+// Bit 5 of the image descriptor: the file's first row is the top of the picture. OpenGL takes
+// the bottom row first, so such a file's rows are turned over.
+constexpr std::size_t DESCRIPTOR_OFFSET = 17;
+constexpr std::uint8_t TOP_ORIGIN_BIT = 0x20;
+
+void putBottomRowFirst(const std::uint8_t* header, TgaImage& image) {
+    if ((header[DESCRIPTOR_OFFSET] & TOP_ORIGIN_BIT) == 0) {
+        return;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * (image.bitsPerPixel / 8);
+    std::uint8_t* top = image.pixels.get();
+    std::uint8_t* bottom = top + (image.height - 1) * rowBytes;
+    for (; top < bottom; top += rowBytes, bottom -= rowBytes) {
+        std::swap_ranges(top, top + rowBytes, bottom);
+    }
+}
+
 } // namespace
 
 bool readTga(const std::uint8_t* bytes, std::size_t size, TgaImage& image, MessageBoxes& messages) {
@@ -108,6 +127,7 @@ bool readTga(const std::uint8_t* bytes, std::size_t size, TgaImage& image, Messa
     }
     std::memcpy(image.pixels.get(), bytes + TGA_HEADER_SIZE, image.pixelBytes());
     swapRedAndBlue(image);
+    putBottomRowFirst(bytes, image);
     return true;
 }
 
@@ -118,7 +138,7 @@ bool readTgaFile(const char* fileName, TgaImage& image, MessageBoxes& messages) 
         file.open(fileName, std::ios::binary);
     }
     if (!file.is_open()) {
-        showError(messages, "Image file was not found");
+        showError(messages, ("Image file was not found" + lookedFor(fileName)).c_str());
         return false;
     }
     std::uint8_t header[TGA_HEADER_SIZE];
@@ -144,5 +164,6 @@ bool readTgaFile(const char* fileName, TgaImage& image, MessageBoxes& messages) 
         return false;
     }
     swapRedAndBlue(image);
+    putBottomRowFirst(header, image);
     return true;
 }

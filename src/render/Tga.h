@@ -19,8 +19,9 @@ struct TgaImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t bitsPerPixel = 0;
-    // Red, green, blue (and alpha for 32 bits) per pixel, rows in file order: the first row is
-    // the bottom of the texture.
+    // Red, green, blue (and alpha for 32 bits) per pixel, the bottom row of the picture first,
+    // as OpenGL takes them: rows in file order, turned over for a file whose descriptor says its
+    // rows start at the top.
     std::unique_ptr<std::uint8_t[]> pixels;
 
     std::size_t pixelBytes() const {

@@ -1,5 +1,6 @@
 #include "sound/Sound.h"
 
+#include "files/LookedFor.h"
 #include "objects/Object.h"
 #include "platform/MessageBox.h"
 #include "platform/audio/Audio.h"
@@ -66,7 +67,8 @@ bool loadSample(Audio& audio, SoundState& state, std::unique_ptr<SoundSample> sa
         audio.BASS_SampleLoad(false, sample->fileName, 0, 0,
                               static_cast<unsigned>(sample->maxPlaybacks), sample->sampleFlags);
     if (sample->handle == 0) {
-        messages.show("Could not load sound sample", "Error", MessageIcon::Error);
+        messages.show("Could not load sound sample" + lookedFor(sample->fileName), "Error",
+                      MessageIcon::Error);
         return false;
     }
     SampleInfo info;

@@ -3,6 +3,7 @@
 #include "splines/SplineFile.h"
 
 #include "files/Folder.h"
+#include "files/LookedFor.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -323,7 +324,7 @@ bool readSplineFile(SplineState& state, const std::string& path, MessageBoxes& m
     // Binary mode: the reader itself treats CR LF as a line end, the same on every platform.
     std::FILE* file = isFolder(path) ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        showError(messages, "Spline File didn't open");
+        showError(messages, "Spline File didn't open" + lookedFor(path));
         return false;
     }
     SplineReader reader(file);

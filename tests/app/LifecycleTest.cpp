@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "app/MainWindow.h"
 #include "app/StateDump.h"
 #include "frames/Json.h"
 #include "platform/VirtualKeys.h"
@@ -13,6 +14,8 @@
 #include <utility>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Checks that every recorded step names the expected call, in order.
 void expectSteps(const std::vector<std::string>& recorded, const std::vector<std::string>& names) {
@@ -192,10 +195,24 @@ protected:
             afterFrame(pass, program);
         }
     }
+    // The headless platform with an executable's folder, where the program looks for its data
+    // folder when it is started outside it.
+    class PlatformWithFolder : public HeadlessPlatform {
+    public:
+        PlatformWithFolder(const HeadlessScript& script, std::string folder)
+            : HeadlessPlatform(script, nullptr), folder(std::move(folder)) {}
+        std::string programFolder() override { return folder; }
+
+    private:
+        std::string folder;
+    };
+
     int run() {
-        HeadlessPlatform headless(script, nullptr);
+        PlatformWithFolder headless(script, programFolder);
         platform = &headless;
-        const int code = runProgram(headless, this, mapPath);
+        CommandLine given = commandLine;
+        given.mapPath = mapPath;
+        const int code = runProgram(headless, this, given);
         texts = messageTexts(headless);
         dialogs = headless.scriptedDialogs.runs();
         consoleOpened = headless.headlessConsole.opened;
@@ -207,6 +224,8 @@ protected:
     TemporaryDirectory directory;
     HeadlessScript script;
     std::optional<std::string> mapPath;
+    CommandLine commandLine;
+    std::string programFolder;
     HeadlessPlatform* platform = nullptr;
     std::function<void(int, Program&)> beforePass;
     std::function<void(int, Program&)> afterFrame;
@@ -295,12 +314,192 @@ TEST_F(Run, AMissingTextureEndsTheStartUpWithTheNormalShutdownAndCodeOne) {
     EXPECT_EQ(consoleClosed, 1);
 }
 
+// What the program chose, as a frame sees it.
+struct Chosen {
+    std::string splinePath;
+    int soundDevice = -1;
+    int sampleCount = -1;
+};
+
+TEST_F(Run, TheCommandLineAnswersTheDialogsWithoutShowingThem) {
+    struct Case {
+        const char* name;
+        std::optional<int> deviceEntry;
+        bool noSound;
+        bool spline;
+        std::vector<std::string> dialogsShown;
+        int sampleCount;
+    };
+    const Case cases[] = {
+        {"--device 0 --spline", 0, false, true, {}, 1},
+        {"--no-sound --spline", std::nullopt, true, true, {}, 0},
+        {"--device 0", 0, false, false, {"STARTDLG"}, 1},
+        {"--spline", std::nullopt, false, true, {"DEVICE"}, 1},
+    };
+    directory.copyAssets();
+    directory.write("mine.spn", directory.read("default.spn"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commandLine = {};
+        commandLine.deviceEntry = c.deviceEntry;
+        commandLine.noSound = c.noSound;
+        if (c.spline) {
+            commandLine.splinePath = "mine.spn";
+        }
+        Chosen chosen;
+        beforePass = [this](int pass, Program&) {
+            if (pass == 3) {
+                platform->headlessWindow.keyDown(VK_ESCAPE);
+            }
+        };
+        afterFrame = [&chosen](int, Program& program) {
+            chosen = {program.splinePath, program.sound.soundDevice, program.sound.sampleCount};
+        };
+        EXPECT_EQ(run(), 0);
+        EXPECT_TRUE(texts.empty()) << texts.front();
+        std::vector<std::string> shown;
+        for (const ScriptedDialogs::Run& dialog : dialogs) {
+            shown.push_back(dialog.name);
+        }
+        EXPECT_EQ(shown, c.dialogsShown);
+        EXPECT_EQ(chosen.splinePath,
+                  c.spline ? "mine.spn" : (fs::current_path() / "default.spn").string());
+        EXPECT_EQ(chosen.sampleCount, c.sampleCount);
+        if (c.deviceEntry) {
+            EXPECT_EQ(chosen.soundDevice, *c.deviceEntry);
+        }
+    }
+}
+
+TEST_F(Run, ACommandLineAnswerThatCannotBeUsedEndsTheProgramWithItsMessage) {
+    struct Case {
+        const char* name;
+        std::optional<int> deviceEntry;
+        const char* spline;
+        std::string message;
+        std::vector<std::string> dialogsShown;
+    };
+    const Case cases[] = {
+        {"a spline file that is not there",
+         std::nullopt,
+         "absent.spn",
+         "absent.spn: cannot open the file (No such file or directory)",
+         {}},
+        {"a spline file that is a folder",
+         std::nullopt,
+         "images",
+         "images: cannot open the file (it is a folder)",
+         {}},
+        {"a device past the list",
+         7,
+         nullptr,
+         "--device 7: the output-device list has 1 entry, numbered from 0",
+         {}},
+    };
+    directory.copyAssets();
+    fs::create_directory(directory.path() / "images");
+    directory.write("log.txt", "an earlier run\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commandLine = {};
+        commandLine.deviceEntry = c.deviceEntry;
+        if (c.spline != nullptr) {
+            commandLine.splinePath = c.spline;
+        }
+        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(frames, 0);
+        EXPECT_EQ(texts, std::vector<std::string>{c.message});
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_EQ(directory.read("log.txt"), "an earlier run\n") << "nothing was started";
+    }
+}
+
+TEST_F(Run, StartedOutsideItsDataTheProgramUsesTheDataFolderBesideItsExecutable) {
+    // The executable's folder holds nothing; its run/ folder holds the data, as in the build
+    // tree. The program is started in an empty folder with a spline file of the user's.
+    const fs::path bin = directory.path() / "bin";
+    const fs::path data = bin / "run";
+    const fs::path start = directory.path() / "start";
+    fs::create_directories(data);
+    fs::create_directories(start);
+    for (const fs::directory_entry& entry : fs::directory_iterator(SANDREL_ASSET_DIR)) {
+        if (entry.is_regular_file()) {
+            fs::copy_file(entry.path(), data / entry.path().filename());
+        }
+    }
+    fs::copy_file(data / "default.spn", start / "tour.spn");
+    fs::current_path(start);
+    programFolder = bin.string();
+    commandLine.splinePath = "tour.spn";
+    std::string splinePath;
+    std::string workingDirectory;
+    beforePass = [this](int pass, Program&) {
+        if (pass == 3) {
+            platform->headlessWindow.keyDown(VK_ESCAPE);
+        }
+    };
+    afterFrame = [&](int, Program& program) {
+        splinePath = program.splinePath;
+        workingDirectory = program.startDirectory;
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(texts.empty()) << texts.front();
+    EXPECT_EQ(fs::path(workingDirectory), data);
+    EXPECT_EQ(fs::path(splinePath), start / "tour.spn");
+    EXPECT_TRUE(fs::exists(data / "images" / "lm0.tga"));
+    EXPECT_EQ(lines(directory.read("bin/run/log.txt")),
+              std::vector<std::string>{"--- End of Program ---"});
+    std::vector<fs::path> leftInStart;
+    for (const fs::directory_entry& entry : fs::directory_iterator(start)) {
+        leftInStart.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(leftInStart, std::vector<fs::path>{"tour.spn"})
+        << "nothing is written where the program was started";
+}
+
+TEST_F(Run, MessagesAboutMissingFilesSayWhereTheProgramLookedWhenItStartedOutsideItsData) {
+    // Started where none of its files are, and with no data folder to go to, the program reports
+    // what it misses with the path it tried. In a folder of its own data it names no path.
+    struct Case {
+        const char* name;
+        bool otherAssets;
+        std::vector<std::string> expected;
+    };
+    const fs::path here = directory.path();
+    const Case cases[] = {
+        {"an empty folder",
+         false,
+         {"Could not load sound sample (looked for " + (here / "gunshot.wav").string() + ")",
+          "Spline File didn't open (looked for " + (here / "default.spn").string() + ")",
+          "Image file was not found (looked for " + (here / "floor.tga").string() + ")",
+          "Failed to load floor image"}},
+        {"a folder of the program's data without gunshot.wav",
+         true,
+         {"Could not load sound sample"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherAssets) {
+            directory.copyAssets();
+            fs::remove(here / "gunshot.wav");
+        }
+        beforePass = [this](int pass, Program&) {
+            if (pass == 2) {
+                platform->headlessWindow.keyDown(VK_ESCAPE);
+            }
+        };
+        run();
+        EXPECT_EQ(texts, c.expected);
+    }
+}
+
 TEST_F(Run, WindowAndContextFailuresShowTheirMessageAndEndWithCodeOne) {
     struct Case {
         bool HeadlessFailures::*step;
         const char* message;
     };
     const Case cases[] = {
+        {&HeadlessFailures::display, NO_DISPLAY_MESSAGE},
         {&HeadlessFailures::windowClass, "Failed To Register The Window Class."},
         {&HeadlessFailures::window, "Window Creation Error."},
         {&HeadlessFailures::pixelFormat, "Can't find a suitable PixelFormat."},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real program where there is no display at all: the failure it meets first is printed as
-# "caption: text" on standard error instead of a message box, and it ends with code 1 without
-# writing anything.
+# The real program where there is no display at all: the failure it meets first, that there is
+# no display, is printed as "caption: text" on standard error instead of a message box, and it
+# ends with code 1 without writing anything.
 #
 # usage: no_display.sh <sandrel>
 set -euo pipefail
@@ -23,7 +23,7 @@ if [[ $code != 1 ]]; then
     cat err.txt >&2
     exit 1
 fi
-if ! grep -qx 'Error: Failed To Register The Window Class.' err.txt; then
+if ! grep -qx 'Error: There is no display to open the window on: start the program on a desktop (sandrel-headless runs it off screen).' err.txt; then
     echo "no_display: the failure was not printed as caption: text" >&2
     cat err.txt >&2
     exit 1

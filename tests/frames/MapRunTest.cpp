@@ -185,23 +185,31 @@ TEST_F(HeadlessFrames, WithoutALevelFileTheDumpNamesNoMap) {
 }
 
 TEST_F(HeadlessFrames, ALevelFileThatDoesNotLoadShowsItsMessageAndEndsWithCodeOne) {
+    // A file that cannot be opened at all ends the program before its dialogs and its window;
+    // one that opens but does not load ends it through the normal shutdown.
     struct Case {
         const char* file;
         const char* text;
         const char* message;
+        bool shutdownRan;
     };
     const Case cases[] = {
         {"unclosed.map",
          "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) wall 0 0 0 1 1\n",
-         "message-box: Error: unclosed.map:3:1: unclosed brace"},
+         "message-box: Error: unclosed.map:3:1: unclosed brace", true},
         {"missing.map", nullptr,
-         "message-box: Error: missing.map: cannot open the file (No such file or directory)"},
-        {"empty.map", "", "message-box: Error: empty.map: the level has no face to draw"},
+         "message-box: Error: missing.map: cannot open the file (No such file or directory)",
+         false},
+        {"a folder.map", nullptr,
+         "message-box: Error: a folder.map: cannot open the file (it is a folder)", false},
+        {"empty.map", "", "message-box: Error: empty.map: the level has no face to draw", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         if (c.text != nullptr) {
             directory.write(c.file, c.text);
+        } else if (std::string(c.file) == "a folder.map") {
+            fs::create_directory(directory.path() / c.file);
         }
         fs::remove(directory.path() / "log.txt");
         ScriptText script;
@@ -211,9 +219,124 @@ TEST_F(HeadlessFrames, ALevelFileThatDoesNotLoadShowsItsMessageAndEndsWithCodeOn
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.messageBoxes, std::vector<std::string>{c.message});
         EXPECT_TRUE(result.dumps.empty());
-        // The normal shutdown ran.
-        EXPECT_EQ(lines(directory.read("log.txt")),
-                  std::vector<std::string>{"--- End of Program ---"});
+        if (c.shutdownRan) {
+            EXPECT_EQ(lines(directory.read("log.txt")),
+                      std::vector<std::string>{"--- End of Program ---"});
+        } else {
+            EXPECT_FALSE(fs::exists(directory.path() / "log.txt"));
+        }
+    }
+}
+
+TEST(CommandLine, AnswersTheDialogsAndNamesWhatIsWrongWithAnAnswer) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<int> device;
+        bool noSound;
+        std::optional<std::string> spline;
+        // Empty for a valid command line.
+        std::string problem;
+    };
+    const std::string usage = COMMAND_LINE_USAGE;
+    const Case cases[] = {
+        {{"--device", "0"}, 0, false, std::nullopt, ""},
+        {{"--device", "12", "--spline", "my path.spn"}, 12, false, "my path.spn", ""},
+        {{"--spline", "a.spn", "--no-sound", "--map", "a.map"}, std::nullopt, true, "a.spn", ""},
+        {{"--no-sound"}, std::nullopt, true, std::nullopt, ""},
+        {{"--device"}, std::nullopt, false, std::nullopt, usage},
+        {{"--device", "one"},
+         std::nullopt,
+         false,
+         std::nullopt,
+         "--device takes the number of an entry of the output-device list (0 for the first), "
+         "not \"one\""},
+        {{"--device", "-1"},
+         std::nullopt,
+         false,
+         std::nullopt,
+         "--device takes the number of an entry of the output-device list (0 for the first), "
+         "not \"-1\""},
+        {{"--device", "2x"},
+         std::nullopt,
+         false,
+         std::nullopt,
+         "--device takes the number of an entry of the output-device list (0 for the first), "
+         "not \"2x\""},
+        {{"--device", "99999999999"},
+         std::nullopt,
+         false,
+         std::nullopt,
+         "--device takes the number of an entry of the output-device list (0 for the first), "
+         "not \"99999999999\""},
+        {{"--device", "1", "--device", "2"}, std::nullopt, false, std::nullopt, usage},
+        {{"--device", "1", "--no-sound"},
+         std::nullopt,
+         false,
+         std::nullopt,
+         "--device and --no-sound cannot both be given: one chooses an output device, the other "
+         "none"},
+        {{"--no-sound", "--no-sound"}, std::nullopt, false, std::nullopt, usage},
+        {{"--spline"}, std::nullopt, false, std::nullopt, usage},
+        {{"--spline", "a.spn", "--spline", "b.spn"}, std::nullopt, false, std::nullopt, usage},
+        {{"--sound"}, std::nullopt, false, std::nullopt, usage},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& argument : c.arguments) {
+            joined += argument + " ";
+        }
+        SCOPED_TRACE(joined);
+        CommandLine commandLine;
+        std::string problem;
+        EXPECT_EQ(parseCommandLine(c.arguments, commandLine, &problem), c.problem.empty());
+        EXPECT_EQ(problem, c.problem);
+        if (c.problem.empty()) {
+            EXPECT_EQ(commandLine.deviceEntry, c.device);
+            EXPECT_EQ(commandLine.noSound, c.noSound);
+            EXPECT_EQ(commandLine.splinePath, c.spline);
+        }
+    }
+}
+
+TEST_F(HeadlessFrames, APosePutsTheCameraAtAMapPointFacingItsYawAndPitch) {
+    // Map (x, y, z) is world (x, z, −y) / 8; a yaw of 0 looks along the map's +x, 90 along its
+    // +y (the world's −z), and the pitch tilts the view up without rolling it.
+    struct Case {
+        const char* pose;
+        Vec3 position;
+        Vec3 facing;
+    };
+    const double half = std::sqrt(0.5);
+    const double sin30 = 0.5;
+    const double cos30 = std::sqrt(3.0) / 2;
+    const Case cases[] = {
+        {"64 128 70 0 0", {8, 8.75, -16}, {1, 0, 0}},
+        {"100 150 40 90 0", {12.5, 5, -18.75}, {0, 0, -1}},
+        {"64 128 70 0 30", {8, 8.75, -16}, {cos30, sin30, 0}},
+        {"64 128 70 180 -45", {8, 8.75, -16}, {-half, -half, 0}},
+        {"80 100 50 45 0", {10, 6.25, -12.5}, {half, 0, -half}},
+        {"80 100 50 -90 30", {10, 6.25, -12.5}, {0, sin30, cos30}},
+    };
+    ScriptText script;
+    script.setting("map " + std::string(SANDREL_TEST_MAPS) + "/two_rooms.map");
+    int frame = 1;
+    for (const Case& c : cases) {
+        script.at(frame, std::string("pose ") + c.pose);
+        script.dump(frame);
+        ++frame;
+    }
+    const HeadlessResult result = runHeadless(script);
+    ASSERT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.dumps.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].pose);
+        const Json& dump = result.dumps[i];
+        expectNear(vec3(dump["position"]), cases[i].position, POSITION_TOLERANCE);
+        expectNear(viewDirection(dump["orientation"]), cases[i].facing, POSITION_TOLERANCE);
+        // No roll: the camera's x axis (row 0 of its rotation) stays level.
+        const Json& q = dump["orientation"];
+        const double x = q[0].number(), y = q[1].number(), z = q[2].number(), w = q[3].number();
+        EXPECT_NEAR(2 * (x * y - z * w), 0.0, POSITION_TOLERANCE);
     }
 }
 

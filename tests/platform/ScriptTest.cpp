@@ -101,6 +101,20 @@ TEST(Script, ALevelFileAndTheFolderOfItsImagesInEitherOrder) {
     EXPECT_FALSE(parsed("map a.map\n").texturesPath.has_value());
 }
 
+TEST(Script, APoseIsKeptForItsFrameInMapCoordinatesAndDegrees) {
+    const HeadlessScript script =
+        parsed("map a.map\nframe 3\n  pose -12.5 640 0.25 90 -30 # up the stairs\n  dump\n");
+    ASSERT_TRUE(script.frameScripts.at(3).pose.has_value());
+    const ScriptPose& pose = *script.frameScripts.at(3).pose;
+    EXPECT_EQ(pose.x, -12.5);
+    EXPECT_EQ(pose.y, 640.0);
+    EXPECT_EQ(pose.z, 0.25);
+    EXPECT_EQ(pose.yaw, 90.0);
+    EXPECT_EQ(pose.pitch, -30.0);
+    EXPECT_TRUE(script.frameScripts.at(3).dump);
+    EXPECT_TRUE(parsed("fail display\n").failures.display);
+}
+
 TEST(Script, TheLastFrameIsTheLastNamedOrTheFrameCount) {
     EXPECT_EQ(parsed("").lastFrame(), 0);
     EXPECT_EQ(parsed("frame 12\nframe 4\n").lastFrame(), 12);
@@ -130,6 +144,14 @@ TEST(Script, MistakesAreNamedWithTheirLine) {
         {"map\n", "line 1: map needs a level file"},
         {"map a.map\ntextures\n", "line 2: textures needs a folder"},
         {"window 64 64\ntextures my images\nframe 1\n", "line 2: textures needs a map line"},
+        {"map a.map\nframe 1\n  pose 1 2 3\n", "line 3: pose needs X Y Z YAW PITCH"},
+        {"map a.map\nframe 1\n  pose 1 2 3 90 up\n", "line 3: pose needs X Y Z YAW PITCH"},
+        {"map a.map\nframe 1\n  pose 1 2 3 90 nan\n", "line 3: pose needs X Y Z YAW PITCH"},
+        {"map a.map\nframe 1\n  pose 1 2 3 90 1e999\n", "line 3: pose needs X Y Z YAW PITCH"},
+        {"map a.map\nframe 1\n  pose 1 2 3 90 0 0\n", "line 3: pose takes only"},
+        {"pose 1 2 3 90 0\n", "line 1: unknown command 'pose'"},
+        {"frame 1\n  dump\nframe 2\n  pose 1 2 3 90 0\n", "line 4: pose needs a map line"},
+        {"fail window\nfail nothing\n", "line 2: fail needs display, window-class"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(problem(c.text).rfind(c.error, 0), 0u) << problem(c.text);

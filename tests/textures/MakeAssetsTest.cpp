@@ -58,6 +58,21 @@ TEST_F(MadeAssets, TextureTableLoadsEveryImage) {
     }
 }
 
+TEST_F(MadeAssets, ImagesAreStoredBottomRowFirst) {
+    // The reader turns over files whose rows start at the top; the built-in images must not be
+    // among them, or they would be drawn upside down.
+    for (const char* fileName : ASSET_FILES) {
+        const std::string name = fileName;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".tga") != 0) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        const Bytes bytes = readFile(scratch.path() / name);
+        ASSERT_GT(bytes.size(), TGA_HEADER_SIZE);
+        EXPECT_EQ(bytes[17] & 0x20, 0);
+    }
+}
+
 TEST_F(MadeAssets, SurfaceImagesHaveStructure) {
     // A picture of tiles, boards or bricks is neither flat nor black: its brightness spreads.
     for (const char* fileName : {"floor.tga", "roof.tga", "wall.tga", "tile.tga"}) {

@@ -117,11 +117,11 @@ TEST(TgaReader, DecodesBufferToRedFirstPixelsInFileRowOrder) {
     }
 }
 
-TEST(TgaReader, IgnoresDescriptorAndTrailingBytes) {
-    // A top-down file (descriptor bit 5) goes to OpenGL in file order all the same, and a TGA 2.0
-    // footer after the pixels is not part of the image.
+TEST(TgaReader, IgnoresAlphaBitsAndTrailingBytes) {
+    // The descriptor's count of alpha bits changes nothing (a 32-bit file always has alpha), and
+    // a TGA 2.0 footer after the pixels is not part of the image.
     Bytes file = countingTga(2, 2, 32);
-    file[17] = 0x28;
+    file[17] = 0x08;
     const Bytes footer = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 'N'};
     file.insert(file.end(), footer.begin(), footer.end());
     RecordingMessageBoxes messages;
@@ -181,6 +181,22 @@ TEST_F(TextureLoad, TwentyFourBitImageArrivesExactlyWithoutMipmaps) {
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4) << "the upload leaves the unpack alignment as it found it";
+}
+
+TEST_F(TextureLoad, TopOriginImageArrivesBottomRowFirst) {
+    // The same three rows, stored from the bottom and, with descriptor bit 5, from the top.
+    const Bytes bottomFirst = countingTga(3, 3, 24);
+    Bytes topFirst(bottomFirst.begin(), bottomFirst.begin() + TGA_HEADER_SIZE);
+    topFirst[17] = 0x20;
+    const std::size_t rowBytes = 9;
+    for (std::size_t row = 3; row-- > 0;) {
+        const auto start = bottomFirst.begin() + TGA_HEADER_SIZE + row * rowBytes;
+        topFirst.insert(topFirst.end(), start, start + rowBytes);
+    }
+    const TextureParameters levelZeroOnly{GL_NEAREST, GL_NEAREST, GL_CLAMP, GL_CLAMP, false};
+    Texture texture;
+    ASSERT_TRUE(load(topFirst, levelZeroOnly, texture));
+    EXPECT_EQ(textureLevel(texture.glName, GL_RGB, 3), expectedTexels(bottomFirst, 24));
 }
 
 TEST_F(TextureLoad, ThirtyTwoBitImageKeepsItsAlpha) {

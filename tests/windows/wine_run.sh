@@ -11,6 +11,9 @@
 #   cancel                 with no sound system at all, the start dialog cancelled
 #   map FILE.map           as confirm, playing the level file (sandrel.exe --map levels\FILE.map)
 #   broken-map             a level file that does not load: its "Error" box, then exit code 1
+#   elsewhere              started from a folder without the program's data, the dialogs
+#                          answered on the command line: the data, the lightmaps and the log are
+#                          the package folder's
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/xserver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
@@ -74,7 +77,16 @@ start_xserver "$work" "$width" "$height"
 
 sound=none
 [[ $mode != cancel ]] && sound=capture
-(cd "$work/run" && SANDREL_WINE_SOUND=$sound exec "$wine_run" ./sandrel.exe "${arguments[@]}") \
+start=$work/run
+program=./sandrel.exe
+if [[ $mode == elsewhere ]]; then
+    start=$work/elsewhere
+    program=../run/sandrel.exe
+    mkdir "$start"
+    cp "$work/run/default.spn" "$start/tour.spn"
+    arguments=(--device 0 --spline tour.spn)
+fi
+(cd "$start" && SANDREL_WINE_SOUND=$sound exec "$wine_run" "$program" "${arguments[@]}") \
     >"$work/program.out" 2>&1 &
 pid=$!
 
@@ -88,18 +100,27 @@ on_running() {
     watch_screen "$work/screen.png" 1000 20
     lightmaps=$(find "$work/run/images" -maxdepth 1 -name 'lm*.tga' 2>/dev/null | wc -l)
     if [[ -n $picture ]]; then cp "$work/screen.png" "$picture"; fi
+    # Without a dialog to wait at, the running window can be the first window the run sees: the
+    # console, behind it, is looked for once more while the program still runs.
+    look_for_watched
 }
 start_key=alt+o
 [[ $mode == cancel ]] && start_key=Escape
 quit=()
 [[ $mode == broken-map ]] && quit=(--no-quit)
+after_start=(--after-start)
+[[ $mode == elsewhere ]] && after_start=()
 # The console lives as long as the program, which a cancelled start ends soon.
 drive_program "$pid" "$main_title" "$start_key" "$deadline_seconds" --click \
-    --watch '^Debug Window$' --after-start "${quit[@]}"
+    --watch '^Debug Window$' "${after_start[@]}" "${quit[@]}"
 pid=
 
 log=$(tr -d '\r' <"$work/run/log.txt")
-((start_dialog_seen == 1)) || fail "the start dialog never appeared"
+if [[ $mode == elsewhere ]]; then
+    ((start_dialog_seen == 0)) || fail "the start dialog appeared with --spline"
+else
+    ((start_dialog_seen == 1)) || fail "the start dialog never appeared"
+fi
 ((watched_seen == 1)) || fail "the debug console never appeared"
 expected_code=0
 [[ $mode == broken-map ]] && expected_code=1
@@ -129,6 +150,14 @@ broken-map)
     ((boxes == 1)) || fail "$boxes message boxes, expected the level's one"
     ((built_in_lightmaps == 0)) || fail "$built_in_lightmaps lightmaps of the built-in level"
     [[ $log == $'an earlier run\n--- End of Program ---' ]] || fail "log.txt is: $log"
+    ;;
+elsewhere)
+    ((running_seen == 1)) || fail "the running window never appeared"
+    ((colours > 1000)) || fail "the screen shows $colours colours, not the level"
+    ((lightmaps == 82)) || fail "$lightmaps lightmap files in the package's images, expected 82"
+    ((boxes == 0)) || fail "$boxes message boxes"
+    [[ $log == $'an earlier run\n--- End of Program ---' ]] || fail "log.txt is: $log"
+    [[ $(ls -A "$start") == tour.spn ]] || fail "the start folder holds $(ls -A "$start")"
     ;;
 cancel)
     ((running_seen == 0)) || fail "the running window appeared after a cancel"

@@ -30,6 +30,7 @@ public:
     Console& console() override { return headlessConsole; }
     Audio& audio() override { return output; }
     std::string currentDirectory() override;
+    std::string programFolder() override { return {}; }
 
     // One frame's worth of virtual time; nothing with the real clock.
     void advanceClock();

@@ -10,6 +10,8 @@
 
 // Steps of creating the window and its context that a script can make fail.
 struct HeadlessFailures {
+    // No display at all, as on a machine without a window system.
+    bool display = false;
     bool windowClass = false;
     bool window = false;
     bool pixelFormat = false;
@@ -28,6 +30,7 @@ public:
     HeadlessWindow(int width, int height, const HeadlessFailures& failures = {});
 
     void desktopRect(int& right, int& bottom) override;
+    bool hasDisplay() override { return !failures.display; }
     bool registerClass(const WindowClass& windowClass) override;
     bool create(const std::string& title, int x, int y, int width, int height) override;
     void show(bool visible) override;

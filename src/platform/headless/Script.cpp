@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
@@ -30,6 +31,20 @@ bool parseInt(const std::string& text, int& value) {
         return false;
     }
     value = static_cast<int>(parsed);
+    return true;
+}
+
+// A finite decimal number, the whole word.
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = parsed;
     return true;
 }
 
@@ -135,7 +150,8 @@ bool Parser::setting(const std::string& command, std::istringstream& words, std:
             return true;
         }
         HeadlessFailures& f = script.failures;
-        bool* step = a == "window-class"       ? &f.windowClass
+        bool* step = a == "display"            ? &f.display
+                     : a == "window-class"     ? &f.windowClass
                      : a == "window"           ? &f.window
                      : a == "pixel-format"     ? &f.pixelFormat
                      : a == "set-pixel-format" ? &f.setPixelFormat
@@ -143,8 +159,8 @@ bool Parser::setting(const std::string& command, std::istringstream& words, std:
                      : a == "make-current"     ? &f.makeCurrent
                                                : nullptr;
         if (step == nullptr) {
-            problem = "fail needs window-class, window, pixel-format, set-pixel-format, context, "
-                      "make-current or output-device";
+            problem = "fail needs display, window-class, window, pixel-format, set-pixel-format, "
+                      "context, make-current or output-device";
             return false;
         }
         *step = true;
@@ -297,6 +313,21 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
         frame->dump = true;
         return true;
     }
+    if (command == "pose") {
+        double numbers[5] = {};
+        for (double& number : numbers) {
+            if (!(words >> a) || !parseNumber(a, number)) {
+                problem = "pose needs X Y Z YAW PITCH: five numbers";
+                return false;
+            }
+        }
+        if (words >> a) {
+            problem = "pose takes only X Y Z YAW PITCH";
+            return false;
+        }
+        frame->pose = ScriptPose{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
+        return true;
+    }
     if (command == "screenshot") {
         const std::string path = rest(words);
         if (path.empty()) {
@@ -350,6 +381,7 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
     Parser parser(script);
     std::string text;
     int texturesLine = 0;
+    int poseLine = 0;
     for (int number = 1; std::getline(input, text); ++number) {
         const bool hadTextures = script.texturesPath.has_value();
         std::string problem;
@@ -358,10 +390,18 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
             return false;
         }
         texturesLine = !hadTextures && script.texturesPath ? number : texturesLine;
+        std::istringstream words(text);
+        std::string command;
+        poseLine = poseLine == 0 && (words >> command) && command == "pose" ? number : poseLine;
     }
     // The folder holds a level file's images: without one it would be ignored unnoticed.
     if (script.texturesPath && !script.mapPath) {
         error = "line " + std::to_string(texturesLine) + ": textures needs a map line";
+        return false;
+    }
+    // A pose is in a level file's map coordinates, which the built-in level does not have.
+    if (poseLine != 0 && !script.mapPath) {
+        error = "line " + std::to_string(poseLine) + ": pose needs a map line";
         return false;
     }
     return true;

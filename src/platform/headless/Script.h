@@ -6,9 +6,9 @@
 //   clock 20 | clock real       milliseconds per frame on a virtual clock, or the real clock
 //   frames 300                  run at least this many frames
 //   map <path>                  play this level file instead of the built-in level
-//   fail <step>                 window-class, window, pixel-format, set-pixel-format, context,
-//                               make-current: that step of creating the window fails;
-//                               output-device: no output device opens
+//   fail <step>                 display: there is none; window-class, window, pixel-format,
+//                               set-pixel-format, context, make-current: that step of creating
+//                               the window fails; output-device: no output device opens
 //   startdlg ok [path]          confirm the start dialog, after typing path if one is given
 //   startdlg cancel             cancel it
 //   device <entry> [low]        pick an output-device entry, tick "low quality" if asked, OK
@@ -22,6 +22,9 @@
 //     button left|right down|up
 //     close                     the window manager asks the window to close
 //     paint                     the window is exposed
+//     pose X Y Z YAW PITCH      the camera at eye (X, Y, Z) of the level file's map, turned to
+//                               yaw degrees (0 along +x, 90 along +y) and pitch degrees (up
+//                               positive), before the pass's frame (needs a map line)
 //     dump                      print one JSON line of the program's state
 //     screenshot <file>         write the frame as a TGA, or a PNG if the name ends in .png
 //
@@ -55,7 +58,19 @@ struct InputEvent {
     int second = 0;
 };
 
+// A camera pose in a level file's map coordinates: the eye, the yaw in degrees (0 along the map's
+// +x, 90 along its +y) and the pitch in degrees (up positive).
+struct ScriptPose {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double yaw = 0.0;
+    double pitch = 0.0;
+};
+
 struct FrameScript {
+    // Where the camera is put before the pass's frame, if anywhere.
+    std::optional<ScriptPose> pose;
     std::vector<InputEvent> input;
     bool dump = false;
     std::vector<std::string> screenshots;

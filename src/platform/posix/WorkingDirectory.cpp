@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <memory>
 
 std::string workingDirectory() {
@@ -11,4 +12,11 @@ std::string workingDirectory() {
         return {};
     }
     return buffer;
+}
+
+std::string executableFolder() {
+    std::error_code unreadable;
+    const std::filesystem::path executable =
+        std::filesystem::read_symlink("/proc/self/exe", unreadable);
+    return unreadable ? std::string() : executable.parent_path().string();
 }

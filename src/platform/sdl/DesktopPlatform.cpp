@@ -30,6 +30,7 @@ public:
     Console& console() override { return terminal; }
     Audio& audio() override { return output; }
     std::string currentDirectory() override { return workingDirectory(); }
+    std::string programFolder() override { return executableFolder(); }
 
 private:
     SdlClock sdlClock;

@@ -16,6 +16,7 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     void desktopRect(int& right, int& bottom) override;
+    bool hasDisplay() override { return videoReady(); }
     bool registerClass(const WindowClass& windowClass) override;
     bool create(const std::string& title, int x, int y, int width, int height) override;
     void show(bool visible) override;

@@ -43,6 +43,16 @@ public:
         const DWORD length = GetCurrentDirectoryA(MAX_PATH, directory);
         return length > 0 && length < MAX_PATH ? std::string(directory, length) : std::string();
     }
+    std::string programFolder() override {
+        char executable[MAX_PATH];
+        const DWORD length = GetModuleFileNameA(nullptr, executable, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) {
+            return {};
+        }
+        const std::string path(executable, length);
+        const std::size_t separator = path.find_last_of("\\/");
+        return separator == std::string::npos ? std::string() : path.substr(0, separator);
+    }
 
 private:
     TickClock tickClock;

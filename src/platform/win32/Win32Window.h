@@ -19,6 +19,8 @@ public:
     HWND handle() const { return window; }
 
     void desktopRect(int& right, int& bottom) override;
+    // Windows always has its desktop.
+    bool hasDisplay() override { return true; }
     bool registerClass(const WindowClass& windowClass) override;
     bool create(const std::string& title, int x, int y, int width, int height) override;
     void show(bool visible) override;
