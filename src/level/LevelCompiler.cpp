@@ -18,6 +18,9 @@ namespace {
 constexpr double BOX_MARGIN = 64.0;
 // Side of the columns the solid brushes are sorted into for the inside tests.
 constexpr double GRID_CELL = 256.0;
+// A brush over more columns than this is kept in one list that every test reads instead: the
+// grid's memory and time then grow with the number of brushes, never with their size.
+constexpr long long WIDE_BRUSH_COLUMNS = 256;
 // The last point of a leak's path lies this far beyond the box.
 constexpr double LEAK_BEYOND = 32.0;
 
@@ -80,6 +83,12 @@ public:
             if (brush.role != role) {
                 continue;
             }
+            const long long columns = (cell(brush.bounds.maxs.x) - cell(brush.bounds.mins.x) + 1) *
+                                      (cell(brush.bounds.maxs.y) - cell(brush.bounds.mins.y) + 1);
+            if (columns > WIDE_BRUSH_COLUMNS) {
+                wide.push_back(b);
+                continue;
+            }
             for (long long x = cell(brush.bounds.mins.x); x <= cell(brush.bounds.maxs.x); ++x) {
                 for (long long y = cell(brush.bounds.mins.y); y <= cell(brush.bounds.maxs.y); ++y) {
                     cells[key(x, y)].push_back(b);
@@ -91,11 +100,19 @@ public:
     // Whether the point lies in one of the brushes or on its surface: a leaf's middle lies on a
     // brush's surface only when the leaf is inside solids that touch there.
     bool inside(const Vector3d& point) const {
-        const auto it = cells.find(key(cell(point.x), cell(point.y)));
-        if (it == cells.end()) {
-            return false;
+        if (insideOne(wide, point)) {
+            return true;
         }
-        for (const int b : it->second) {
+        const auto it = cells.find(key(cell(point.x), cell(point.y)));
+        return it != cells.end() && insideOne(it->second, point);
+    }
+
+private:
+    static long long cell(double v) { return static_cast<long long>(std::floor(v / GRID_CELL)); }
+    static long long key(long long x, long long y) { return x * 1000003LL + y; }
+
+    bool insideOne(const std::vector<int>& list, const Vector3d& point) const {
+        for (const int b : list) {
             bool within = true;
             for (const BrushSide& side : brushes.brushes[b].sides) {
                 if (planeDistance(brushes.planes[side.plane], point) > ON_EPSILON) {
@@ -110,12 +127,9 @@ public:
         return false;
     }
 
-private:
-    static long long cell(double v) { return static_cast<long long>(std::floor(v / GRID_CELL)); }
-    static long long key(long long x, long long y) { return x * 1000003LL + y; }
-
     const LevelBrushes& brushes;
     std::unordered_map<long long, std::vector<int>> cells;
+    std::vector<int> wide;
 };
 
 void collectLeaves(TreeNode& node, std::vector<TreeNode*>& leaves) {
