@@ -3,6 +3,7 @@
 #include "level/Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Side of the cubes the corners are sorted into, in map units: about a short edge, so that a
-// cube holds few corners and a long edge crosses few cubes per unit of length.
+// Side of the cubes the corners are sorted into, in map units: a corner is found again by its
+// cube and a search among the few corners of the cube.
 constexpr double CELL = 64.0;
 // Cube coordinates are packed 21 bits each, offset to be positive.
 constexpr std::int64_t CELL_OFFSET = 1 << 20;
@@ -27,7 +28,43 @@ std::uint64_t cellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
     return packed(x) << 42 | packed(y) << 21 | packed(z);
 }
 
-// Every distinct corner of the faces, sorted by cube, and where each cube's corners are.
+// Corners a leaf of the corner tree holds at most.
+constexpr int LEAF_CORNERS = 8;
+// Entries the walk of the corner tree keeps at most: two per level, and the tree of 2^31
+// corners is 28 levels deep.
+constexpr size_t MAX_TREE_DEPTH = 64;
+
+// Whether the segment from a to b meets the box.
+bool segmentMeets(const Vector3d& a, const Vector3d& b, const Bounds& box) {
+    double enter = 0.0;
+    double leave = 1.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double from = a[axis];
+        const double along = b[axis] - from;
+        if (along == 0.0) {
+            if (from < box.mins[axis] || from > box.maxs[axis]) {
+                return false;
+            }
+            continue;
+        }
+        double t0 = (box.mins[axis] - from) / along;
+        double t1 = (box.maxs[axis] - from) / along;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        enter = std::fmax(enter, t0);
+        leave = std::fmin(leave, t1);
+        if (enter > leave) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every distinct corner of the faces, sorted by cube, where each cube's corners are, and a tree
+// of boxes over them (each box halved across its longest side) that finds the corners near a
+// point or a segment in time that grows with the logarithm of the corners, however closely they
+// crowd.
 class CornerGrid {
 public:
     explicit CornerGrid(const std::vector<CompiledLeaf>& leaves) {
@@ -51,6 +88,7 @@ public:
             cells[keyed[i].first].second += 1;
             corners.push_back(keyed[i].second);
         }
+        buildTree();
     }
 
     // The corner's index in the grid's order: each corner of the faces the grid was made of
@@ -65,34 +103,124 @@ public:
     const Vector3d& operator[](int index) const { return corners[static_cast<size_t>(index)]; }
     int size() const { return static_cast<int>(corners.size()); }
 
-    // Calls visit(corner) for every corner in the cubes that the box meets.
-    template <typename Visit> void forEachNear(const Bounds& box, Visit&& visit) const {
-        forEachIndexNear(box, [&](int i) { visit(corners[static_cast<size_t>(i)]); });
+    // Calls visit(index) for every corner inside the box.
+    template <typename Visit> void forEachIndexIn(const Bounds& box, Visit&& visit) const {
+        forEachIndexWhere([&](const Bounds& nodeBox) { return nodeBox.overlaps(box, 0.0); },
+                          [&](int i) {
+                              if (box.overlaps(pointBox(corners[static_cast<size_t>(i)]), 0.0)) {
+                                  visit(i);
+                              }
+                          });
     }
 
-    template <typename Visit> void forEachIndexNear(const Bounds& box, Visit&& visit) const {
-        for (std::int64_t x = cellOf(box.mins.x); x <= cellOf(box.maxs.x); ++x) {
-            for (std::int64_t y = cellOf(box.mins.y); y <= cellOf(box.maxs.y); ++y) {
-                for (std::int64_t z = cellOf(box.mins.z); z <= cellOf(box.maxs.z); ++z) {
-                    const auto found = cells.find(cellKey(x, y, z));
-                    if (found == cells.end()) {
-                        continue;
-                    }
-                    for (int i = found->second.first; i < found->second.second; ++i) {
-                        visit(i);
-                    }
+    // Calls visit(corner) for the corners of every leaf whose box, widened by margin, the segment
+    // from a to b meets: every corner within margin of the segment, and others near it.
+    template <typename Visit>
+    void forEachNearSegment(const Vector3d& a, const Vector3d& b, double margin,
+                            Visit&& visit) const {
+        const Vector3d widen{margin, margin, margin};
+        Bounds span = pointBox(a);
+        span.add(b);
+        forEachIndexWhere(
+            [&](const Bounds& nodeBox) {
+                if (!nodeBox.overlaps(span, margin)) {
+                    return false;
                 }
-            }
-        }
+                Bounds wide = nodeBox;
+                wide.mins = wide.mins - widen;
+                wide.maxs = wide.maxs + widen;
+                return segmentMeets(a, b, wide);
+            },
+            [&](int i) { visit(corners[static_cast<size_t>(i)]); });
     }
 
 private:
+    struct Node {
+        Bounds box;
+        // Corners order[first] to order[last − 1]; children[0] < 0 for a leaf.
+        int first = 0;
+        int last = 0;
+        int children[2] = {-1, -1};
+    };
+
     static bool lessPoint(const Vector3d& p, const Vector3d& q) {
         return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
     }
 
+    static Bounds pointBox(const Vector3d& p) {
+        Bounds box;
+        box.add(p);
+        return box;
+    }
+
+    void buildTree() {
+        order.resize(corners.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = static_cast<int>(i);
+        }
+        if (order.empty()) {
+            return;
+        }
+        nodes.push_back({Bounds{}, 0, static_cast<int>(order.size()), {-1, -1}});
+        // Nodes are split in the order they are made: no recursion, however deep.
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            Bounds box;
+            for (int i = nodes[n].first; i < nodes[n].last; ++i) {
+                box.add(corners[static_cast<size_t>(order[static_cast<size_t>(i)])]);
+            }
+            nodes[n].box = box;
+            if (nodes[n].last - nodes[n].first <= LEAF_CORNERS) {
+                continue;
+            }
+            const Vector3d extent = box.maxs - box.mins;
+            const int axis =
+                extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+            const int first = nodes[n].first;
+            const int last = nodes[n].last;
+            const int middle = first + (last - first) / 2;
+            std::nth_element(order.begin() + first, order.begin() + middle, order.begin() + last,
+                             [&](int p, int q) {
+                                 return corners[static_cast<size_t>(p)][axis] <
+                                        corners[static_cast<size_t>(q)][axis];
+                             });
+            nodes[n].children[0] = static_cast<int>(nodes.size());
+            nodes[n].children[1] = static_cast<int>(nodes.size()) + 1;
+            nodes.push_back({Bounds{}, first, middle, {-1, -1}});
+            nodes.push_back({Bounds{}, middle, last, {-1, -1}});
+        }
+    }
+
+    // Calls visit(index) for the corners of every leaf whose box, and its parents', enter
+    // accepts.
+    template <typename Enter, typename Visit>
+    void forEachIndexWhere(Enter&& enter, Visit&& visit) const {
+        if (nodes.empty()) {
+            return;
+        }
+        // Each level of the tree halves the corners: a path is far shorter than the stack.
+        std::array<int, MAX_TREE_DEPTH> stack{};
+        size_t top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node& node = nodes[static_cast<size_t>(stack[--top])];
+            if (!enter(node.box)) {
+                continue;
+            }
+            if (node.children[0] >= 0) {
+                stack[top++] = node.children[1];
+                stack[top++] = node.children[0];
+                continue;
+            }
+            for (int i = node.first; i < node.last; ++i) {
+                visit(order[static_cast<size_t>(i)]);
+            }
+        }
+    }
+
     std::vector<Vector3d> corners;
     std::unordered_map<std::uint64_t, std::pair<int, int>> cells;
+    std::vector<int> order;
+    std::vector<Node> nodes;
 };
 
 struct EdgeCorner {
@@ -109,27 +237,15 @@ void cornersOnEdge(const CornerGrid& grid, const Vector3d& a, const Vector3d& b,
         return;
     }
     const Vector3d direction = (b - a) * (1.0 / span);
-    // Pieces short enough that each one's box, widened by the epsilon, meets at most two cubes
-    // along each axis. A corner in the cubes of two pieces is found twice and merged below.
-    const double piece = CELL - 2.0 * EDGE_CORNER_EPSILON;
-    const int pieces = static_cast<int>(std::ceil(span / piece));
-    const Vector3d margin{EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON};
-    for (int k = 0; k < pieces; ++k) {
-        Bounds box;
-        box.add(a + direction * (span * k / pieces));
-        box.add(a + direction * (span * (k + 1) / pieces));
-        box.mins = box.mins - margin;
-        box.maxs = box.maxs + margin;
-        grid.forEachNear(box, [&](const Vector3d& p) {
-            const double along = dot(p - a, direction);
-            if (along <= EDGE_CORNER_EPSILON || along >= span - EDGE_CORNER_EPSILON) {
-                return;
-            }
-            if (length(p - (a + direction * along)) < EDGE_CORNER_EPSILON) {
-                found.push_back({along, p});
-            }
-        });
-    }
+    grid.forEachNearSegment(a, b, EDGE_CORNER_EPSILON, [&](const Vector3d& p) {
+        const double along = dot(p - a, direction);
+        if (along <= EDGE_CORNER_EPSILON || along >= span - EDGE_CORNER_EPSILON) {
+            return;
+        }
+        if (length(p - (a + direction * along)) < EDGE_CORNER_EPSILON) {
+            found.push_back({along, p});
+        }
+    });
     std::sort(found.begin(), found.end(),
               [](const EdgeCorner& x, const EdgeCorner& y) { return x.along < y.along; });
     // Corners closer together than the epsilon along the edge are one point of it.
@@ -154,7 +270,7 @@ void weldCorners(std::vector<CompiledLeaf>& leaves) {
         box.add(grid[i] - margin);
         box.add(grid[i] + margin);
         welded[static_cast<size_t>(i)] = i;
-        grid.forEachIndexNear(box, [&](int j) {
+        grid.forEachIndexIn(box, [&](int j) {
             const int target = welded[static_cast<size_t>(j)];
             if (j < i && target < welded[static_cast<size_t>(i)] &&
                 length(grid[target] - grid[i]) < EDGE_CORNER_EPSILON) {
