@@ -1,5 +1,6 @@
 #include "level/EdgeCorners.h"
 
+#include "level/BoxTree.h"
 #include "level/Parallel.h"
 
 #include <algorithm>
@@ -12,8 +13,14 @@
 namespace {
 
 // Side of the cubes the corners are sorted into, in map units: a corner is found again by its
-// cube and a search among the few corners of the cube.
+// cube and a binary search among the corners of the cube.
 constexpr double CELL = 64.0;
+// The corners near a point or a piece of an edge are read from its cubes, unless these hold more
+// than CROWDED_CORNERS, and those near an edge of more than LONG_EDGE_PIECES pieces from the tree
+// of boxes over the corners: a search of the tree costs the logarithm of the corners, where
+// a crowded cube would cost all of its corners and a long edge all of its cubes.
+constexpr int CROWDED_CORNERS = 64;
+constexpr int LONG_EDGE_PIECES = 16;
 // Cube coordinates are packed 21 bits each, offset to be positive.
 constexpr std::int64_t CELL_OFFSET = 1 << 20;
 
@@ -28,68 +35,12 @@ std::uint64_t cellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
     return packed(x) << 42 | packed(y) << 21 | packed(z);
 }
 
-// Corners a leaf of the corner tree holds at most.
-constexpr int LEAF_CORNERS = 8;
-// Entries the walk of the corner tree keeps at most: two per level, and the tree of 2^31
-// corners is 28 levels deep.
-constexpr size_t MAX_TREE_DEPTH = 64;
-
-// Whether the segment from a to b meets the box.
-bool segmentMeets(const Vector3d& a, const Vector3d& b, const Bounds& box) {
-    double enter = 0.0;
-    double leave = 1.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double from = a[axis];
-        const double along = b[axis] - from;
-        if (along == 0.0) {
-            if (from < box.mins[axis] || from > box.maxs[axis]) {
-                return false;
-            }
-            continue;
-        }
-        double t0 = (box.mins[axis] - from) / along;
-        double t1 = (box.maxs[axis] - from) / along;
-        if (t0 > t1) {
-            std::swap(t0, t1);
-        }
-        enter = std::fmax(enter, t0);
-        leave = std::fmin(leave, t1);
-        if (enter > leave) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Every distinct corner of the faces, sorted by cube, where each cube's corners are, and a tree
-// of boxes over them (each box halved across its longest side) that finds the corners near a
-// point or a segment in time that grows with the logarithm of the corners, however closely they
-// crowd.
+// of boxes over them that finds the corners near a point or a segment.
 class CornerGrid {
 public:
-    explicit CornerGrid(const std::vector<CompiledLeaf>& leaves) {
-        std::vector<std::pair<std::uint64_t, Vector3d>> keyed;
-        for (const CompiledLeaf& leaf : leaves) {
-            for (const CompiledFace& face : leaf.faces) {
-                for (const Vector3d& p : face.winding.points) {
-                    keyed.emplace_back(cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z)), p);
-                }
-            }
-        }
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : lessPoint(a.second, b.second);
-        });
-        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
-        corners.reserve(keyed.size());
-        for (size_t i = 0; i < keyed.size(); ++i) {
-            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
-                cells[keyed[i].first] = {static_cast<int>(i), static_cast<int>(i)};
-            }
-            cells[keyed[i].first].second += 1;
-            corners.push_back(keyed[i].second);
-        }
-        buildTree();
-    }
+    explicit CornerGrid(const std::vector<CompiledLeaf>& leaves)
+        : corners(distinctCorners(leaves, cells)), tree(pointBoxes(corners)) {}
 
     // The corner's index in the grid's order: each corner of the faces the grid was made of
     // is there.
@@ -103,25 +54,31 @@ public:
     const Vector3d& operator[](int index) const { return corners[static_cast<size_t>(index)]; }
     int size() const { return static_cast<int>(corners.size()); }
 
-    // Calls visit(index) for every corner inside the box.
+    // Calls visit(index) for every corner inside the box (of at most a cube's size).
     template <typename Visit> void forEachIndexIn(const Bounds& box, Visit&& visit) const {
-        forEachIndexWhere([&](const Bounds& nodeBox) { return nodeBox.overlaps(box, 0.0); },
-                          [&](int i) {
-                              if (box.overlaps(pointBox(corners[static_cast<size_t>(i)]), 0.0)) {
-                                  visit(i);
-                              }
-                          });
+        const auto inBox = [&](int i) {
+            if (box.overlaps(pointBox(corners[static_cast<size_t>(i)]), 0.0)) {
+                visit(i);
+            }
+        };
+        CubeRanges cubes;
+        if (!fewInCubes(box, cubes)) {
+            tree.forEach([&](const Bounds& nodeBox) { return nodeBox.overlaps(box, 0.0); }, inBox);
+            return;
+        }
+        cubes.forEach(inBox);
     }
 
-    // Calls visit(corner) for the corners of every leaf whose box, widened by margin, the segment
-    // from a to b meets: every corner within margin of the segment, and others near it.
+    // Calls visit(corner) for the corners of every leaf of the tree whose box, widened by
+    // margin, the segment from a to b meets: every corner within margin of the segment, and
+    // others near it.
     template <typename Visit>
     void forEachNearSegment(const Vector3d& a, const Vector3d& b, double margin,
                             Visit&& visit) const {
         const Vector3d widen{margin, margin, margin};
         Bounds span = pointBox(a);
         span.add(b);
-        forEachIndexWhere(
+        tree.forEach(
             [&](const Bounds& nodeBox) {
                 if (!nodeBox.overlaps(span, margin)) {
                     return false;
@@ -134,14 +91,55 @@ public:
             [&](int i) { visit(corners[static_cast<size_t>(i)]); });
     }
 
+    // Calls visit(corner) for the corners near the piece of an edge from a to b inside the box
+    // (of at most a cube's size): those of its cubes, or in crowded cubes those the tree finds.
+    template <typename Visit>
+    void forEachNearPiece(const Vector3d& a, const Vector3d& b, const Bounds& box, double margin,
+                          Visit&& visit) const {
+        CubeRanges cubes;
+        if (!fewInCubes(box, cubes)) {
+            forEachNearSegment(a, b, margin, visit);
+            return;
+        }
+        cubes.forEach([&](int i) { visit(corners[static_cast<size_t>(i)]); });
+    }
+
 private:
-    struct Node {
-        Bounds box;
-        // Corners order[first] to order[last − 1]; children[0] < 0 for a leaf.
-        int first = 0;
-        int last = 0;
-        int children[2] = {-1, -1};
+    using Cells = std::unordered_map<std::uint64_t, std::pair<int, int>>;
+
+    // The corners of the cubes a box meets: the ranges of up to eight cubes.
+    struct CubeRanges {
+        std::array<std::pair<int, int>, 8> ranges;
+        int count = 0;
+
+        template <typename Visit> void forEach(Visit&& visit) const {
+            for (int r = 0; r < count; ++r) {
+                for (int i = ranges[r].first; i < ranges[r].second; ++i) {
+                    visit(i);
+                }
+            }
+        }
     };
+
+    // The ranges of the cubes that the box (of at most a cube's size, so at most two cubes
+    // along each axis) meets; false when they hold more than CROWDED_CORNERS corners.
+    bool fewInCubes(const Bounds& box, CubeRanges& cubes) const {
+        int corners = 0;
+        cubes.count = 0;
+        for (std::int64_t x = cellOf(box.mins.x); x <= cellOf(box.maxs.x); ++x) {
+            for (std::int64_t y = cellOf(box.mins.y); y <= cellOf(box.maxs.y); ++y) {
+                for (std::int64_t z = cellOf(box.mins.z); z <= cellOf(box.maxs.z); ++z) {
+                    const auto found = cells.find(cellKey(x, y, z));
+                    if (found == cells.end()) {
+                        continue;
+                    }
+                    cubes.ranges[static_cast<size_t>(cubes.count++)] = found->second;
+                    corners += found->second.second - found->second.first;
+                }
+            }
+        }
+        return corners <= CROWDED_CORNERS;
+    }
 
     static bool lessPoint(const Vector3d& p, const Vector3d& q) {
         return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
@@ -153,74 +151,46 @@ private:
         return box;
     }
 
-    void buildTree() {
-        order.resize(corners.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            order[i] = static_cast<int>(i);
+    static std::vector<Bounds> pointBoxes(const std::vector<Vector3d>& points) {
+        std::vector<Bounds> boxes;
+        boxes.reserve(points.size());
+        for (const Vector3d& p : points) {
+            boxes.push_back(pointBox(p));
         }
-        if (order.empty()) {
-            return;
-        }
-        nodes.push_back({Bounds{}, 0, static_cast<int>(order.size()), {-1, -1}});
-        // Nodes are split in the order they are made: no recursion, however deep.
-        for (size_t n = 0; n < nodes.size(); ++n) {
-            Bounds box;
-            for (int i = nodes[n].first; i < nodes[n].last; ++i) {
-                box.add(corners[static_cast<size_t>(order[static_cast<size_t>(i)])]);
-            }
-            nodes[n].box = box;
-            if (nodes[n].last - nodes[n].first <= LEAF_CORNERS) {
-                continue;
-            }
-            const Vector3d extent = box.maxs - box.mins;
-            const int axis =
-                extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
-            const int first = nodes[n].first;
-            const int last = nodes[n].last;
-            const int middle = first + (last - first) / 2;
-            std::nth_element(order.begin() + first, order.begin() + middle, order.begin() + last,
-                             [&](int p, int q) {
-                                 return corners[static_cast<size_t>(p)][axis] <
-                                        corners[static_cast<size_t>(q)][axis];
-                             });
-            nodes[n].children[0] = static_cast<int>(nodes.size());
-            nodes[n].children[1] = static_cast<int>(nodes.size()) + 1;
-            nodes.push_back({Bounds{}, first, middle, {-1, -1}});
-            nodes.push_back({Bounds{}, middle, last, {-1, -1}});
-        }
+        return boxes;
     }
 
-    // Calls visit(index) for the corners of every leaf whose box, and its parents', enter
-    // accepts.
-    template <typename Enter, typename Visit>
-    void forEachIndexWhere(Enter&& enter, Visit&& visit) const {
-        if (nodes.empty()) {
-            return;
-        }
-        // Each level of the tree halves the corners: a path is far shorter than the stack.
-        std::array<int, MAX_TREE_DEPTH> stack{};
-        size_t top = 0;
-        stack[top++] = 0;
-        while (top > 0) {
-            const Node& node = nodes[static_cast<size_t>(stack[--top])];
-            if (!enter(node.box)) {
-                continue;
-            }
-            if (node.children[0] >= 0) {
-                stack[top++] = node.children[1];
-                stack[top++] = node.children[0];
-                continue;
-            }
-            for (int i = node.first; i < node.last; ++i) {
-                visit(order[static_cast<size_t>(i)]);
+    // The corners of the faces once each, by cube; cells gets where each cube's corners are.
+    static std::vector<Vector3d> distinctCorners(const std::vector<CompiledLeaf>& leaves,
+                                                 Cells& cells) {
+        std::vector<std::pair<std::uint64_t, Vector3d>> keyed;
+        for (const CompiledLeaf& leaf : leaves) {
+            for (const CompiledFace& face : leaf.faces) {
+                for (const Vector3d& p : face.winding.points) {
+                    keyed.emplace_back(cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z)), p);
+                }
             }
         }
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : lessPoint(a.second, b.second);
+        });
+        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+        std::vector<Vector3d> corners;
+        corners.reserve(keyed.size());
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
+                cells[keyed[i].first] = {static_cast<int>(i), static_cast<int>(i)};
+            }
+            cells[keyed[i].first].second += 1;
+            corners.push_back(keyed[i].second);
+        }
+        return corners;
     }
 
+    // Declared before corners: the constructor fills it while it gathers them.
+    Cells cells;
     std::vector<Vector3d> corners;
-    std::unordered_map<std::uint64_t, std::pair<int, int>> cells;
-    std::vector<int> order;
-    std::vector<Node> nodes;
+    BoxTree tree;
 };
 
 struct EdgeCorner {
@@ -237,7 +207,7 @@ void cornersOnEdge(const CornerGrid& grid, const Vector3d& a, const Vector3d& b,
         return;
     }
     const Vector3d direction = (b - a) * (1.0 / span);
-    grid.forEachNearSegment(a, b, EDGE_CORNER_EPSILON, [&](const Vector3d& p) {
+    const auto test = [&](const Vector3d& p) {
         const double along = dot(p - a, direction);
         if (along <= EDGE_CORNER_EPSILON || along >= span - EDGE_CORNER_EPSILON) {
             return;
@@ -245,7 +215,25 @@ void cornersOnEdge(const CornerGrid& grid, const Vector3d& a, const Vector3d& b,
         if (length(p - (a + direction * along)) < EDGE_CORNER_EPSILON) {
             found.push_back({along, p});
         }
-    });
+    };
+    // Pieces short enough that each one's box, widened by the epsilon, meets at most two cubes
+    // along each axis. A corner near two pieces is found twice and merged below.
+    const double piece = CELL - 2.0 * EDGE_CORNER_EPSILON;
+    const int pieces = static_cast<int>(std::ceil(span / piece));
+    if (pieces > LONG_EDGE_PIECES) {
+        grid.forEachNearSegment(a, b, EDGE_CORNER_EPSILON, test);
+    }
+    const Vector3d margin{EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON};
+    for (int k = 0; k < pieces && pieces <= LONG_EDGE_PIECES; ++k) {
+        const Vector3d from = a + direction * (span * k / pieces);
+        const Vector3d to = a + direction * (span * (k + 1) / pieces);
+        Bounds box;
+        box.add(from);
+        box.add(to);
+        box.mins = box.mins - margin;
+        box.maxs = box.maxs + margin;
+        grid.forEachNearPiece(from, to, box, EDGE_CORNER_EPSILON, test);
+    }
     std::sort(found.begin(), found.end(),
               [](const EdgeCorner& x, const EdgeCorner& y) { return x.along < y.along; });
     // Corners closer together than the epsilon along the edge are one point of it.
