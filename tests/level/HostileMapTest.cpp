@@ -1,0 +1,173 @@
+// The level compiler on files made to cost it the most (support/HostileMaps.h), each written to
+// a file of its own in a temporary folder and compiled from there to the engine's records, as the
+// program loads a level: each ends with the messages and the level it should. How long they take
+// and how much memory they need is measured in bench/world, not here.
+#include "level/LevelCompiler.h"
+#include "level/MapWorld.h"
+#include "support/HostileMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Compiled {
+    // The file's path, as the messages name it.
+    std::string path;
+    MapFile map;
+    CompiledLevel level;
+    MapWorld world;
+    std::vector<MapMessage> messages;
+};
+
+// Area of the drawn faces of the texture, and the number of distinct planes they lie on.
+std::pair<double, int> drawnTexture(const CompiledLevel& level, const std::string& texture) {
+    double area = 0.0;
+    std::set<int> planes;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            if (level.textures[face.texture] == texture) {
+                area += face.winding.area();
+                planes.insert(face.plane);
+            }
+        }
+    }
+    return {area, static_cast<int>(planes.size())};
+}
+
+std::string messagesText(const std::vector<MapMessage>& messages) {
+    std::string text;
+    for (const MapMessage& message : messages) {
+        text += message.text + "\n";
+    }
+    return text;
+}
+
+// A sealed room that compiled with no message at all.
+void expectQuietSealedLevel(const Compiled& compiled) {
+    EXPECT_TRUE(compiled.messages.empty()) << messagesText(compiled.messages);
+    EXPECT_FALSE(compiled.level.leak);
+    EXPECT_FALSE(compiled.world.leak);
+    EXPECT_FALSE(compiled.level.leaves.empty());
+}
+
+struct HostileCase {
+    std::string file;
+    std::function<void(const Compiled&)> check;
+};
+
+std::ostream& operator<<(std::ostream& out, const HostileCase& c) {
+    return out << c.file;
+}
+
+const std::vector<hostile::HostileFile>& files() {
+    static const std::vector<hostile::HostileFile> all = hostile::hostileFiles();
+    return all;
+}
+
+class HostileMap : public testing::TestWithParam<HostileCase> {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("sandrel-hostile-" + std::to_string(getpid()) + "-" + GetParam().file);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Writes the file of the set by that name and compiles it from the folder.
+    std::unique_ptr<Compiled> compile(const std::string& name) {
+        const std::string* text = nullptr;
+        for (const hostile::HostileFile& file : files()) {
+            text = file.name == name ? &file.text : text;
+        }
+        EXPECT_NE(text, nullptr) << name;
+        auto compiled = std::make_unique<Compiled>();
+        if (!text) {
+            return compiled;
+        }
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << *text;
+        compiled->path = path.string();
+        EXPECT_TRUE(readMapFile(path.string(), compiled->map, compiled->messages))
+            << messagesText(compiled->messages);
+        compiled->messages.clear();
+        EXPECT_TRUE(compileMapFile(path.string(), compiled->level, compiled->messages));
+        buildMapWorld(compiled->level, compiled->world);
+        return compiled;
+    }
+
+    fs::path folder;
+};
+
+TEST_P(HostileMap, EndsWithItsMessagesAndItsLevel) {
+    const auto compiled = compile(GetParam().file);
+    GetParam().check(*compiled);
+}
+
+const HostileCase CASES[] = {
+    {"open_brush.map",
+     [](const Compiled& c) {
+         // The tunnel is the room's seventh brush; its line is where its brace opens.
+         ASSERT_GE(c.map.entities.size(), 1u);
+         ASSERT_EQ(c.map.entities[0].brushes.size(), 7u);
+         const MapLocation at = c.map.entities[0].brushes[6].location;
+         EXPECT_EQ(at.line, 51);
+         ASSERT_EQ(c.messages.size(), 1u) << messagesText(c.messages);
+         EXPECT_EQ(c.messages[0].text, c.path + ":" + std::to_string(at.line) + ":" +
+                                           std::to_string(at.column) +
+                                           ": brush is not closed by its faces; the brush is "
+                                           "skipped");
+         EXPECT_FALSE(c.messages[0].error);
+         EXPECT_FALSE(c.level.leak);
+         EXPECT_EQ(drawnTexture(c.level, "tunnel").first, 0.0);
+     }},
+    {"huge_slab.map",
+     [](const Compiled& c) {
+         expectQuietSealedLevel(c);
+         // Both sides of the slab are seen whole.
+         const double side = 2.0 * (MAP_NUMBER_LIMIT - 2.0 * hostile::WALL - 1024);
+         const auto [area, planes] = drawnTexture(c.level, "slab");
+         EXPECT_NEAR(area, 2.0 * side * side + 4.0 * side * 16.0, 1e-6 * area);
+         EXPECT_EQ(planes, 6);
+     }},
+    {"faceted_1000.map",
+     [](const Compiled& c) {
+         expectQuietSealedLevel(c);
+         // Every side of the ball is seen from the room: one plane each, few of them merged
+         // where snapping made two faces one.
+         EXPECT_GE(drawnTexture(c.level, "ball").second, 990);
+     }},
+    {"faceted_8000.map",
+     [](const Compiled& c) {
+         expectQuietSealedLevel(c);
+         EXPECT_GE(drawnTexture(c.level, "ball").second, 7920);
+     }},
+    {"cubes_10000.map",
+     [](const Compiled& c) {
+         expectQuietSealedLevel(c);
+         // All six faces of every cube are seen.
+         const auto [area, planes] = drawnTexture(c.level, "cube");
+         EXPECT_NEAR(area, 60000.0, 1e-6);
+         EXPECT_GT(planes, 0);
+     }},
+    {"cr_only.map",
+     [](const Compiled& c) {
+         expectQuietSealedLevel(c);
+         EXPECT_NEAR(drawnTexture(c.level, "pillar").first, 4 * 64 * 64 + 64 * 64, 1e-9);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, HostileMap, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<HostileCase>& info) {
+                             std::string name = info.param.file.substr(0, info.param.file.find('.'));
+                             return name;
+                         });
+
+} // namespace
