@@ -187,7 +187,8 @@ BrushShape buildWindings(LevelBrush& brush, const PlaneTable& planes) {
         if (count > MANY_SIDES) {
             for (size_t o = 0; o < count; ++o) {
                 if (o != s) {
-                    nearest.emplace_back(-dot(plane.normal, planes[brush.sides[o].plane].normal), o);
+                    nearest.emplace_back(-dot(plane.normal, planes[brush.sides[o].plane].normal),
+                                         o);
                 }
             }
             const auto end = nearest.begin() + static_cast<long>(NEAREST_SIDES);
@@ -296,12 +297,12 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             }
             const BrushShape shape = buildWindings(brush, brushes.planes);
             if (shape != BrushShape::Closed) {
-                messages.push_back({false, map.name + ":" + std::to_string(mapBrush.location.line) +
-                                               ":" + std::to_string(mapBrush.location.column) +
-                                               (shape == BrushShape::Open
-                                                    ? ": brush is not closed by its faces"
-                                                    : ": brush has no volume") +
-                                               "; the brush is skipped"});
+                messages.push_back(
+                    {false, map.name + ":" + std::to_string(mapBrush.location.line) + ":" +
+                                std::to_string(mapBrush.location.column) +
+                                (shape == BrushShape::Open ? ": brush is not closed by its faces"
+                                                           : ": brush has no volume") +
+                                "; the brush is skipped"});
                 continue;
             }
             brushes.brushes.push_back(std::move(brush));

@@ -166,20 +166,21 @@ struct Splitter {
     }
 };
 
-// A node whose best face plane leaves fewer than one face in CHAIN_SHARE on one side cuts off
-// little more than its own faces; where every face plane does so (the faces of one rounded
-// brush, each with all the others behind it) the tree would grow one level per face. A node of
-// more than CHAIN_FACES faces then splits on the axial plane, at a whole unit, through the
-// middle face along its longest side, when that leaves both sides at most MIDDLE_SHARE of them.
+// A node whose best face plane has nothing but the node's own faces on one side cuts off only
+// those; where every face plane does so (the faces of one rounded brush, each with all the
+// others behind it) the tree would grow one level per face. Past CHAIN_DEPTH, which the trees
+// of ordinary levels hardly reach with so many faces left, a node of more than CHAIN_FACES
+// faces then splits on the axial plane, at a whole unit, through the middle face along its
+// longest side, when that leaves both sides at most MIDDLE_SHARE of them.
 constexpr size_t CHAIN_FACES = 64;
 constexpr int CHAIN_DEPTH = 32;
-constexpr long long CHAIN_SHARE = 8;
 constexpr double MIDDLE_SHARE = 0.75;
 
 // The middle plane of the faces, if it divides them well enough.
 std::optional<LevelPlane> middlePlane(const std::vector<BspFace>& faces, const Bounds& bounds) {
     const Vector3d extent = bounds.maxs - bounds.mins;
-    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    const int axis =
+        extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     std::vector<double> middles;
     middles.reserve(faces.size());
     for (const BspFace& face : faces) {
@@ -215,8 +216,8 @@ Splitter chooseNodeSplitter(const std::vector<BspFace>& faces, const PlaneTable&
                             MiddleSplits& middles, TreeNode& node, int depth) {
     const Bounds bounds = facesBounds(faces);
     const Candidate best = chooseSplitter(faces, planes, bounds);
-    const auto total = static_cast<long long>(faces.size());
-    if (depth >= CHAIN_DEPTH && faces.size() > CHAIN_FACES && std::min(best.front, best.back) == 0) {
+    if (depth >= CHAIN_DEPTH && faces.size() > CHAIN_FACES &&
+        std::min(best.front, best.back) == 0) {
         if (const std::optional<LevelPlane> middle = middlePlane(faces, bounds)) {
             const std::scoped_lock hold(middles.lock);
             middles.nodes.emplace_back(&node, *middle);
@@ -266,9 +267,8 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
         child = std::make_unique<TreeNode>();
     }
     if (depth < PARALLEL_DEPTH && sides[0].size() + sides[1].size() >= PARALLEL_FACES) {
-        std::thread front([&] {
-            buildNode(*node.children[0], std::move(sides[0]), planes, middles, depth + 1);
-        });
+        std::thread front(
+            [&] { buildNode(*node.children[0], std::move(sides[0]), planes, middles, depth + 1); });
         buildNode(*node.children[1], std::move(sides[1]), planes, middles, depth + 1);
         front.join();
         return;

@@ -67,11 +67,6 @@ std::ostream& operator<<(std::ostream& out, const HostileCase& c) {
     return out << c.file;
 }
 
-const std::vector<hostile::HostileFile>& files() {
-    static const std::vector<hostile::HostileFile> all = hostile::hostileFiles();
-    return all;
-}
-
 class HostileMap : public testing::TestWithParam<HostileCase> {
 protected:
     void SetUp() override {
@@ -83,17 +78,17 @@ protected:
 
     // Writes the file of the set by that name and compiles it from the folder.
     std::unique_ptr<Compiled> compile(const std::string& name) {
-        const std::string* text = nullptr;
-        for (const hostile::HostileFile& file : files()) {
-            text = file.name == name ? &file.text : text;
+        std::function<std::string()> text;
+        for (const hostile::HostileFile& file : hostile::hostileFiles()) {
+            text = file.name == name ? file.text : text;
         }
-        EXPECT_NE(text, nullptr) << name;
+        EXPECT_TRUE(text) << name;
         auto compiled = std::make_unique<Compiled>();
         if (!text) {
             return compiled;
         }
         const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary) << *text;
+        std::ofstream(path, std::ios::binary) << text();
         compiled->path = path.string();
         EXPECT_TRUE(readMapFile(path.string(), compiled->map, compiled->messages))
             << messagesText(compiled->messages);
@@ -166,7 +161,8 @@ const HostileCase CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, HostileMap, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<HostileCase>& info) {
-                             std::string name = info.param.file.substr(0, info.param.file.find('.'));
+                             std::string name =
+                                 info.param.file.substr(0, info.param.file.find('.'));
                              return name;
                          });
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -44,10 +45,10 @@ inline MapFile sealedRoom(double half, double height, std::vector<MapBrush> insi
 
 // A face on the plane through point with the given outward normal, its points in the order
 // editors write them.
-inline MapFace planeFace(const Vector3d& normal, const Vector3d& point, const std::string& texture) {
+inline MapFace planeFace(const Vector3d& normal, const Vector3d& point,
+                         const std::string& texture) {
     // Two directions in the plane with a × b = −normal.
-    const Vector3d helper =
-        std::fabs(normal.z) < 0.9 ? Vector3d{0, 0, 1} : Vector3d{1, 0, 0};
+    const Vector3d helper = std::fabs(normal.z) < 0.9 ? Vector3d{0, 0, 1} : Vector3d{1, 0, 0};
     const Vector3d a = normalized(cross(normal, helper));
     const Vector3d b = cross(a, normal);
     MapFace face;
@@ -78,9 +79,8 @@ inline MapFile hugeSlab() {
     // Room for the points a box writes one unit beyond its corners.
     const double half = MAP_NUMBER_LIMIT - 2.0 * WALL;
     const double slab = half - 1024;
-    return sealedRoom(half, 4096,
-                      {boxBrush({-slab, -slab, 1024}, {slab, slab, 1040}, "slab", false)},
-                      "0 0 24");
+    return sealedRoom(
+        half, 4096, {boxBrush({-slab, -slab, 1024}, {slab, slab, 1040}, "slab", false)}, "0 0 24");
 }
 
 // One convex brush of the given number of faces, each tangent to a sphere of radius 1024 at a
@@ -105,7 +105,8 @@ inline MapFile spacedCubes(int count) {
     std::vector<MapBrush> cubes;
     cubes.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const Vector3d at{2.0 * (i % side), 2.0 * (i / side % side), 64.0 + 2.0 * (i / side / side)};
+        const Vector3d at{2.0 * (i % side), 2.0 * (i / side % side),
+                          64.0 + 2.0 * (i / side / side)};
         cubes.push_back(boxBrush(at, at + Vector3d{1, 1, 1}, "cube", false));
     }
     const double half = 2.0 * side + 256.0;
@@ -147,7 +148,8 @@ inline std::string quotedTextures(const std::string& text) {
 
 struct HostileFile {
     std::string name;
-    std::string text;
+    // Builds the file's text (some take a while: they are built when they are read).
+    std::function<std::string()> text;
 };
 
 // The room with a start whose values no double holds ("angle" 1e39) and a light beyond it
@@ -161,18 +163,19 @@ inline std::string nonFiniteValues() {
 
 // Every file of the set, by name.
 inline std::vector<HostileFile> hostileFiles() {
+    const std::string start = "-128 -128 24";
     return {
-        {"open_brush.map", writeMap(openBrush())},
-        {"huge_slab.map", writeMap(hugeSlab())},
-        {"faceted_1000.map", writeMap(facetedBrush(1000))},
-        {"faceted_8000.map", writeMap(facetedBrush(8000))},
-        {"cubes_10000.map", writeMap(spacedCubes(10000))},
-        {"cr_only.map", carriageReturns(writeMap(plainRoom("-128 -128 24")))},
-        {"byte_order_mark.map", "\xEF\xBB\xBF" + writeMap(plainRoom("-128 -128 24"))},
-        {"quoted_names.map", quotedTextures(writeMap(plainRoom("-128 -128 24")))},
-        {"non_finite.map", nonFiniteValues()},
-        {"start_in_solid.map", writeMap(plainRoom("0 0 32"))},
-        {"start_outside.map", writeMap(plainRoom("0 0 4096"))},
+        {"open_brush.map", [] { return writeMap(openBrush()); }},
+        {"huge_slab.map", [] { return writeMap(hugeSlab()); }},
+        {"faceted_1000.map", [] { return writeMap(facetedBrush(1000)); }},
+        {"faceted_8000.map", [] { return writeMap(facetedBrush(8000)); }},
+        {"cubes_10000.map", [] { return writeMap(spacedCubes(10000)); }},
+        {"cr_only.map", [=] { return carriageReturns(writeMap(plainRoom(start))); }},
+        {"byte_order_mark.map", [=] { return "\xEF\xBB\xBF" + writeMap(plainRoom(start)); }},
+        {"quoted_names.map", [=] { return quotedTextures(writeMap(plainRoom(start))); }},
+        {"non_finite.map", [] { return nonFiniteValues(); }},
+        {"start_in_solid.map", [] { return writeMap(plainRoom("0 0 32")); }},
+        {"start_outside.map", [] { return writeMap(plainRoom("0 0 4096")); }},
     };
 }
 
