@@ -78,10 +78,16 @@ public:
         const Vector3d widen{margin, margin, margin};
         Bounds span = pointBox(a);
         span.add(b);
+        // Along an axis the segment is its own box.
+        const Vector3d d = b - a;
+        const bool axial = (d.x == 0.0) + (d.y == 0.0) + (d.z == 0.0) >= 2;
         tree.forEach(
             [&](const Bounds& nodeBox) {
                 if (!nodeBox.overlaps(span, margin)) {
                     return false;
+                }
+                if (axial) {
+                    return true;
                 }
                 Bounds wide = nodeBox;
                 wide.mins = wide.mins - widen;

@@ -2,6 +2,7 @@
 // a file of its own in a temporary folder and compiled from there to the engine's records, as the
 // program loads a level: each ends with the messages and the level it should. How long they take
 // and how much memory they need is measured in bench/world, not here.
+#include "level/Brushes.h"
 #include "level/LevelCompiler.h"
 #include "level/MapWorld.h"
 #include "support/HostileMaps.h"
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <numbers>
 #include <set>
 #include <unistd.h>
 
@@ -104,6 +107,71 @@ protected:
 TEST_P(HostileMap, EndsWithItsMessagesAndItsLevel) {
     const auto compiled = compile(GetParam().file);
     GetParam().check(*compiled);
+}
+
+// A brush of the given faces of the box from (0, 0, 0) to (64, 64, 64): boxBrush's order is −x,
+// −y, −z, +z, +y, +x.
+MapBrush boxFaces(std::initializer_list<int> faces) {
+    const MapBrush box = boxBrush({0, 0, 0}, {64, 64, 64}, "box", false);
+    MapBrush brush;
+    for (const int f : faces) {
+        brush.faces.push_back(box.faces[static_cast<size_t>(f)]);
+    }
+    return brush;
+}
+
+TEST(LevelCompilerTest, ABrushItsFacesLeaveOpenIsSkippedWithAWarningAndAClosedOneKept) {
+    const double r = std::numbers::sqrt2 / 2.0;
+    struct Case {
+        const char* name;
+        MapBrush brush;
+        // The message's text after its location; empty when the brush is kept.
+        std::string message;
+    };
+    const Case cases[] = {
+        {"box", boxFaces({0, 1, 2, 3, 4, 5}), ""},
+        {"no top", boxFaces({0, 1, 2, 4, 5}), "brush is not closed by its faces"},
+        {"no ends", boxFaces({0, 1, 4, 5}), "brush is not closed by its faces"},
+        {"four walls round a diagonal", hostile::openBrush().entities[0].brushes.back(),
+         "brush is not closed by its faces"},
+        // Four planes meeting round a point: a closed wedge, however thin.
+        {"wedge",
+         MapBrush{{hostile::planeFace({0, 0, -1}, {0, 0, 0}, "w"),
+                   hostile::planeFace({-1, 0, 0}, {0, 0, 0}, "w"),
+                   hostile::planeFace({0, -1, 0}, {0, 0, 0}, "w"),
+                   hostile::planeFace(normalized(Vector3d{1, 1, 1}), {64, 0, 0}, "w")},
+                  {}},
+         ""},
+        // Two walls and a floor, and a slanted roof that closes the tunnel on one side only.
+        {"slanted lid on one side",
+         MapBrush{{hostile::planeFace({0, 0, -1}, {0, 0, 0}, "w"),
+                   hostile::planeFace({0, -1, 0}, {0, 0, 0}, "w"),
+                   hostile::planeFace({0, 1, 0}, {0, 64, 0}, "w"),
+                   hostile::planeFace({r, 0, r}, {64, 0, 0}, "w")},
+                  {}},
+         "brush is not closed by its faces"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapFile map;
+        map.name = "brush.map";
+        MapEntity& world = map.entities.emplace_back();
+        world.keys = {{"classname", "worldspawn"}};
+        world.brushes.push_back(c.brush);
+        world.brushes.back().location = {3, 1};
+        LevelBrushes brushes;
+        std::vector<MapMessage> messages;
+        buildBrushes(map, brushes, messages);
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.empty()) << messagesText(messages);
+            ASSERT_EQ(brushes.brushes.size(), 1u);
+            EXPECT_EQ(brushes.brushes[0].sides.size(), c.brush.faces.size());
+            continue;
+        }
+        EXPECT_TRUE(brushes.brushes.empty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "brush.map:3:1: " + c.message + "; the brush is skipped");
+    }
 }
 
 const HostileCase CASES[] = {
