@@ -17,6 +17,10 @@ namespace {
 
 // Room left between the level and the box around it, in map units: the outside.
 constexpr double BOX_MARGIN = 64.0;
+// A point within ON_EPSILON of every plane of a brush can lie farther than that from the box of
+// its corners, near a sharp edge; the inside tests read the brushes whose boxes, widened by
+// this, hold the point.
+constexpr double INSIDE_MARGIN = 1.0;
 // The last point of a leak's path lies this far beyond the box.
 constexpr double LEAK_BEYOND = 32.0;
 
@@ -83,7 +87,7 @@ public:
         Bounds at;
         at.add(point);
         bool found = false;
-        tree.forEach([&](const Bounds& box) { return !found && box.overlaps(at, ON_EPSILON); },
+        tree.forEach([&](const Bounds& box) { return !found && box.overlaps(at, INSIDE_MARGIN); },
                      [&](int i) { found = found || within(brushes.brushes[numbers[i]], point); });
         return found;
     }
