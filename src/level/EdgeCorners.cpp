@@ -130,7 +130,7 @@ private:
     // The ranges of the cubes that the box (of at most a cube's size, so at most two cubes
     // along each axis) meets; false when they hold more than CROWDED_CORNERS corners.
     bool fewInCubes(const Bounds& box, CubeRanges& cubes) const {
-        int corners = 0;
+        int held = 0;
         cubes.count = 0;
         for (std::int64_t x = cellOf(box.mins.x); x <= cellOf(box.maxs.x); ++x) {
             for (std::int64_t y = cellOf(box.mins.y); y <= cellOf(box.maxs.y); ++y) {
@@ -140,11 +140,11 @@ private:
                         continue;
                     }
                     cubes.ranges[static_cast<size_t>(cubes.count++)] = found->second;
-                    corners += found->second.second - found->second.first;
+                    held += found->second.second - found->second.first;
                 }
             }
         }
-        return corners <= CROWDED_CORNERS;
+        return held <= CROWDED_CORNERS;
     }
 
     static bool lessPoint(const Vector3d& p, const Vector3d& q) {
@@ -181,16 +181,16 @@ private:
             return a.first != b.first ? a.first < b.first : lessPoint(a.second, b.second);
         });
         keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
-        std::vector<Vector3d> corners;
-        corners.reserve(keyed.size());
+        std::vector<Vector3d> distinct;
+        distinct.reserve(keyed.size());
         for (size_t i = 0; i < keyed.size(); ++i) {
             if (i == 0 || keyed[i].first != keyed[i - 1].first) {
                 cells[keyed[i].first] = {static_cast<int>(i), static_cast<int>(i)};
             }
             cells[keyed[i].first].second += 1;
-            corners.push_back(keyed[i].second);
+            distinct.push_back(keyed[i].second);
         }
-        return corners;
+        return distinct;
     }
 
     // Declared before corners: the constructor fills it while it gathers them.
