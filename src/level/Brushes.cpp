@@ -164,6 +164,10 @@ void clipBySphere(Winding& winding, Vector3d& centre, double& radius, const Leve
     radius = reach(winding, centre);
 }
 
+// Cutting a brush's sides by each other costs the square of their number: a brush of more faces
+// than this, ten times the roundest an editor makes, would cost seconds on its own.
+constexpr size_t MAX_BRUSH_FACES = 10000;
+
 // A side of a brush of more sides than this is cut first by the NEAREST_SIDES sides whose
 // normals lie closest to its own, its neighbours on a rounded brush: the square it starts from
 // shrinks to its size at once, and the sphere test then settles almost every other side. Brushes
@@ -272,6 +276,15 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             if (tool || hidden) {
                 continue;
             }
+            const auto skip = [&](const std::string& why) {
+                messages.push_back({false, map.name + ":" + std::to_string(mapBrush.location.line) +
+                                               ":" + std::to_string(mapBrush.location.column) +
+                                               ": " + why + "; the brush is skipped"});
+            };
+            if (mapBrush.faces.size() > MAX_BRUSH_FACES) {
+                skip("brush has more than " + std::to_string(MAX_BRUSH_FACES) + " faces");
+                continue;
+            }
             LevelBrush brush;
             brush.entity = static_cast<int>(e);
             brush.role = entityBrushRole;
@@ -297,12 +310,8 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             }
             const BrushShape shape = buildWindings(brush, brushes.planes);
             if (shape != BrushShape::Closed) {
-                messages.push_back(
-                    {false, map.name + ":" + std::to_string(mapBrush.location.line) + ":" +
-                                std::to_string(mapBrush.location.column) +
-                                (shape == BrushShape::Open ? ": brush is not closed by its faces"
-                                                           : ": brush has no volume") +
-                                "; the brush is skipped"});
+                skip(shape == BrushShape::Open ? "brush is not closed by its faces"
+                                               : "brush has no volume");
                 continue;
             }
             brushes.brushes.push_back(std::move(brush));

@@ -120,7 +120,7 @@ MapBrush boxFaces(std::initializer_list<int> faces) {
     return brush;
 }
 
-TEST(LevelCompilerTest, ABrushItsFacesLeaveOpenIsSkippedWithAWarningAndAClosedOneKept) {
+TEST(LevelCompilerTest, ABrushOpenToOneSideOrOfTooManyFacesIsSkippedWithAWarningAndAClosedOneKept) {
     const double r = std::numbers::sqrt2 / 2.0;
     struct Case {
         const char* name;
@@ -142,6 +142,9 @@ TEST(LevelCompilerTest, ABrushItsFacesLeaveOpenIsSkippedWithAWarningAndAClosedOn
                    hostile::planeFace(normalized(Vector3d{1, 1, 1}), {64, 0, 0}, "w")},
                   {}},
          ""},
+        {"a ball of 10,000 faces", hostile::facetedBrush(10000).entities[0].brushes.back(), ""},
+        {"a ball of 10,001 faces", hostile::facetedBrush(10001).entities[0].brushes.back(),
+         "brush has more than 10000 faces"},
         // Two walls and a floor, and a slanted roof that closes the tunnel on one side only.
         {"slanted lid on one side",
          MapBrush{{hostile::planeFace({0, 0, -1}, {0, 0, 0}, "w"),
