@@ -22,16 +22,21 @@
 
 namespace {
 
-// Peak resident size in megabytes of this process so far (VmHWM), 0 where unknown.
-double peakMemory() {
+// A size in megabytes from this process's status ("VmHWM:", "VmRSS:"), 0 where unknown.
+double statusMegabytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(field.size())) / 1024.0;
         }
     }
     return 0.0;
+}
+
+// Peak resident size in megabytes of this process so far, 0 where unknown.
+double peakMemory() {
+    return statusMegabytes("VmHWM:");
 }
 
 // How one run of some work in a process of its own went.
@@ -40,6 +45,8 @@ struct ChildRun {
     bool finished = false;
     double seconds = 0.0;
     double peakMegabytes = 0.0;
+    // Resident at the start: what the process shares with the one that started it.
+    double startMegabytes = 0.0;
 };
 
 // Runs the work in a process of its own, so that no earlier level's peak hides its peak, with
@@ -63,17 +70,18 @@ ChildRun runInChild(const std::function<void()>& work, long long addressBytes = 
             const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
             setrlimit(RLIMIT_CPU, &cpu);
         }
+        const double resident = statusMegabytes("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
         work();
-        const double result[2] = {
+        const double result[3] = {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            peakMemory()};
+            peakMemory(), resident};
         const ssize_t written = write(channel[1], result, sizeof result);
         _exit(written == sizeof result ? 0 : 1);
     }
     close(channel[1]);
     ChildRun run;
-    double result[2] = {0.0, 0.0};
+    double result[3] = {0.0, 0.0, 0.0};
     const bool got = child > 0 && read(channel[0], result, sizeof result) == sizeof result;
     close(channel[0]);
     int status = 0;
@@ -83,6 +91,7 @@ ChildRun runInChild(const std::function<void()>& work, long long addressBytes = 
     run.finished = got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.seconds = result[0];
     run.peakMegabytes = result[1];
+    run.startMegabytes = result[2];
     return run;
 }
 
@@ -279,8 +288,9 @@ constexpr double HOSTILE_MEGABYTES = 1024.0;
 constexpr long long HOSTILE_ADDRESS_LIMIT = 8LL << 30;
 constexpr long HOSTILE_CPU_LIMIT = 120;
 
-// One hostile file end to end, in a process of its own: seconds, peak memory, the messages,
-// and within_bounds 1 when it ended within HOSTILE_SECONDS and HOSTILE_MEGABYTES.
+// One hostile file end to end, in a process of its own: seconds, peak memory (compile_mb: the
+// peak above what the process started with), and within_bounds 1 when it ended within
+// HOSTILE_SECONDS and HOSTILE_MEGABYTES.
 void BM_HostileFile(benchmark::State& state, const hostile::HostileFile& file) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("sandrel-hostile-bench-" + std::to_string(getpid()));
@@ -302,13 +312,14 @@ void BM_HostileFile(benchmark::State& state, const hostile::HostileFile& file) {
         state.SetIterationTime(run.seconds);
     }
     std::filesystem::remove_all(folder);
+    const double compileMegabytes = run.peakMegabytes - run.startMegabytes;
     state.counters["seconds"] = run.seconds;
     state.counters["peak_mb"] = run.peakMegabytes;
+    state.counters["compile_mb"] = compileMegabytes;
     state.counters["finished"] = run.finished ? 1 : 0;
     state.counters["within_bounds"] =
-        run.finished && run.seconds <= HOSTILE_SECONDS && run.peakMegabytes <= HOSTILE_MEGABYTES
-            ? 1
-            : 0;
+        run.finished && run.seconds <= HOSTILE_SECONDS && compileMegabytes <= HOSTILE_MEGABYTES ? 1
+                                                                                                : 0;
 }
 
 // Registered from the list of files, so that a file added to it gets its row.
