@@ -165,7 +165,7 @@ void clipBySphere(Winding& winding, Vector3d& centre, double& radius, const Leve
 }
 
 // Cutting a brush's sides by each other costs the square of their number: a brush of more faces
-// than this, ten times the roundest an editor makes, would cost seconds on its own.
+// than this, far more than editors make, would cost seconds on its own.
 constexpr size_t MAX_BRUSH_FACES = 10000;
 
 // A side of a brush of more sides than this is cut first by the NEAREST_SIDES sides whose

@@ -128,7 +128,8 @@ private:
     };
 
     // The ranges of the cubes that the box (of at most a cube's size, so at most two cubes
-    // along each axis) meets; false when they hold more than CROWDED_CORNERS corners.
+    // along each axis) meets; false when they hold more than CROWDED_CORNERS corners or the box
+    // meets more cubes.
     bool fewInCubes(const Bounds& box, CubeRanges& cubes) const {
         int held = 0;
         cubes.count = 0;
@@ -138,6 +139,10 @@ private:
                     const auto found = cells.find(cellKey(x, y, z));
                     if (found == cells.end()) {
                         continue;
+                    }
+                    // A box a rounding wider than a cube: the tree takes it.
+                    if (cubes.count == static_cast<int>(cubes.ranges.size())) {
+                        return false;
                     }
                     cubes.ranges[static_cast<size_t>(cubes.count++)] = found->second;
                     held += found->second.second - found->second.first;
