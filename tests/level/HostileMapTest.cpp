@@ -15,7 +15,6 @@
 #include <initializer_list>
 #include <numbers>
 #include <set>
-#include <unistd.h>
 
 namespace {
 
@@ -73,8 +72,8 @@ std::ostream& operator<<(std::ostream& out, const HostileCase& c) {
 class HostileMap : public testing::TestWithParam<HostileCase> {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("sandrel-hostile-" + std::to_string(getpid()) + "-" + GetParam().file);
+        folder = fs::temp_directory_path() / ("sandrel-hostile-" + GetParam().file);
+        fs::remove_all(folder);
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
