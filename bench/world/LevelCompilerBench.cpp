@@ -4,6 +4,7 @@
 // resident memory of one compile (in a process of its own) and the counts.
 #include "level/LevelCompiler.h"
 #include "level/MapWorld.h"
+#include "support/HostileMaps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,51 +13,90 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Peak resident size in megabytes of this process so far (VmHWM), 0 where unknown.
-double peakMemory() {
+// A size in megabytes from this process's status ("VmHWM:", "VmRSS:"), 0 where unknown.
+double statusMegabytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(field.size())) / 1024.0;
         }
     }
     return 0.0;
 }
 
-// The peak resident size of one run of the work in a process of its own, so that no earlier
-// level's peak hides it.
-double peakOf(const std::function<void()>& work) {
+// Peak resident size in megabytes of this process so far, 0 where unknown.
+double peakMemory() {
+    return statusMegabytes("VmHWM:");
+}
+
+// How one run of some work in a process of its own went.
+struct ChildRun {
+    // False when the process did not end normally (it was stopped at a limit or it crashed).
+    bool finished = false;
+    double seconds = 0.0;
+    double peakMegabytes = 0.0;
+    // Resident at the start: what the process shares with the one that started it.
+    double startMegabytes = 0.0;
+};
+
+// Runs the work in a process of its own, so that no earlier level's peak hides its peak, with
+// at most addressBytes of address space (0: no limit) and cpuSeconds of processor time.
+ChildRun runInChild(const std::function<void()>& work, long long addressBytes = 0,
+                    long cpuSeconds = 0) {
     // Hands what earlier runs freed back to the system: the child starts with only what is live.
     malloc_trim(0);
     int channel[2];
     if (pipe(channel) != 0) {
-        return 0.0;
+        return {};
     }
     const pid_t child = fork();
     if (child == 0) {
+        if (addressBytes > 0) {
+            const rlimit space{static_cast<rlim_t>(addressBytes),
+                               static_cast<rlim_t>(addressBytes)};
+            setrlimit(RLIMIT_AS, &space);
+        }
+        if (cpuSeconds > 0) {
+            const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
+            setrlimit(RLIMIT_CPU, &cpu);
+        }
+        const double resident = statusMegabytes("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
         work();
-        const double peak = peakMemory();
-        const ssize_t written = write(channel[1], &peak, sizeof peak);
-        _exit(written == sizeof peak ? 0 : 1);
+        const double result[3] = {
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            peakMemory(), resident};
+        const ssize_t written = write(channel[1], result, sizeof result);
+        _exit(written == sizeof result ? 0 : 1);
     }
-    double peak = 0.0;
-    if (child > 0 && read(channel[0], &peak, sizeof peak) != sizeof peak) {
-        peak = 0.0;
-    }
-    close(channel[0]);
     close(channel[1]);
+    ChildRun run;
+    double result[3] = {0.0, 0.0, 0.0};
+    const bool got = child > 0 && read(channel[0], result, sizeof result) == sizeof result;
+    close(channel[0]);
+    int status = 0;
     if (child > 0) {
-        waitpid(child, nullptr, 0);
+        waitpid(child, &status, 0);
     }
-    return peak;
+    run.finished = got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.seconds = result[0];
+    run.peakMegabytes = result[1];
+    run.startMegabytes = result[2];
+    return run;
+}
+
+double peakOf(const std::function<void()>& work) {
+    return runInChild(work).peakMegabytes;
 }
 
 void report(benchmark::State& state, const CompiledLevel& level, const MapWorld& world,
@@ -228,5 +268,69 @@ BENCHMARK(BM_GeneratedLevel)
     ->Arg(24)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Unit cubes two units apart in a sealed room: the compile against the number of small brushes
+// crowded together.
+void BM_SpacedCubes(benchmark::State& state) {
+    const MapFile map = hostile::spacedCubes(static_cast<int>(state.range(0)));
+    measureCompiles(state, true, [&](CompiledLevel& level, std::vector<MapMessage>& messages) {
+        compileMap(map, level, messages);
+    });
+}
+BENCHMARK(BM_SpacedCubes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every hostile file must end, read from a file and turned into the engine's records, within
+// these on this machine.
+constexpr double HOSTILE_SECONDS = 5.0;
+constexpr double HOSTILE_MEGABYTES = 1024.0;
+// The process compiling one is stopped well past the bounds, so that a file that breaks them
+// fails its row rather than the machine.
+constexpr long long HOSTILE_ADDRESS_LIMIT = 8LL << 30;
+constexpr long HOSTILE_CPU_LIMIT = 120;
+
+// One hostile file end to end, in a process of its own: seconds, peak memory (compile_mb: the
+// peak above what the process started with), and within_bounds 1 when it ended within
+// HOSTILE_SECONDS and HOSTILE_MEGABYTES.
+void BM_HostileFile(benchmark::State& state, const hostile::HostileFile& file) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("sandrel-hostile-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / file.name).string();
+    std::ofstream(path, std::ios::binary) << file.text();
+    ChildRun run;
+    for (auto _ : state) {
+        run = runInChild(
+            [&] {
+                CompiledLevel level;
+                std::vector<MapMessage> messages;
+                if (compileMapFile(path, level, messages)) {
+                    MapWorld world;
+                    buildMapWorld(level, world);
+                }
+            },
+            HOSTILE_ADDRESS_LIMIT, HOSTILE_CPU_LIMIT);
+        state.SetIterationTime(run.seconds);
+    }
+    std::filesystem::remove_all(folder);
+    const double compileMegabytes = run.peakMegabytes - run.startMegabytes;
+    state.counters["seconds"] = run.seconds;
+    state.counters["peak_mb"] = run.peakMegabytes;
+    state.counters["compile_mb"] = compileMegabytes;
+    state.counters["finished"] = run.finished ? 1 : 0;
+    state.counters["within_bounds"] =
+        run.finished && run.seconds <= HOSTILE_SECONDS && compileMegabytes <= HOSTILE_MEGABYTES ? 1
+                                                                                                : 0;
+}
+
+// Registered from the list of files, so that a file added to it gets its row.
+const bool HOSTILE_REGISTERED = [] {
+    for (const hostile::HostileFile& file : hostile::hostileFiles()) {
+        benchmark::RegisterBenchmark(("BM_HostileFile/" + file.name).c_str(), BM_HostileFile, file)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    return true;
+}();
 
 } // namespace

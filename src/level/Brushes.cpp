@@ -133,27 +133,97 @@ int textureIndex(LevelBrushes& brushes, std::unordered_map<std::string, int>& in
     return it->second;
 }
 
-// The side windings of the brush; false when fewer than four sides are left (no volume).
-bool buildWindings(LevelBrush& brush, const PlaneTable& planes) {
-    for (BrushSide& side : brush.sides) {
+// How far from the origin a corner of a closed brush can lie: every corner of a brush whose
+// points the reader accepted lies within √3 · MAP_NUMBER_LIMIT unless its faces meet at a
+// sliver, while a winding still touching the square it was cut from reaches BASE_RADIUS.
+constexpr double BRUSH_REACH = 2.0 * MAP_NUMBER_LIMIT;
+
+// The distance from centre to the winding's farthest point.
+double reach(const Winding& winding, const Vector3d& centre) {
+    double radius = 0.0;
+    for (const Vector3d& p : winding.points) {
+        radius = std::fmax(radius, length(p - centre));
+    }
+    return radius;
+}
+
+// Keeps the part of the winding in front of the plane, after a test against the sphere around
+// the winding that gives the same answer whenever it decides: most of a many-sided brush's
+// planes miss most of its sides.
+void clipBySphere(Winding& winding, Vector3d& centre, double& radius, const LevelPlane& plane) {
+    const double d = planeDistance(plane, centre);
+    if (d > radius + ON_EPSILON) {
+        return;
+    }
+    if (d < -radius - ON_EPSILON) {
+        winding.points.clear();
+        return;
+    }
+    clipWinding(winding, plane);
+    centre = winding.centre();
+    radius = reach(winding, centre);
+}
+
+// Cutting a brush's sides by each other costs the square of their number: a brush of more faces
+// than this, far more than editors make, would cost seconds on its own.
+constexpr size_t MAX_BRUSH_FACES = 10000;
+
+// A side of a brush of more sides than this is cut first by the NEAREST_SIDES sides whose
+// normals lie closest to its own, its neighbours on a rounded brush: the square it starts from
+// shrinks to its size at once, and the sphere test then settles almost every other side. Brushes
+// as editors make them have fewer sides and are cut in the order of their faces.
+constexpr size_t MANY_SIDES = 64;
+constexpr size_t NEAREST_SIDES = 16;
+
+enum class BrushShape { Closed, NoVolume, Open };
+
+// The side windings of the brush and whether they enclose a finite volume.
+BrushShape buildWindings(LevelBrush& brush, const PlaneTable& planes) {
+    const size_t count = brush.sides.size();
+    std::vector<std::pair<double, size_t>> nearest;
+    for (size_t s = 0; s < count; ++s) {
+        BrushSide& side = brush.sides[s];
         const LevelPlane& plane = planes[side.plane];
         side.winding = baseWinding(plane, plane.normal * plane.distance, BASE_RADIUS);
+        Vector3d centre = side.winding.centre();
+        double radius = reach(side.winding, centre);
+        nearest.clear();
+        if (count > MANY_SIDES) {
+            for (size_t o = 0; o < count; ++o) {
+                if (o != s) {
+                    nearest.emplace_back(-dot(plane.normal, planes[brush.sides[o].plane].normal),
+                                         o);
+                }
+            }
+            const auto end = nearest.begin() + static_cast<long>(NEAREST_SIDES);
+            std::nth_element(nearest.begin(), end, nearest.end());
+            nearest.resize(NEAREST_SIDES);
+            std::sort(nearest.begin(), nearest.end());
+        }
+        for (const auto& [closeness, o] : nearest) {
+            clipBySphere(side.winding, centre, radius, planes[brush.sides[o].plane ^ 1]);
+        }
         for (const BrushSide& other : brush.sides) {
-            if (&other == &side) {
+            if (&other == &side || side.winding.empty()) {
                 continue;
             }
             // The brush lies behind each of its planes.
-            clipWinding(side.winding, planes[other.plane ^ 1]);
-            if (side.winding.empty()) {
-                break;
-            }
+            clipBySphere(side.winding, centre, radius, planes[other.plane ^ 1]);
         }
     }
     std::erase_if(brush.sides, [](const BrushSide& side) { return side.winding.empty(); });
+    if (brush.sides.size() < 4) {
+        return BrushShape::NoVolume;
+    }
     for (const BrushSide& side : brush.sides) {
+        for (const Vector3d& p : side.winding.points) {
+            if (length(p) > BRUSH_REACH) {
+                return BrushShape::Open;
+            }
+        }
         brush.bounds.add(side.winding.bounds());
     }
-    return brush.sides.size() >= 4;
+    return BrushShape::Closed;
 }
 
 } // namespace
@@ -206,6 +276,15 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             if (tool || hidden) {
                 continue;
             }
+            const auto skip = [&](const std::string& why) {
+                messages.push_back({false, map.name + ":" + std::to_string(mapBrush.location.line) +
+                                               ":" + std::to_string(mapBrush.location.column) +
+                                               ": " + why + "; the brush is skipped"});
+            };
+            if (mapBrush.faces.size() > MAX_BRUSH_FACES) {
+                skip("brush has more than " + std::to_string(MAX_BRUSH_FACES) + " faces");
+                continue;
+            }
             LevelBrush brush;
             brush.entity = static_cast<int>(e);
             brush.role = entityBrushRole;
@@ -229,10 +308,10 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
                 side.drawn = !hiddenTexture(face.texture);
                 brush.sides.push_back(std::move(side));
             }
-            if (!buildWindings(brush, brushes.planes)) {
-                messages.push_back({false, map.name + ":" + std::to_string(mapBrush.location.line) +
-                                               ":" + std::to_string(mapBrush.location.column) +
-                                               ": brush has no volume; the brush is skipped"});
+            const BrushShape shape = buildWindings(brush, brushes.planes);
+            if (shape != BrushShape::Closed) {
+                skip(shape == BrushShape::Open ? "brush is not closed by its faces"
+                                               : "brush has no volume");
                 continue;
             }
             brushes.brushes.push_back(std::move(brush));

@@ -63,7 +63,8 @@ struct LevelBrushes {
 
 // Builds every brush of the map that takes part in the level. Brushes of trigger entities and
 // of clip, hint, origin and similar tool textures are left out; a brush whose planes enclose
-// no volume is skipped with a warning.
+// no volume, whose faces leave it open to one side (unbounded), or of more faces than any
+// editor makes, is skipped with a warning.
 void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMessage>& messages);
 
 // Texture axes a face of the standard syntax gets from its plane, offsets, rotation and scales,

@@ -1,6 +1,9 @@
 #include "level/Csg.h"
 
+#include "level/BoxTree.h"
 #include "level/Parallel.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -45,16 +48,20 @@ void cutByBrush(Winding piece, int plane, bool earlier, const LevelBrush& cutter
     }
 }
 
-std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, int index, CsgUse use) {
+std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, const BoxTree& boxes, int index,
+                                  CsgUse use) {
     const LevelBrush& brush = brushes.brushes[index];
     std::vector<int> cutters;
-    for (int other = 0; other < static_cast<int>(brushes.brushes.size()); ++other) {
-        const LevelBrush& cutter = brushes.brushes[other];
-        if (other != index && clips(cutter, brush, use) &&
-            cutter.bounds.overlaps(brush.bounds, ON_EPSILON)) {
-            cutters.push_back(other);
-        }
-    }
+    boxes.forEach([&](const Bounds& box) { return box.overlaps(brush.bounds, ON_EPSILON); },
+                  [&](int other) {
+                      const LevelBrush& cutter = brushes.brushes[other];
+                      if (other != index && clips(cutter, brush, use) &&
+                          cutter.bounds.overlaps(brush.bounds, ON_EPSILON)) {
+                          cutters.push_back(other);
+                      }
+                  });
+    // Cut in the order of the map, whatever order the tree finds them in.
+    std::sort(cutters.begin(), cutters.end());
     std::vector<LevelFace> faces;
     std::vector<Winding> pieces;
     std::vector<Winding> kept;
@@ -91,8 +98,14 @@ std::vector<LevelFace> brushFaces(const LevelBrushes& brushes, int index, CsgUse
 
 std::vector<LevelFace> csgFaces(const LevelBrushes& brushes, CsgUse use) {
     const int count = static_cast<int>(brushes.brushes.size());
+    std::vector<Bounds> bounds;
+    bounds.reserve(brushes.brushes.size());
+    for (const LevelBrush& brush : brushes.brushes) {
+        bounds.push_back(brush.bounds);
+    }
+    const BoxTree boxes(bounds);
     std::vector<std::vector<LevelFace>> perBrush(count);
-    parallelFor(count, [&](int i) { perBrush[i] = brushFaces(brushes, i, use); });
+    parallelFor(count, [&](int i) { perBrush[i] = brushFaces(brushes, boxes, i, use); });
     std::vector<LevelFace> faces;
     for (std::vector<LevelFace>& list : perBrush) {
         for (LevelFace& face : list) {

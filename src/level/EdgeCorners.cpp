@@ -1,8 +1,10 @@
 #include "level/EdgeCorners.h"
 
+#include "level/BoxTree.h"
 #include "level/Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -10,9 +12,15 @@
 
 namespace {
 
-// Side of the cubes the corners are sorted into, in map units: about a short edge, so that a
-// cube holds few corners and a long edge crosses few cubes per unit of length.
+// Side of the cubes the corners are sorted into, in map units: a corner is found again by its
+// cube and a binary search among the corners of the cube.
 constexpr double CELL = 64.0;
+// The corners near a point or a piece of an edge are read from its cubes, unless these hold more
+// than CROWDED_CORNERS, and those near an edge of more than LONG_EDGE_PIECES pieces from the tree
+// of boxes over the corners: a search of the tree costs the logarithm of the corners, where
+// a crowded cube would cost all of its corners and a long edge all of its cubes.
+constexpr int CROWDED_CORNERS = 64;
+constexpr int LONG_EDGE_PIECES = 16;
 // Cube coordinates are packed 21 bits each, offset to be positive.
 constexpr std::int64_t CELL_OFFSET = 1 << 20;
 
@@ -27,31 +35,12 @@ std::uint64_t cellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
     return packed(x) << 42 | packed(y) << 21 | packed(z);
 }
 
-// Every distinct corner of the faces, sorted by cube, and where each cube's corners are.
+// Every distinct corner of the faces, sorted by cube, where each cube's corners are, and a tree
+// of boxes over them that finds the corners near a point or a segment.
 class CornerGrid {
 public:
-    explicit CornerGrid(const std::vector<CompiledLeaf>& leaves) {
-        std::vector<std::pair<std::uint64_t, Vector3d>> keyed;
-        for (const CompiledLeaf& leaf : leaves) {
-            for (const CompiledFace& face : leaf.faces) {
-                for (const Vector3d& p : face.winding.points) {
-                    keyed.emplace_back(cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z)), p);
-                }
-            }
-        }
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : lessPoint(a.second, b.second);
-        });
-        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
-        corners.reserve(keyed.size());
-        for (size_t i = 0; i < keyed.size(); ++i) {
-            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
-                cells[keyed[i].first] = {static_cast<int>(i), static_cast<int>(i)};
-            }
-            cells[keyed[i].first].second += 1;
-            corners.push_back(keyed[i].second);
-        }
-    }
+    explicit CornerGrid(const std::vector<CompiledLeaf>& leaves)
+        : corners(distinctCorners(leaves, cells)), tree(pointBoxes(corners)) {}
 
     // The corner's index in the grid's order: each corner of the faces the grid was made of
     // is there.
@@ -65,12 +54,85 @@ public:
     const Vector3d& operator[](int index) const { return corners[static_cast<size_t>(index)]; }
     int size() const { return static_cast<int>(corners.size()); }
 
-    // Calls visit(corner) for every corner in the cubes that the box meets.
-    template <typename Visit> void forEachNear(const Bounds& box, Visit&& visit) const {
-        forEachIndexNear(box, [&](int i) { visit(corners[static_cast<size_t>(i)]); });
+    // Calls visit(index) for every corner inside the box (of at most a cube's size).
+    template <typename Visit> void forEachIndexIn(const Bounds& box, Visit&& visit) const {
+        const auto inBox = [&](int i) {
+            if (box.overlaps(pointBox(corners[static_cast<size_t>(i)]), 0.0)) {
+                visit(i);
+            }
+        };
+        CubeRanges cubes;
+        if (!fewInCubes(box, cubes)) {
+            tree.forEach([&](const Bounds& nodeBox) { return nodeBox.overlaps(box, 0.0); }, inBox);
+            return;
+        }
+        cubes.forEach(inBox);
     }
 
-    template <typename Visit> void forEachIndexNear(const Bounds& box, Visit&& visit) const {
+    // Calls visit(corner) for the corners of every leaf of the tree whose box, widened by
+    // margin, the segment from a to b meets: every corner within margin of the segment, and
+    // others near it.
+    template <typename Visit>
+    void forEachNearSegment(const Vector3d& a, const Vector3d& b, double margin,
+                            Visit&& visit) const {
+        const Vector3d widen{margin, margin, margin};
+        Bounds span = pointBox(a);
+        span.add(b);
+        // Along an axis the segment is its own box.
+        const Vector3d d = b - a;
+        const bool axial = (d.x == 0.0) + (d.y == 0.0) + (d.z == 0.0) >= 2;
+        tree.forEach(
+            [&](const Bounds& nodeBox) {
+                if (!nodeBox.overlaps(span, margin)) {
+                    return false;
+                }
+                if (axial) {
+                    return true;
+                }
+                Bounds wide = nodeBox;
+                wide.mins = wide.mins - widen;
+                wide.maxs = wide.maxs + widen;
+                return segmentMeets(a, b, wide);
+            },
+            [&](int i) { visit(corners[static_cast<size_t>(i)]); });
+    }
+
+    // Calls visit(corner) for the corners near the piece of an edge from a to b inside the box
+    // (of at most a cube's size): those of its cubes, or in crowded cubes those the tree finds.
+    template <typename Visit>
+    void forEachNearPiece(const Vector3d& a, const Vector3d& b, const Bounds& box, double margin,
+                          Visit&& visit) const {
+        CubeRanges cubes;
+        if (!fewInCubes(box, cubes)) {
+            forEachNearSegment(a, b, margin, visit);
+            return;
+        }
+        cubes.forEach([&](int i) { visit(corners[static_cast<size_t>(i)]); });
+    }
+
+private:
+    using Cells = std::unordered_map<std::uint64_t, std::pair<int, int>>;
+
+    // The corners of the cubes a box meets: the ranges of up to eight cubes.
+    struct CubeRanges {
+        std::array<std::pair<int, int>, 8> ranges;
+        int count = 0;
+
+        template <typename Visit> void forEach(Visit&& visit) const {
+            for (int r = 0; r < count; ++r) {
+                for (int i = ranges[r].first; i < ranges[r].second; ++i) {
+                    visit(i);
+                }
+            }
+        }
+    };
+
+    // The ranges of the cubes that the box (of at most a cube's size, so at most two cubes
+    // along each axis) meets; false when they hold more than CROWDED_CORNERS corners or the box
+    // meets more cubes.
+    bool fewInCubes(const Bounds& box, CubeRanges& cubes) const {
+        int held = 0;
+        cubes.count = 0;
         for (std::int64_t x = cellOf(box.mins.x); x <= cellOf(box.maxs.x); ++x) {
             for (std::int64_t y = cellOf(box.mins.y); y <= cellOf(box.maxs.y); ++y) {
                 for (std::int64_t z = cellOf(box.mins.z); z <= cellOf(box.maxs.z); ++z) {
@@ -78,21 +140,68 @@ public:
                     if (found == cells.end()) {
                         continue;
                     }
-                    for (int i = found->second.first; i < found->second.second; ++i) {
-                        visit(i);
+                    // A box a rounding wider than a cube: the tree takes it.
+                    if (cubes.count == static_cast<int>(cubes.ranges.size())) {
+                        return false;
                     }
+                    cubes.ranges[static_cast<size_t>(cubes.count++)] = found->second;
+                    held += found->second.second - found->second.first;
                 }
             }
         }
+        return held <= CROWDED_CORNERS;
     }
 
-private:
     static bool lessPoint(const Vector3d& p, const Vector3d& q) {
         return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
     }
 
+    static Bounds pointBox(const Vector3d& p) {
+        Bounds box;
+        box.add(p);
+        return box;
+    }
+
+    static std::vector<Bounds> pointBoxes(const std::vector<Vector3d>& points) {
+        std::vector<Bounds> boxes;
+        boxes.reserve(points.size());
+        for (const Vector3d& p : points) {
+            boxes.push_back(pointBox(p));
+        }
+        return boxes;
+    }
+
+    // The corners of the faces once each, by cube; cells gets where each cube's corners are.
+    static std::vector<Vector3d> distinctCorners(const std::vector<CompiledLeaf>& leaves,
+                                                 Cells& cells) {
+        std::vector<std::pair<std::uint64_t, Vector3d>> keyed;
+        for (const CompiledLeaf& leaf : leaves) {
+            for (const CompiledFace& face : leaf.faces) {
+                for (const Vector3d& p : face.winding.points) {
+                    keyed.emplace_back(cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z)), p);
+                }
+            }
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : lessPoint(a.second, b.second);
+        });
+        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+        std::vector<Vector3d> distinct;
+        distinct.reserve(keyed.size());
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
+                cells[keyed[i].first] = {static_cast<int>(i), static_cast<int>(i)};
+            }
+            cells[keyed[i].first].second += 1;
+            distinct.push_back(keyed[i].second);
+        }
+        return distinct;
+    }
+
+    // Declared before corners: the constructor fills it while it gathers them.
+    Cells cells;
     std::vector<Vector3d> corners;
-    std::unordered_map<std::uint64_t, std::pair<int, int>> cells;
+    BoxTree tree;
 };
 
 struct EdgeCorner {
@@ -109,26 +218,32 @@ void cornersOnEdge(const CornerGrid& grid, const Vector3d& a, const Vector3d& b,
         return;
     }
     const Vector3d direction = (b - a) * (1.0 / span);
+    const auto test = [&](const Vector3d& p) {
+        const double along = dot(p - a, direction);
+        if (along <= EDGE_CORNER_EPSILON || along >= span - EDGE_CORNER_EPSILON) {
+            return;
+        }
+        if (length(p - (a + direction * along)) < EDGE_CORNER_EPSILON) {
+            found.push_back({along, p});
+        }
+    };
     // Pieces short enough that each one's box, widened by the epsilon, meets at most two cubes
-    // along each axis. A corner in the cubes of two pieces is found twice and merged below.
+    // along each axis. A corner near two pieces is found twice and merged below.
     const double piece = CELL - 2.0 * EDGE_CORNER_EPSILON;
     const int pieces = static_cast<int>(std::ceil(span / piece));
+    if (pieces > LONG_EDGE_PIECES) {
+        grid.forEachNearSegment(a, b, EDGE_CORNER_EPSILON, test);
+    }
     const Vector3d margin{EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON};
-    for (int k = 0; k < pieces; ++k) {
+    for (int k = 0; k < pieces && pieces <= LONG_EDGE_PIECES; ++k) {
+        const Vector3d from = a + direction * (span * k / pieces);
+        const Vector3d to = a + direction * (span * (k + 1) / pieces);
         Bounds box;
-        box.add(a + direction * (span * k / pieces));
-        box.add(a + direction * (span * (k + 1) / pieces));
+        box.add(from);
+        box.add(to);
         box.mins = box.mins - margin;
         box.maxs = box.maxs + margin;
-        grid.forEachNear(box, [&](const Vector3d& p) {
-            const double along = dot(p - a, direction);
-            if (along <= EDGE_CORNER_EPSILON || along >= span - EDGE_CORNER_EPSILON) {
-                return;
-            }
-            if (length(p - (a + direction * along)) < EDGE_CORNER_EPSILON) {
-                found.push_back({along, p});
-            }
-        });
+        grid.forEachNearPiece(from, to, box, EDGE_CORNER_EPSILON, test);
     }
     std::sort(found.begin(), found.end(),
               [](const EdgeCorner& x, const EdgeCorner& y) { return x.along < y.along; });
@@ -154,7 +269,7 @@ void weldCorners(std::vector<CompiledLeaf>& leaves) {
         box.add(grid[i] - margin);
         box.add(grid[i] + margin);
         welded[static_cast<size_t>(i)] = i;
-        grid.forEachIndexNear(box, [&](int j) {
+        grid.forEachIndexIn(box, [&](int j) {
             const int target = welded[static_cast<size_t>(j)];
             if (j < i && target < welded[static_cast<size_t>(i)] &&
                 length(grid[target] - grid[i]) < EDGE_CORNER_EPSILON) {

@@ -1,5 +1,6 @@
 #include "level/LevelCompiler.h"
 
+#include "level/BoxTree.h"
 #include "level/Csg.h"
 #include "level/EdgeCorners.h"
 #include "level/EntityKeys.h"
@@ -17,8 +18,10 @@ namespace {
 
 // Room left between the level and the box around it, in map units: the outside.
 constexpr double BOX_MARGIN = 64.0;
-// Side of the columns the solid brushes are sorted into for the inside tests.
-constexpr double GRID_CELL = 256.0;
+// A point within ON_EPSILON of every plane of a brush can lie farther than that from the box of
+// its corners, near a sharp edge; the inside tests read the brushes whose boxes, widened by
+// this, hold the point.
+constexpr double INSIDE_MARGIN = 1.0;
 // The last point of a leak's path lies this far beyond the box.
 constexpr double LEAK_BEYOND = 32.0;
 
@@ -36,51 +39,58 @@ private:
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 };
 
-// The brushes of one role by the columns of the ground plan they cross, for point tests.
-class SolidGrid {
+// The brushes of one role in a tree of their boxes, for point tests: a test reads only the
+// brushes whose boxes hold the point, however many brushes crowd together or however wide one is.
+class SolidBrushes {
 public:
-    SolidGrid(const LevelBrushes& brushes, BrushRole role) : brushes(brushes) {
-        for (int b = 0; b < static_cast<int>(brushes.brushes.size()); ++b) {
-            const LevelBrush& brush = brushes.brushes[b];
-            if (brush.role != role) {
-                continue;
-            }
-            for (long long x = cell(brush.bounds.mins.x); x <= cell(brush.bounds.maxs.x); ++x) {
-                for (long long y = cell(brush.bounds.mins.y); y <= cell(brush.bounds.maxs.y); ++y) {
-                    cells[key(x, y)].push_back(b);
-                }
-            }
-        }
-    }
+    SolidBrushes(const LevelBrushes& brushes, BrushRole role)
+        : brushes(brushes), numbers(numbersOf(brushes, role)), tree(boxesOf(brushes, numbers)) {}
 
     // Whether the point lies in one of the brushes or on its surface: a leaf's middle lies on a
     // brush's surface only when the leaf is inside solids that touch there.
     bool inside(const Vector3d& point) const {
-        const auto it = cells.find(key(cell(point.x), cell(point.y)));
-        if (it == cells.end()) {
-            return false;
-        }
-        for (const int b : it->second) {
-            bool within = true;
-            for (const BrushSide& side : brushes.brushes[b].sides) {
-                if (planeDistance(brushes.planes[side.plane], point) > ON_EPSILON) {
-                    within = false;
-                    break;
-                }
-            }
-            if (within) {
-                return true;
-            }
-        }
-        return false;
+        Bounds at;
+        at.add(point);
+        bool found = false;
+        tree.forEach([&](const Bounds& box) { return !found && box.overlaps(at, INSIDE_MARGIN); },
+                     [&](int i) { found = found || within(brushes.brushes[numbers[i]], point); });
+        return found;
     }
 
 private:
-    static long long cell(double v) { return static_cast<long long>(std::floor(v / GRID_CELL)); }
-    static long long key(long long x, long long y) { return x * 1000003LL + y; }
+    static std::vector<int> numbersOf(const LevelBrushes& brushes, BrushRole role) {
+        std::vector<int> numbers;
+        for (int b = 0; b < static_cast<int>(brushes.brushes.size()); ++b) {
+            if (brushes.brushes[b].role == role) {
+                numbers.push_back(b);
+            }
+        }
+        return numbers;
+    }
+
+    static std::vector<Bounds> boxesOf(const LevelBrushes& brushes,
+                                       const std::vector<int>& numbers) {
+        std::vector<Bounds> boxes;
+        boxes.reserve(numbers.size());
+        for (const int b : numbers) {
+            boxes.push_back(brushes.brushes[b].bounds);
+        }
+        return boxes;
+    }
+
+    bool within(const LevelBrush& brush, const Vector3d& point) const {
+        for (const BrushSide& side : brush.sides) {
+            if (planeDistance(brushes.planes[side.plane], point) > ON_EPSILON) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     const LevelBrushes& brushes;
-    std::unordered_map<long long, std::vector<int>> cells;
+    // The brushes of the role, by their number among all brushes.
+    std::vector<int> numbers;
+    BoxTree tree;
 };
 
 void collectLeaves(TreeNode& node, std::vector<TreeNode*>& leaves) {
@@ -476,8 +486,8 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     buildTreePortals(*root, outside, box, brushes.planes, portals);
     std::vector<TreeNode*> leaves;
     collectLeaves(*root, leaves);
-    const SolidGrid grid(brushes, BrushRole::Structure);
-    const SolidGrid detailGrid(brushes, BrushRole::Detail);
+    const SolidBrushes grid(brushes, BrushRole::Structure);
+    const SolidBrushes detailGrid(brushes, BrushRole::Detail);
     parallelFor(static_cast<int>(leaves.size()), [&](int i) {
         TreeNode& leaf = *leaves[i];
         Vector3d sum;

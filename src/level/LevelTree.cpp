@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,9 @@ PlaneSide faceSide(const BspFace& face, const LevelPlane& plane) {
 struct Candidate {
     int plane = -1;
     long long score = 0;
+    // Faces wholly on each side of the plane.
+    long long front = 0;
+    long long back = 0;
 };
 
 // The even plane numbers of the faces, each once, in ascending order.
@@ -69,8 +75,8 @@ void sample(const std::vector<int>& from, size_t count, std::vector<int>& into) 
     }
 }
 
-int chooseSplitter(const std::vector<BspFace>& faces, const PlaneTable& planes,
-                   const Bounds& bounds) {
+Candidate chooseSplitter(const std::vector<BspFace>& faces, const PlaneTable& planes,
+                         const Bounds& bounds) {
     const std::vector<int> unique = uniquePlanes(faces);
     std::vector<int> axial[3];
     std::vector<int> slanted;
@@ -130,10 +136,10 @@ int chooseSplitter(const std::vector<BspFace>& faces, const PlaneTable& planes,
             score += static_cast<long long>(off * static_cast<double>(faces.size()));
         }
         if (best.plane < 0 || score < best.score) {
-            best = {p, score};
+            best = {p, score, front, back};
         }
     }
-    return best.plane;
+    return best;
 }
 
 Bounds facesBounds(const std::vector<BspFace>& faces) {
@@ -144,15 +150,94 @@ Bounds facesBounds(const std::vector<BspFace>& faces) {
     return bounds;
 }
 
-void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& planes, int depth) {
+// A splitter of a node: a face plane of the table, or a plane across the node's middle that no
+// face lies on, numbered once the tree is built.
+struct Splitter {
+    LevelPlane plane;
+    // The even plane number, −1 for a middle plane.
+    int number = -1;
+
+    bool holds(const BspFace& face, const PlaneTable& planes) const {
+        if (number >= 0) {
+            return (face.plane & ~1) == number;
+        }
+        const LevelPlane& own = planes[face.plane];
+        return own.type == plane.type && own.normal[own.type] * own.distance == plane.distance;
+    }
+};
+
+// A node whose best face plane has nothing but the node's own faces on one side cuts off only
+// those; where every face plane does so (the faces of one rounded brush, each with all the
+// others behind it) the tree would grow one level per face. Past CHAIN_DEPTH, which the trees
+// of ordinary levels hardly reach with so many faces left, a node of more than CHAIN_FACES
+// faces then splits on the axial plane, at a whole unit, through the middle face along its
+// longest side, when that leaves both sides at most MIDDLE_SHARE of them.
+constexpr size_t CHAIN_FACES = 64;
+constexpr int CHAIN_DEPTH = 32;
+constexpr double MIDDLE_SHARE = 0.75;
+
+// The middle plane of the faces, if it divides them well enough.
+std::optional<LevelPlane> middlePlane(const std::vector<BspFace>& faces, const Bounds& bounds) {
+    const Vector3d extent = bounds.maxs - bounds.mins;
+    const int axis =
+        extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    std::vector<double> middles;
+    middles.reserve(faces.size());
+    for (const BspFace& face : faces) {
+        middles.push_back(face.bounds.centre()[axis]);
+    }
+    const auto middle = middles.begin() + static_cast<long>(middles.size() / 2);
+    std::nth_element(middles.begin(), middle, middles.end());
+    LevelPlane plane;
+    (axis == 0 ? plane.normal.x : axis == 1 ? plane.normal.y : plane.normal.z) = 1.0;
+    plane.distance = std::round(*middle);
+    plane.type = axis;
+    size_t front = 0;
+    size_t back = 0;
+    for (const BspFace& face : faces) {
+        const PlaneSide side = faceSide(face, plane);
+        front += side != PlaneSide::Back ? 1 : 0;
+        back += side == PlaneSide::Back || side == PlaneSide::Cross ? 1 : 0;
+    }
+    const double most = MIDDLE_SHARE * static_cast<double>(faces.size());
+    if (static_cast<double>(front) > most || static_cast<double>(back) > most) {
+        return std::nullopt;
+    }
+    return plane;
+}
+
+// Nodes whose splitter is a middle plane, with the plane, gathered from every thread.
+struct MiddleSplits {
+    std::mutex lock;
+    std::vector<std::pair<TreeNode*, LevelPlane>> nodes;
+};
+
+Splitter chooseNodeSplitter(const std::vector<BspFace>& faces, const PlaneTable& planes,
+                            MiddleSplits& middles, TreeNode& node, int depth) {
+    const Bounds bounds = facesBounds(faces);
+    const Candidate best = chooseSplitter(faces, planes, bounds);
+    if (depth >= CHAIN_DEPTH && faces.size() > CHAIN_FACES &&
+        std::min(best.front, best.back) == 0) {
+        if (const std::optional<LevelPlane> middle = middlePlane(faces, bounds)) {
+            const std::scoped_lock hold(middles.lock);
+            middles.nodes.emplace_back(&node, *middle);
+            return {*middle, -1};
+        }
+    }
+    return {planes[best.plane], best.plane};
+}
+
+void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& planes,
+               MiddleSplits& middles, int depth) {
     if (faces.empty()) {
         return;
     }
-    node.plane = chooseSplitter(faces, planes, facesBounds(faces));
-    const LevelPlane& plane = planes[node.plane];
+    const Splitter splitter = chooseNodeSplitter(faces, planes, middles, node, depth);
+    node.plane = splitter.number;
+    const LevelPlane& plane = splitter.plane;
     std::vector<BspFace> sides[2];
     for (BspFace& face : faces) {
-        if ((face.plane & ~1) == node.plane) {
+        if (splitter.holds(face, planes)) {
             node.onPlane += 1;
             continue;
         }
@@ -183,13 +268,13 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
     }
     if (depth < PARALLEL_DEPTH && sides[0].size() + sides[1].size() >= PARALLEL_FACES) {
         std::thread front(
-            [&] { buildNode(*node.children[0], std::move(sides[0]), planes, depth + 1); });
-        buildNode(*node.children[1], std::move(sides[1]), planes, depth + 1);
+            [&] { buildNode(*node.children[0], std::move(sides[0]), planes, middles, depth + 1); });
+        buildNode(*node.children[1], std::move(sides[1]), planes, middles, depth + 1);
         front.join();
         return;
     }
-    buildNode(*node.children[0], std::move(sides[0]), planes, depth + 1);
-    buildNode(*node.children[1], std::move(sides[1]), planes, depth + 1);
+    buildNode(*node.children[0], std::move(sides[0]), planes, middles, depth + 1);
+    buildNode(*node.children[1], std::move(sides[1]), planes, middles, depth + 1);
 }
 
 // Links a new portal into the lists of both its nodes.
@@ -276,9 +361,19 @@ void portalise(TreeNode& node, const PlaneTable& planes, std::vector<TreePortal>
 
 } // namespace
 
-std::unique_ptr<TreeNode> buildTree(std::vector<BspFace> faces, const PlaneTable& planes) {
+std::unique_ptr<TreeNode> buildTree(std::vector<BspFace> faces, PlaneTable& planes) {
     auto root = std::make_unique<TreeNode>();
-    buildNode(*root, std::move(faces), planes, 0);
+    MiddleSplits middles;
+    buildNode(*root, std::move(faces), planes, middles, 0);
+    // The middle planes join the table in an order of their own, not the threads': the same
+    // level gets the same plane numbers every time.
+    std::sort(middles.nodes.begin(), middles.nodes.end(), [](const auto& a, const auto& b) {
+        return a.second.type != b.second.type ? a.second.type < b.second.type
+                                              : a.second.distance < b.second.distance;
+    });
+    for (const auto& [node, plane] : middles.nodes) {
+        node->plane = planes.findPlane(plane.normal, plane.distance) & ~1;
+    }
     return root;
 }
 

@@ -49,9 +49,11 @@ struct BspFace {
 };
 
 // The tree of the faces: every face plane becomes a node on each path through the face, so that
-// no leaf has a face inside it; leaves are convex. Subtrees are built in parallel; the result
+// no leaf has a face inside it; leaves are convex. Where no face plane divides a node's faces,
+// an axial plane through their middle does, and joins the table: the tree's depth grows with
+// the logarithm of the faces, however they lie. Subtrees are built in parallel; the result
 // does not depend on it.
-std::unique_ptr<TreeNode> buildTree(std::vector<BspFace> faces, const PlaneTable& planes);
+std::unique_ptr<TreeNode> buildTree(std::vector<BspFace> faces, PlaneTable& planes);
 
 // The portals of every leaf, from a box around the level down: each node's portal is a square on
 // its plane, as large as the node's bounds, cut by the portals that bound the node; the node's
