@@ -227,6 +227,45 @@ const HostileCase CASES[] = {
          expectQuietSealedLevel(c);
          EXPECT_NEAR(drawnTexture(c.level, "pillar").first, 4 * 64 * 64 + 64 * 64, 1e-9);
      }},
+    {"byte_order_mark.map",
+     [](const Compiled& c) {
+         expectQuietSealedLevel(c);
+         EXPECT_NEAR(drawnTexture(c.level, "pillar").first, 4 * 64 * 64 + 64 * 64, 1e-9);
+     }},
+    {"quoted_names.map",
+     [](const Compiled& c) {
+         expectQuietSealedLevel(c);
+         EXPECT_NEAR(drawnTexture(c.level, "pillar").first, 4 * 64 * 64 + 64 * 64, 1e-9);
+     }},
+    {"non_finite.map",
+     [](const Compiled& c) {
+         // Both keys read as absent: the start faces east, and the light is no entity to flood
+         // from, so nothing leaks.
+         ASSERT_EQ(c.messages.size(), 2u) << messagesText(c.messages);
+         EXPECT_NE(c.messages[0].text.find("\"angle\": 1e39 is beyond"), std::string::npos);
+         EXPECT_NE(c.messages[1].text.find("\"origin\": 1e300 is beyond the coordinate limit"),
+                   std::string::npos);
+         EXPECT_FALSE(c.messages[0].error || c.messages[1].error);
+         EXPECT_FALSE(c.level.leak);
+         EXPECT_EQ(c.level.spawn.yaw, 0.0);
+         EXPECT_TRUE(c.level.lights.empty());
+     }},
+    {"start_in_solid.map",
+     [](const Compiled& c) {
+         ASSERT_EQ(c.messages.size(), 1u) << messagesText(c.messages);
+         EXPECT_NE(c.messages[0].text.find("this info_player_start is inside a solid"),
+                   std::string::npos);
+         EXPECT_FALSE(c.level.leak);
+         EXPECT_NEAR(drawnTexture(c.level, "pillar").first, 4 * 64 * 64 + 64 * 64, 1e-9);
+     }},
+    {"start_outside.map",
+     [](const Compiled& c) {
+         ASSERT_EQ(c.messages.size(), 1u) << messagesText(c.messages);
+         EXPECT_NE(c.messages[0].text.find("this info_player_start is outside the level"),
+                   std::string::npos);
+         EXPECT_FALSE(c.level.leak);
+         EXPECT_NEAR(drawnTexture(c.level, "pillar").first, 4 * 64 * 64 + 64 * 64, 1e-9);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, HostileMap, testing::ValuesIn(CASES),
