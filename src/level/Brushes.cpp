@@ -200,10 +200,8 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             const bool tool =
                 std::any_of(mapBrush.faces.begin(), mapBrush.faces.end(),
                             [](const MapFace& f) { return toolBrushTexture(f.texture); });
-            const bool hidden =
-                std::all_of(mapBrush.faces.begin(), mapBrush.faces.end(),
-                            [](const MapFace& f) { return hiddenTexture(f.texture); });
-            if (tool || hidden) {
+            // A brush of sides that are all hidden is still solid: levels seal with them.
+            if (tool) {
                 continue;
             }
             LevelBrush brush;

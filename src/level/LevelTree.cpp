@@ -157,13 +157,17 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
             continue;
         }
         const PlaneSide side = faceSide(face, plane);
-        if (side == PlaneSide::Front || side == PlaneSide::On) {
+        if (side == PlaneSide::Front) {
             sides[0].push_back(std::move(face));
         } else if (side == PlaneSide::Back) {
             sides[1].push_back(std::move(face));
         } else {
+            // A face within ON_EPSILON of the plane but on a plane of its own is cut exactly:
+            // between the two planes lies a sliver of space that needs the face's piece, or it
+            // would become one leaf running through every wall the face belongs to.
+            const double epsilon = side == PlaneSide::On ? 0.0 : ON_EPSILON;
             BspFace pieces[2];
-            splitWinding(face.winding, plane, ON_EPSILON, pieces[0].winding, pieces[1].winding);
+            splitWinding(face.winding, plane, epsilon, pieces[0].winding, pieces[1].winding);
             for (int s = 0; s < 2; ++s) {
                 if (pieces[s].winding.empty()) {
                     continue;
@@ -246,7 +250,18 @@ void splitNodePortals(TreeNode& node, const PlaneTable& planes, std::vector<Tree
         TreeNode* other = portals[p].nodes[1 - nodeSide];
         unlink(*other, p);
         Winding pieces[2];
-        splitWinding(portals[p].winding, plane, ON_EPSILON, pieces[0], pieces[1]);
+        const PlaneSide side = portals[p].winding.side(plane);
+        if (side == PlaneSide::On && portals[p].winding.side(plane, 0.0) == PlaneSide::On) {
+            // In the plane itself: the portal borders the child towards this node.
+            const LevelPlane& own = planes[portals[p].plane];
+            const bool towardsFront = dot(own.normal, plane.normal) > 0.0 ? nodeSide == 0 : nodeSide == 1;
+            pieces[towardsFront ? 0 : 1] = std::move(portals[p].winding);
+        } else {
+            // Within ON_EPSILON of the plane on a plane of its own, a portal is cut exactly, as
+            // the faces are: it may border the sliver between the two planes.
+            splitWinding(portals[p].winding, plane, side == PlaneSide::On ? 0.0 : ON_EPSILON,
+                         pieces[0], pieces[1]);
+        }
         portals[p].winding = Winding{};
         for (int s = 0; s < 2; ++s) {
             if (pieces[s].empty()) {
