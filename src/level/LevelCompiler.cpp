@@ -450,6 +450,15 @@ std::string locatedText(const std::string& name, MapLocation at, const std::stri
 
 } // namespace
 
+int findLevelLeaf(const CompiledLevel& level, const Vector3d& point) {
+    int child = level.root;
+    while (child >= 0) {
+        const CompiledNode& node = level.nodes[child];
+        child = node.children[pointChild(level.planes[node.plane], point)];
+    }
+    return -1 - child;
+}
+
 void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage>& messages) {
     StageClock clock(level.times);
     level.name = map.name;

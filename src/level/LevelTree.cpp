@@ -331,8 +331,7 @@ void buildTreePortals(TreeNode& root, TreeNode& outside, const Bounds& box, Plan
 TreeNode* treeLeaf(TreeNode& root, const Vector3d& point, const PlaneTable& planes) {
     TreeNode* node = &root;
     while (node->plane >= 0) {
-        const double d = planeDistance(planes[node->plane], point);
-        node = node->children[d < -ON_EPSILON ? 1 : 0].get();
+        node = node->children[pointChild(planes[node->plane], point)].get();
     }
     return node;
 }

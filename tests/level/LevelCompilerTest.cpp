@@ -522,24 +522,16 @@ TEST(LevelCompilerTest, BrushRolesComeFromEntitiesAndTextures) {
     for (const LevelBrush& brush : brushes.brushes) {
         roles.emplace_back(brush.role, brush.sides[0].drawn);
     }
-    // Clip, all-skip and trigger brushes take no part; sky is a drawn solid.
+    // Clip and trigger brushes take no part; an all-skip brush seals as detail, undrawn; sky is
+    // a drawn solid.
     EXPECT_EQ(roles, (std::vector<std::pair<BrushRole, bool>>{{BrushRole::Structure, true},
                                                               {BrushRole::Liquid, true},
+                                                              {BrushRole::Detail, false},
                                                               {BrushRole::Structure, true},
                                                               {BrushRole::Model, true},
                                                               {BrushRole::Structure, true}}));
-    EXPECT_EQ(brushes.brushes[3].group, 2);
+    EXPECT_EQ(brushes.brushes[4].group, 2);
     EXPECT_EQ(brushes.mapFaces, 8 * 6);
-}
-
-// The leaf of the compiled level holding the map point (points on a plane lie in front).
-const CompiledLeaf& leafAt(const CompiledLevel& level, const Vector3d& point) {
-    int child = level.root;
-    while (child >= 0) {
-        const CompiledNode& node = level.nodes[child];
-        child = node.children[planeDistance(level.planes[node.plane], point) >= 0.0 ? 0 : 1];
-    }
-    return level.leaves[-1 - child];
 }
 
 TEST(LevelCompilerTest, OnePlaneIsOnePairWhicheverOfTwoEqualComponentsItsNormalLeansTo) {
