@@ -254,7 +254,8 @@ void splitNodePortals(TreeNode& node, const PlaneTable& planes, std::vector<Tree
         if (side == PlaneSide::On && portals[p].winding.side(plane, 0.0) == PlaneSide::On) {
             // In the plane itself: the portal borders the child towards this node.
             const LevelPlane& own = planes[portals[p].plane];
-            const bool towardsFront = dot(own.normal, plane.normal) > 0.0 ? nodeSide == 0 : nodeSide == 1;
+            const bool towardsFront =
+                dot(own.normal, plane.normal) > 0.0 ? nodeSide == 0 : nodeSide == 1;
             pieces[towardsFront ? 0 : 1] = std::move(portals[p].winding);
         } else {
             // Within ON_EPSILON of the plane on a plane of its own, a portal is cut exactly, as
