@@ -196,6 +196,19 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
     buildNode(*node.children[1], std::move(sides[1]), planes, depth + 1);
 }
 
+// A portal with fewer than three edges longer than this is a point or a line, left by an exact
+// cut: it joins nothing.
+constexpr double TINY_EDGE = 1.0e-4;
+
+bool tinyWinding(const Winding& winding) {
+    int edges = 0;
+    for (size_t i = 0; i < winding.points.size(); ++i) {
+        const Vector3d& next = winding.points[(i + 1) % winding.points.size()];
+        edges += length(next - winding.points[i]) > TINY_EDGE ? 1 : 0;
+    }
+    return edges < 3;
+}
+
 // Links a new portal into the lists of both its nodes.
 int addPortal(std::vector<TreePortal>& portals, TreePortal portal) {
     const int index = static_cast<int>(portals.size());
@@ -225,8 +238,11 @@ void makeNodePortal(TreeNode& node, const PlaneTable& planes, std::vector<TreePo
     for (const int p : node.portals) {
         const TreePortal& portal = portals[p];
         // The node lies in front of the portal's plane when it is the portal's front node.
-        const int plane = portal.nodes[0] == &node ? portal.plane : portal.plane ^ 1;
-        clipWinding(winding, planes[plane]);
+        const LevelPlane& bound =
+            planes[portal.nodes[0] == &node ? portal.plane : portal.plane ^ 1];
+        // Within ON_EPSILON of the bound all over, the node's plane nearly meets it: the portal
+        // is cut exactly, or it would reach past the bound into the node beyond.
+        clipWinding(winding, bound, winding.side(bound) == PlaneSide::On ? 0.0 : ON_EPSILON);
         if (winding.empty()) {
             return;
         }
@@ -260,12 +276,13 @@ void splitNodePortals(TreeNode& node, const PlaneTable& planes, std::vector<Tree
         } else {
             // Within ON_EPSILON of the plane on a plane of its own, a portal is cut exactly, as
             // the faces are: it may border the sliver between the two planes.
-            splitWinding(portals[p].winding, plane, side == PlaneSide::On ? 0.0 : ON_EPSILON,
+            splitWinding(portals[p].winding, plane,
+                         side == PlaneSide::Front || side == PlaneSide::Back ? ON_EPSILON : 0.0,
                          pieces[0], pieces[1]);
         }
         portals[p].winding = Winding{};
         for (int s = 0; s < 2; ++s) {
-            if (pieces[s].empty()) {
+            if (pieces[s].empty() || tinyWinding(pieces[s])) {
                 continue;
             }
             TreePortal piece;

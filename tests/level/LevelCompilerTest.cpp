@@ -253,9 +253,10 @@ void expectSoundLevel(const Compiled& compiled) {
     }
 }
 
-// How far beyond a portal's middle the tree is asked which leaf lies there: far less than any
-// leaf of the tests is thick.
-constexpr double PORTAL_PROBE = 1.0e-6;
+// How far beyond a portal's middle the tree is asked which leaf lies there: less than the
+// thinnest leaf of the shared levels is thick where a portal's middle lies, far more than the
+// rounding of map coordinates.
+constexpr double PORTAL_PROBE = 1.0e-7;
 
 // Every portal joins the leaves it names: a point just in front of its middle lies in leaves[0],
 // one just behind it in leaves[1].
@@ -742,6 +743,7 @@ TEST(LevelCompilerTest, RetrojamWithoutOneSkySlabStaysSealedByTheSlabsAboveIt) {
     world.erase(world.begin() + 135);
     compileMap(compiled->map, compiled->level, compiled->messages);
     EXPECT_FALSE(compiled->level.leak) << pathText(*compiled->level.leak);
+    expectPortalsJoinTheirLeaves(compiled->level);
 }
 
 TEST(LevelCompilerTest, Lqdm3LeaksFromAnEntityToTheOutside) {
@@ -804,8 +806,9 @@ TEST_P(SharedLevelPortals, EveryPortalJoinsTheLeavesItNames) {
 
 INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, SharedLevelPortals,
                          ::testing::Values("qbspfeatures.map", "light_general.map",
-                                           "lq/lq1/maps/lq_e1m1.map", "lq/lq1/maps/lq_e2m2.map",
-                                           "lq/lq1/maps/lqdm5.map", "lq-extra/lq_e0m6.map"),
+                                           "retrojam1_ericw.map", "lq/lq1/maps/lq_e1m1.map",
+                                           "lq/lq1/maps/lq_e2m2.map", "lq/lq1/maps/lqdm5.map",
+                                           "lq-extra/lq_e0m6.map"),
                          LEVEL_NAME);
 
 } // namespace
