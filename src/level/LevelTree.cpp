@@ -196,17 +196,17 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
     buildNode(*node.children[1], std::move(sides[1]), planes, depth + 1);
 }
 
-// A portal with fewer than three edges longer than this is a point or a line, left by an exact
+// A portal narrower than this across its longest edge is a point or a line, left by an exact
 // cut: it joins nothing.
-constexpr double TINY_EDGE = 1.0e-4;
+constexpr double TINY_WIDTH = 1.0e-4;
 
 bool tinyWinding(const Winding& winding) {
-    int edges = 0;
+    double longest = 0.0;
     for (size_t i = 0; i < winding.points.size(); ++i) {
         const Vector3d& next = winding.points[(i + 1) % winding.points.size()];
-        edges += length(next - winding.points[i]) > TINY_EDGE ? 1 : 0;
+        longest = std::fmax(longest, length(next - winding.points[i]));
     }
-    return edges < 3;
+    return 2.0 * winding.area() <= TINY_WIDTH * longest;
 }
 
 // Links a new portal into the lists of both its nodes.
@@ -233,6 +233,10 @@ Bounds portalBounds(const TreeNode& node, const std::vector<TreePortal>& portals
 // The node's own portal: its plane within the node's bounds, cut by every portal around it.
 void makeNodePortal(TreeNode& node, const PlaneTable& planes, std::vector<TreePortal>& portals) {
     const Bounds bounds = portalBounds(node, portals);
+    // A node whose portals were all dropped as points or lines holds no space to divide.
+    if (bounds.empty()) {
+        return;
+    }
     const double radius = length(bounds.maxs - bounds.mins) + 1.0;
     Winding winding = baseWinding(planes[node.plane], bounds.centre(), radius);
     for (const int p : node.portals) {
@@ -240,12 +244,15 @@ void makeNodePortal(TreeNode& node, const PlaneTable& planes, std::vector<TreePo
         // The node lies in front of the portal's plane when it is the portal's front node.
         const LevelPlane& bound =
             planes[portal.nodes[0] == &node ? portal.plane : portal.plane ^ 1];
-        // Within ON_EPSILON of the bound all over, the node's plane nearly meets it: the portal
-        // is cut exactly, or it would reach past the bound into the node beyond.
-        clipWinding(winding, bound, winding.side(bound) == PlaneSide::On ? 0.0 : ON_EPSILON);
+        // Cut exactly: a corner kept within ON_EPSILON beyond a bound that the node's plane
+        // nearly meets would put the portal's middle in the node beyond.
+        clipWinding(winding, bound, 0.0);
         if (winding.empty()) {
             return;
         }
+    }
+    if (tinyWinding(winding)) {
+        return;
     }
     TreePortal portal;
     portal.winding = std::move(winding);
@@ -266,19 +273,17 @@ void splitNodePortals(TreeNode& node, const PlaneTable& planes, std::vector<Tree
         TreeNode* other = portals[p].nodes[1 - nodeSide];
         unlink(*other, p);
         Winding pieces[2];
-        const PlaneSide side = portals[p].winding.side(plane);
-        if (side == PlaneSide::On && portals[p].winding.side(plane, 0.0) == PlaneSide::On) {
+        if (portals[p].winding.side(plane, 0.0) == PlaneSide::On) {
             // In the plane itself: the portal borders the child towards this node.
             const LevelPlane& own = planes[portals[p].plane];
             const bool towardsFront =
                 dot(own.normal, plane.normal) > 0.0 ? nodeSide == 0 : nodeSide == 1;
             pieces[towardsFront ? 0 : 1] = std::move(portals[p].winding);
         } else {
-            // Within ON_EPSILON of the plane on a plane of its own, a portal is cut exactly, as
-            // the faces are: it may border the sliver between the two planes.
-            splitWinding(portals[p].winding, plane,
-                         side == PlaneSide::Front || side == PlaneSide::Back ? ON_EPSILON : 0.0,
-                         pieces[0], pieces[1]);
+            // Cut exactly: a piece kept whole because it lies within ON_EPSILON would reach
+            // past the plane, and so would the pieces cut from it further down, whose middles
+            // then lie in a leaf they do not border.
+            splitWinding(portals[p].winding, plane, 0.0, pieces[0], pieces[1]);
         }
         portals[p].winding = Winding{};
         for (int s = 0; s < 2; ++s) {

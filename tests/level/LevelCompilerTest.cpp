@@ -806,9 +806,9 @@ TEST_P(SharedLevelPortals, EveryPortalJoinsTheLeavesItNames) {
 
 INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, SharedLevelPortals,
                          ::testing::Values("qbspfeatures.map", "light_general.map",
-                                           "retrojam1_ericw.map", "lq/lq1/maps/lq_e1m1.map",
-                                           "lq/lq1/maps/lq_e2m2.map", "lq/lq1/maps/lqdm5.map",
-                                           "lq-extra/lq_e0m6.map"),
+                                           "retrojam1_ericw.map", "e3m4.map",
+                                           "lq/lq1/maps/lq_e1m1.map", "lq/lq1/maps/lq_e2m2.map",
+                                           "lq/lq1/maps/lqdm5.map", "lq-extra/lq_e0m6.map"),
                          LEVEL_NAME);
 
 } // namespace
