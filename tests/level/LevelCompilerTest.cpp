@@ -782,9 +782,9 @@ TEST_P(SharedLevel, CompilesSealedSoundAndTheSameEachTime) {
     expectSameLevel(first->level, second->level);
 }
 
+// A test's name: the level's file name without its folder and extension.
 const auto LEVEL_NAME = [](const auto& info) {
-    const std::string name = std::filesystem::path(info.param).stem().string();
-    return name;
+    return std::filesystem::path(info.param).stem().string();
 };
 
 INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, SharedLevel,
