@@ -162,12 +162,17 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
         } else if (side == PlaneSide::Back) {
             sides[1].push_back(std::move(face));
         } else {
-            // A face within ON_EPSILON of the plane but on a plane of its own is cut exactly:
-            // between the two planes lies a sliver of space that needs the face's piece, or it
-            // would become one leaf running through every wall the face belongs to.
-            const double epsilon = side == PlaneSide::On ? 0.0 : ON_EPSILON;
+            // A face within ON_EPSILON of the plane but on a plane of its own is cut exactly, and
+            // so is one that crosses it but whose corners on one side all lie within ON_EPSILON:
+            // between the plane and the nearby one that the face ends on lies a sliver of space
+            // that needs the face's piece, or it would become one leaf running through every
+            // wall the face belongs to.
             BspFace pieces[2];
-            splitWinding(face.winding, plane, epsilon, pieces[0].winding, pieces[1].winding);
+            splitWinding(face.winding, plane, side == PlaneSide::On ? 0.0 : ON_EPSILON,
+                         pieces[0].winding, pieces[1].winding);
+            if (pieces[0].winding.empty() || pieces[1].winding.empty()) {
+                splitWinding(face.winding, plane, 0.0, pieces[0].winding, pieces[1].winding);
+            }
             for (int s = 0; s < 2; ++s) {
                 if (pieces[s].winding.empty()) {
                     continue;

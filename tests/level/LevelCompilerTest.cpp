@@ -661,10 +661,10 @@ TEST(LevelCompilerTest, ABrushOfSkipSidesSealsTheRoomUndrawn) {
     expectSoundLevel(*room);
 }
 
-// A sealed room 400 long with a row of 200 one-unit cubes in it, cube i at x = i * pitch: the
-// cubes' faces are more than a big node's worth, and the gaps between them as thin as the tree's
-// tolerance or thinner.
-std::unique_ptr<Compiled> compileCubeRow(double pitch) {
+// A sealed room with a row of 200 one-unit cubes in it, cube i at x = i * pitch, their bottoms at
+// z (the floor's top is z = -64): the cubes' faces are more than a big node's worth, and the gaps
+// between them as thin as the tree's tolerance or thinner.
+std::unique_ptr<Compiled> compileCubeRow(double pitch, double z) {
     auto compiled = std::make_unique<Compiled>();
     compiled->map.name = "cubes.map";
     MapEntity& world = compiled->map.entities.emplace_back();
@@ -681,7 +681,7 @@ std::unique_ptr<Compiled> compileCubeRow(double pitch) {
     };
     for (int i = 0; i < CUBES; ++i) {
         const double x = pitch * i;
-        world.brushes.push_back(boxBrush({x, 0, 0}, {x + 1, 1, 1}, "cube", false));
+        world.brushes.push_back(boxBrush({x, 0, z}, {x + 1, 1, z + 1}, "cube", false));
     }
     compiled->map.entities.push_back(
         {{{"classname", "info_player_start"}, {"origin", "-32 32 16"}}, {}, {}});
@@ -692,10 +692,15 @@ std::unique_ptr<Compiled> compileCubeRow(double pitch) {
 }
 
 TEST(LevelCompilerTest, CubesAHundredthApartStaySealedWithPortalsThatJoinTheirLeaves) {
-    // Gaps of ON_EPSILON, of half of it, and cubes a unit and a hundredth apart.
-    for (const double pitch : {1.01, 1.005, 2.01}) {
-        SCOPED_TRACE(pitch);
-        const auto row = compileCubeRow(pitch);
+    // Gaps of ON_EPSILON and of half of it, on the floor and in the air, and cubes a unit and a
+    // hundredth apart: the slab of a gap must not run on through the floor.
+    const struct {
+        double pitch;
+        double z;
+    } rows[] = {{1.01, -64}, {1.005, -64}, {1.01, 0}, {2.01, -64}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.pitch) + " " + std::to_string(r.z));
+        const auto row = compileCubeRow(r.pitch, r.z);
         EXPECT_FALSE(row->level.leak) << (row->messages.empty() ? "" : row->messages.back().text);
         expectPortalsJoinTheirLeaves(row->level);
         expectSoundLevel(*row);
