@@ -278,7 +278,7 @@ void splitNodePortals(TreeNode& node, const PlaneTable& planes, std::vector<Tree
         TreeNode* other = portals[p].nodes[1 - nodeSide];
         unlink(*other, p);
         Winding pieces[2];
-        if (portals[p].winding.side(plane, 0.0) == PlaneSide::On) {
+        if ((portals[p].plane ^ node.plane) <= 1) {
             // In the plane itself: the portal borders the child towards this node.
             const LevelPlane& own = planes[portals[p].plane];
             const bool towardsFront =
