@@ -270,10 +270,7 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             const bool tool =
                 std::any_of(mapBrush.faces.begin(), mapBrush.faces.end(),
                             [](const MapFace& f) { return toolBrushTexture(f.texture); });
-            const bool hidden =
-                std::all_of(mapBrush.faces.begin(), mapBrush.faces.end(),
-                            [](const MapFace& f) { return hiddenTexture(f.texture); });
-            if (tool || hidden) {
+            if (tool) {
                 continue;
             }
             const auto skip = [&](const std::string& why) {
@@ -288,6 +285,13 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             LevelBrush brush;
             brush.entity = static_cast<int>(e);
             brush.role = entityBrushRole;
+            // A brush of hidden sides only seals the level, as a detail brush does, and like
+            // one it hides nothing: what lies behind it is still drawn and seen.
+            if (brush.role == BrushRole::Structure &&
+                std::all_of(mapBrush.faces.begin(), mapBrush.faces.end(),
+                            [](const MapFace& f) { return hiddenTexture(f.texture); })) {
+                brush.role = BrushRole::Detail;
+            }
             if (std::any_of(mapBrush.faces.begin(), mapBrush.faces.end(),
                             [](const MapFace& f) { return liquidTexture(f.texture); })) {
                 brush.role = BrushRole::Liquid;

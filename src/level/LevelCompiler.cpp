@@ -424,6 +424,15 @@ std::string worldspawnText(const MapFile& map, const std::string& text) {
 
 } // namespace
 
+int findLevelLeaf(const CompiledLevel& level, const Vector3d& point) {
+    int child = level.root;
+    while (child >= 0) {
+        const CompiledNode& node = level.nodes[child];
+        child = node.children[pointChild(level.planes[node.plane], point)];
+    }
+    return -1 - child;
+}
+
 void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage>& messages) {
     StageClock clock(level.times);
     level.name = map.name;

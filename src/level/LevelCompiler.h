@@ -105,6 +105,13 @@ struct CompiledLevel {
     std::vector<std::pair<std::string, double>> times;
 };
 
+// The index of the leaf of the compiled level that holds the map point (pointChild at each
+// node), and the leaf itself.
+int findLevelLeaf(const CompiledLevel& level, const Vector3d& point);
+inline const CompiledLeaf& leafAt(const CompiledLevel& level, const Vector3d& point) {
+    return level.leaves[findLevelLeaf(level, point)];
+}
+
 // Compiles the map; warnings (skipped brushes, a leak) go to messages.
 void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage>& messages);
 

@@ -90,16 +90,17 @@ bool clearPath(const CompiledLevel& level, int child, Vector3d a, const Vector3d
         const LevelPlane& plane = level.planes[node.plane];
         const double da = planeDistance(plane, a);
         const double db = planeDistance(plane, b);
-        // An end on the plane goes with the other one.
-        if (da >= -ON_EPSILON && db >= -ON_EPSILON) {
-            child = node.children[0];
+        // Each end lies where a search for its leaf goes, but an end within ON_EPSILON of the
+        // plane goes with the other one: a light on a surface, or a ray along it, is not cut
+        // off by the solid behind it.
+        const bool aOn = std::fabs(da) <= ON_EPSILON;
+        const bool bOn = std::fabs(db) <= ON_EPSILON;
+        const int near = aOn ? pointChild(plane, bOn ? a : b) : pointChild(plane, a);
+        const int far = bOn ? near : pointChild(plane, b);
+        if (near == far) {
+            child = node.children[near];
             continue;
         }
-        if (da < ON_EPSILON && db < ON_EPSILON) {
-            child = node.children[1];
-            continue;
-        }
-        const int near = da < 0.0 ? 1 : 0;
         const Vector3d middle = a + (b - a) * (da / (da - db));
         if (!clearPath(level, node.children[near], a, middle)) {
             return false;

@@ -242,13 +242,22 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
             continue;
         }
         const PlaneSide side = faceSide(face, plane);
-        if (side == PlaneSide::Front || side == PlaneSide::On) {
+        if (side == PlaneSide::Front) {
             sides[0].push_back(std::move(face));
         } else if (side == PlaneSide::Back) {
             sides[1].push_back(std::move(face));
         } else {
+            // A face within ON_EPSILON of the plane but on a plane of its own is cut exactly, and
+            // so is one that crosses it but whose corners on one side all lie within ON_EPSILON:
+            // between the plane and the nearby one that the face ends on lies a sliver of space
+            // that needs the face's piece, or it would become one leaf running through every
+            // wall the face belongs to.
             BspFace pieces[2];
-            splitWinding(face.winding, plane, ON_EPSILON, pieces[0].winding, pieces[1].winding);
+            splitWinding(face.winding, plane, side == PlaneSide::On ? 0.0 : ON_EPSILON,
+                         pieces[0].winding, pieces[1].winding);
+            if (pieces[0].winding.empty() || pieces[1].winding.empty()) {
+                splitWinding(face.winding, plane, 0.0, pieces[0].winding, pieces[1].winding);
+            }
             for (int s = 0; s < 2; ++s) {
                 if (pieces[s].winding.empty()) {
                     continue;
@@ -277,6 +286,19 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
     buildNode(*node.children[1], std::move(sides[1]), planes, middles, depth + 1);
 }
 
+// A portal narrower than this across its longest edge is a point or a line, left by an exact
+// cut: it joins nothing.
+constexpr double TINY_WIDTH = 1.0e-4;
+
+bool tinyWinding(const Winding& winding) {
+    double longest = 0.0;
+    for (size_t i = 0; i < winding.points.size(); ++i) {
+        const Vector3d& next = winding.points[(i + 1) % winding.points.size()];
+        longest = std::fmax(longest, length(next - winding.points[i]));
+    }
+    return 2.0 * winding.area() <= TINY_WIDTH * longest;
+}
+
 // Links a new portal into the lists of both its nodes.
 int addPortal(std::vector<TreePortal>& portals, TreePortal portal) {
     const int index = static_cast<int>(portals.size());
@@ -301,16 +323,26 @@ Bounds portalBounds(const TreeNode& node, const std::vector<TreePortal>& portals
 // The node's own portal: its plane within the node's bounds, cut by every portal around it.
 void makeNodePortal(TreeNode& node, const PlaneTable& planes, std::vector<TreePortal>& portals) {
     const Bounds bounds = portalBounds(node, portals);
+    // A node whose portals were all dropped as points or lines holds no space to divide.
+    if (bounds.empty()) {
+        return;
+    }
     const double radius = length(bounds.maxs - bounds.mins) + 1.0;
     Winding winding = baseWinding(planes[node.plane], bounds.centre(), radius);
     for (const int p : node.portals) {
         const TreePortal& portal = portals[p];
         // The node lies in front of the portal's plane when it is the portal's front node.
-        const int plane = portal.nodes[0] == &node ? portal.plane : portal.plane ^ 1;
-        clipWinding(winding, planes[plane]);
+        const LevelPlane& bound =
+            planes[portal.nodes[0] == &node ? portal.plane : portal.plane ^ 1];
+        // Cut exactly: a corner kept within ON_EPSILON beyond a bound that the node's plane
+        // nearly meets would put the portal's middle in the node beyond.
+        clipWinding(winding, bound, 0.0);
         if (winding.empty()) {
             return;
         }
+    }
+    if (tinyWinding(winding)) {
+        return;
     }
     TreePortal portal;
     portal.winding = std::move(winding);
@@ -331,10 +363,21 @@ void splitNodePortals(TreeNode& node, const PlaneTable& planes, std::vector<Tree
         TreeNode* other = portals[p].nodes[1 - nodeSide];
         unlink(*other, p);
         Winding pieces[2];
-        splitWinding(portals[p].winding, plane, ON_EPSILON, pieces[0], pieces[1]);
+        if ((portals[p].plane ^ node.plane) <= 1) {
+            // In the plane itself: the portal borders the child towards this node.
+            const LevelPlane& own = planes[portals[p].plane];
+            const bool towardsFront =
+                dot(own.normal, plane.normal) > 0.0 ? nodeSide == 0 : nodeSide == 1;
+            pieces[towardsFront ? 0 : 1] = std::move(portals[p].winding);
+        } else {
+            // Cut exactly: a piece kept whole because it lies within ON_EPSILON would reach
+            // past the plane, and so would the pieces cut from it further down, whose middles
+            // then lie in a leaf they do not border.
+            splitWinding(portals[p].winding, plane, 0.0, pieces[0], pieces[1]);
+        }
         portals[p].winding = Winding{};
         for (int s = 0; s < 2; ++s) {
-            if (pieces[s].empty()) {
+            if (pieces[s].empty() || tinyWinding(pieces[s])) {
                 continue;
             }
             TreePortal piece;
@@ -411,8 +454,7 @@ void buildTreePortals(TreeNode& root, TreeNode& outside, const Bounds& box, Plan
 TreeNode* treeLeaf(TreeNode& root, const Vector3d& point, const PlaneTable& planes) {
     TreeNode* node = &root;
     while (node->plane >= 0) {
-        const double d = planeDistance(planes[node->plane], point);
-        node = node->children[d < -ON_EPSILON ? 1 : 0].get();
+        node = node->children[pointChild(planes[node->plane], point)].get();
     }
     return node;
 }

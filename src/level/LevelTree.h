@@ -61,5 +61,5 @@ std::unique_ptr<TreeNode> buildTree(std::vector<BspFace> faces, PlaneTable& plan
 void buildTreePortals(TreeNode& root, TreeNode& outside, const Bounds& box, PlaneTable& planes,
                       std::vector<TreePortal>& portals);
 
-// The leaf the point lies in; a point on a plane lies in front, as the engine decides.
+// The leaf the point lies in (pointChild at each node).
 TreeNode* treeLeaf(TreeNode& root, const Vector3d& point, const PlaneTable& planes);

@@ -171,17 +171,6 @@ Portal* portalCopy(const CompiledPortal& portal, int id, bool reverse, BspNode* 
     return copy;
 }
 
-// The compiled leaf holding a map point; points on a plane belong to its front.
-const CompiledLeaf& leafAt(const CompiledLevel& level, const Vector3d& point) {
-    int child = level.root;
-    while (child >= 0) {
-        const CompiledNode& node = level.nodes[child];
-        const LevelPlane& plane = level.planes[node.plane];
-        child = node.children[dot(plane.normal, point) - plane.distance >= 0.0 ? 0 : 1];
-    }
-    return level.leaves[-1 - child];
-}
-
 // Map units between the points the floor search tries.
 constexpr double FLOOR_SEARCH_STEP = 1.0;
 

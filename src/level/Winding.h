@@ -42,6 +42,13 @@ inline double planeDistance(const LevelPlane& plane, const Vector3d& point) {
     return dot(plane.normal, point) - plane.distance;
 }
 
+// The child of a tree node on the plane that holds the point: 0, the front, for a point in
+// front of the plane or on it, else 1. Every search of the compiler's trees goes by this one
+// rule, so that a leaf found for a point agrees with the portals and faces the tree gave it.
+inline int pointChild(const LevelPlane& plane, const Vector3d& point) {
+    return planeDistance(plane, point) >= 0.0 ? 0 : 1;
+}
+
 struct Bounds {
     Vector3d mins{1e300, 1e300, 1e300};
     Vector3d maxs{-1e300, -1e300, -1e300};

@@ -253,6 +253,37 @@ void expectSoundLevel(const Compiled& compiled) {
     }
 }
 
+// How far beyond a portal's middle the tree is asked which leaf lies there: less than the
+// thinnest leaf of the shared levels is thick where a portal's middle lies, far more than the
+// rounding of map coordinates.
+constexpr double PORTAL_PROBE = 1.0e-7;
+
+// Every portal joins the leaves it names: a point just in front of its middle lies in leaves[0],
+// one just behind it in leaves[1].
+void expectPortalsJoinTheirLeaves(const CompiledLevel& level) {
+    int wrong = 0;
+    std::string first;
+    for (size_t i = 0; i < level.portals.size(); ++i) {
+        const CompiledPortal& portal = level.portals[i];
+        const Vector3d centre = portal.winding.centre();
+        const Vector3d normal = level.planes[portal.plane].normal;
+        for (int side = 0; side < 2; ++side) {
+            const Vector3d probe = centre + normal * (side == 0 ? PORTAL_PROBE : -PORTAL_PROBE);
+            const int leaf = findLevelLeaf(level, probe);
+            if (leaf == portal.leaves[side]) {
+                continue;
+            }
+            if (wrong++ == 0) {
+                first = "portal " + std::to_string(i) + " at (" + std::to_string(centre.x) + " " +
+                        std::to_string(centre.y) + " " + std::to_string(centre.z) +
+                        ") names leaf " + std::to_string(portal.leaves[side]) +
+                        ", the tree gives " + std::to_string(leaf);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << 2 * level.portals.size() << " sides; first: " << first;
+}
+
 // Whether two compilations gave the same tree, leaves, faces and portals, bit for bit.
 void expectSameLevel(const CompiledLevel& a, const CompiledLevel& b) {
     ASSERT_EQ(a.nodes.size(), b.nodes.size());
@@ -522,24 +553,16 @@ TEST(LevelCompilerTest, BrushRolesComeFromEntitiesAndTextures) {
     for (const LevelBrush& brush : brushes.brushes) {
         roles.emplace_back(brush.role, brush.sides[0].drawn);
     }
-    // Clip, all-skip and trigger brushes take no part; sky is a drawn solid.
+    // Clip and trigger brushes take no part; an all-skip brush seals as detail, undrawn; sky is
+    // a drawn solid.
     EXPECT_EQ(roles, (std::vector<std::pair<BrushRole, bool>>{{BrushRole::Structure, true},
                                                               {BrushRole::Liquid, true},
+                                                              {BrushRole::Detail, false},
                                                               {BrushRole::Structure, true},
                                                               {BrushRole::Model, true},
                                                               {BrushRole::Structure, true}}));
-    EXPECT_EQ(brushes.brushes[3].group, 2);
+    EXPECT_EQ(brushes.brushes[4].group, 2);
     EXPECT_EQ(brushes.mapFaces, 8 * 6);
-}
-
-// The leaf of the compiled level holding the map point (points on a plane lie in front).
-const CompiledLeaf& leafAt(const CompiledLevel& level, const Vector3d& point) {
-    int child = level.root;
-    while (child >= 0) {
-        const CompiledNode& node = level.nodes[child];
-        child = node.children[planeDistance(level.planes[node.plane], point) >= 0.0 ? 0 : 1];
-    }
-    return level.leaves[-1 - child];
 }
 
 TEST(LevelCompilerTest, OnePlaneIsOnePairWhicheverOfTwoEqualComponentsItsNormalLeansTo) {
@@ -628,6 +651,126 @@ TEST(LevelCompilerTest, NeighbouringFacesMeetAtCornersTheyShare) {
     expectSoundLevel(*step);
 }
 
+TEST(LevelCompilerTest, ABrushOfSkipSidesSealsTheRoomUndrawn) {
+    const auto room = compileTestMap("skip_floor.map");
+    EXPECT_FALSE(room->level.leak) << (room->messages.empty() ? "" : room->messages.back().text);
+    EXPECT_DOUBLE_EQ(textureArea(room->level, "skip"), 0.0);
+    EXPECT_DOUBLE_EQ(drawnArea(room->level, {0, 0, 1}, 0), 0.0);
+    EXPECT_DOUBLE_EQ(drawnArea(room->level, {1, 0, 0}, 0), 256.0 * 128.0);
+    expectPortalsJoinTheirLeaves(room->level);
+    expectSoundLevel(*room);
+}
+
+// A sealed room with a row of 200 one-unit cubes in it, cube i at x = i * pitch, their bottoms at
+// z (the floor's top is z = -64): the cubes' faces are more than a big node's worth, and the gaps
+// between them as thin as the tree's tolerance or thinner.
+std::unique_ptr<Compiled> compileCubeRow(double pitch, double z) {
+    auto compiled = std::make_unique<Compiled>();
+    compiled->map.name = "cubes.map";
+    MapEntity& world = compiled->map.entities.emplace_back();
+    world.keys = {{"classname", "worldspawn"}};
+    constexpr int CUBES = 200;
+    const double end = pitch * CUBES + 64;
+    world.brushes = {
+        boxBrush({-80, -80, -80}, {end + 80, 80, -64}, "floor", false),
+        boxBrush({-80, -80, 64}, {end + 80, 80, 80}, "ceiling", false),
+        boxBrush({-80, -80, -64}, {-64, 80, 64}, "wall", false),
+        boxBrush({end + 64, -80, -64}, {end + 80, 80, 64}, "wall", false),
+        boxBrush({-64, -80, -64}, {end + 64, -64, 64}, "wall", false),
+        boxBrush({-64, 64, -64}, {end + 64, 80, 64}, "wall", false),
+    };
+    for (int i = 0; i < CUBES; ++i) {
+        const double x = pitch * i;
+        world.brushes.push_back(boxBrush({x, 0, z}, {x + 1, 1, z + 1}, "cube", false));
+    }
+    compiled->map.entities.push_back(
+        {{{"classname", "info_player_start"}, {"origin", "-32 32 16"}}, {}, {}});
+    compiled->map.entities.push_back({{{"classname", "light"}, {"origin", "-32 32 48"}}, {}, {}});
+    compileMap(compiled->map, compiled->level, compiled->messages);
+    buildMapWorld(compiled->level, compiled->world);
+    return compiled;
+}
+
+TEST(LevelCompilerTest, CubesAHundredthApartStaySealedWithPortalsThatJoinTheirLeaves) {
+    // Gaps of ON_EPSILON and of half of it, on the floor and in the air, and cubes a unit and a
+    // hundredth apart: the slab of a gap must not run on through the floor.
+    const struct {
+        double pitch;
+        double z;
+    } rows[] = {{1.01, -64}, {1.005, -64}, {1.01, 0}, {2.01, -64}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.pitch) + " " + std::to_string(r.z));
+        const auto row = compileCubeRow(r.pitch, r.z);
+        EXPECT_FALSE(row->level.leak) << (row->messages.empty() ? "" : row->messages.back().text);
+        expectPortalsJoinTheirLeaves(row->level);
+        expectSoundLevel(*row);
+    }
+}
+
+TEST(LevelCompilerTest, APointOnANodesPlaneLiesInTheLeafInFrontOfIt) {
+    // The box's inner faces lie on the planes of its nodes, each plane of the table facing along
+    // its axis: the floor's and the west wall's front is the room, the ceiling's and the east
+    // wall's the solid beyond.
+    const auto box = compileTestMap("sealed_box.map");
+    const struct {
+        Vector3d point;
+        bool solid;
+    } cases[] = {
+        {{128, 128, 0}, false},         {{128, 128, -1e-9}, true},       {{0, 128, 64}, false},
+        {{128, 128, 128}, true},        {{128, 128, 128 - 1e-9}, false}, {{256, 128, 64}, true},
+        {{256 - 1e-9, 128, 64}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(leafAt(box->level, c.point).solid, c.solid)
+            << c.point.x << " " << c.point.y << " " << c.point.z;
+    }
+}
+
+// The path of a level's leak: the entity's origin first, a point outside the level's box last.
+std::string pathText(const LevelLeak& leak) {
+    std::string text;
+    for (const Vector3d& p : leak.path) {
+        text += " (" + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) +
+                ")";
+    }
+    return text;
+}
+
+TEST(LevelCompilerTest, RetrojamWithoutOneSkySlabStaysSealedByTheSlabsAboveIt) {
+    const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/retrojam1_ericw.map";
+    if (!std::filesystem::exists(path)) {
+        GTEST_SKIP() << path << " is not there";
+    }
+    auto compiled = std::make_unique<Compiled>();
+    ASSERT_TRUE(readMapFile(path, compiled->map, compiled->messages));
+    std::vector<MapBrush>& world = compiled->map.entities[0].brushes;
+    ASSERT_GT(world.size(), 135u);
+    world.erase(world.begin() + 135);
+    compileMap(compiled->map, compiled->level, compiled->messages);
+    EXPECT_FALSE(compiled->level.leak) << pathText(*compiled->level.leak);
+    expectPortalsJoinTheirLeaves(compiled->level);
+}
+
+TEST(LevelCompilerTest, Lqdm3LeaksFromAnEntityToTheOutside) {
+    const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/lq-extra/lqdm3.map";
+    if (!std::filesystem::exists(path)) {
+        GTEST_SKIP() << path << " is not there";
+    }
+    const auto compiled = compilePath(path);
+    ASSERT_TRUE(compiled->level.leak);
+    const LevelLeak& leak = *compiled->level.leak;
+    ASSERT_GE(leak.path.size(), 3u);
+    Bounds box;
+    for (const CompiledLeaf& leaf : compiled->level.leaves) {
+        box.add(leaf.bounds);
+    }
+    const Vector3d out = leak.path.back();
+    EXPECT_TRUE(out.x < box.mins.x || out.y < box.mins.y || out.z < box.mins.z ||
+                out.x > box.maxs.x || out.y > box.maxs.y || out.z > box.maxs.z)
+        << pathText(leak);
+    expectPortalsJoinTheirLeaves(compiled->level);
+}
+
 // The real levels beside the checkout, each compiled twice.
 class SharedLevel : public ::testing::TestWithParam<const char*> {};
 
@@ -644,12 +787,33 @@ TEST_P(SharedLevel, CompilesSealedSoundAndTheSameEachTime) {
     expectSameLevel(first->level, second->level);
 }
 
+// A test's name: the level's file name without its folder and extension.
+const auto LEVEL_NAME = [](const auto& info) {
+    return std::filesystem::path(info.param).stem().string();
+};
+
 INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, SharedLevel,
                          ::testing::Values("qbspfeatures.map", "light_general.map",
-                                           "retrojam1_ericw.map", "e3m4.map"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+                                           "retrojam1_ericw.map", "e3m4.map",
+                                           "lq/lq1/maps/lq_e1m1.map", "lq/lq1/maps/lq_e2m2.map",
+                                           "lq/lq1/maps/lqdm5.map", "lq-extra/lq_e0m6.map"),
+                         LEVEL_NAME);
+
+class SharedLevelPortals : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SharedLevelPortals, EveryPortalJoinsTheLeavesItNames) {
+    const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/" + GetParam();
+    if (!std::filesystem::exists(path)) {
+        GTEST_SKIP() << path << " is not there";
+    }
+    expectPortalsJoinTheirLeaves(compilePath(path)->level);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, SharedLevelPortals,
+                         ::testing::Values("qbspfeatures.map", "light_general.map",
+                                           "retrojam1_ericw.map", "e3m4.map",
+                                           "lq/lq1/maps/lq_e1m1.map", "lq/lq1/maps/lq_e2m2.map",
+                                           "lq/lq1/maps/lqdm5.map", "lq-extra/lq_e0m6.map"),
+                         LEVEL_NAME);
 
 } // namespace
