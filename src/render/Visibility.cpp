@@ -297,6 +297,15 @@ bool nearPortal(Vector eye, const Portal& portal) {
     return true;
 }
 
+// A plane of the view that has a portal wholly behind or on it is tried again, moved out by
+// this distance, before the portal is dropped. The side test's epsilon is a distance times the
+// normal's length, and an edge plane's normal is a cross product that may be far shorter than
+// unit length: a portal that shows in a sliver of a small window (seen nearly edge-on, or from
+// an eye almost in its plane) then lies within the epsilon and counts as on the plane. With a
+// normal of unit length and moved out by the epsilon, the plane has a corner in front exactly
+// when it lies inside the plane itself, so the portal is dropped only when none of it is in view.
+constexpr float VIEW_MARGIN = PLANE_EPSILON;
+
 // Clips the portal by every plane of the view into window; false as soon as one plane has it
 // wholly behind (the rest could not bring it back).
 bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
@@ -311,9 +320,15 @@ bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
     Window front;
     Window back;
     for (int k = 0; k < view.count; ++k) {
-        const ClipResult result = clipPolygon<Vector>(window.loop(), view.planes[k], front, back);
+        ClipResult result = clipPolygon<Vector>(window.loop(), view.planes[k], front, back);
         if (result == ClipResult::AllBack) {
-            return false;
+            const Vector normal = view.planes[k].normal;
+            const Vector unit = normal * (1.0f / magnitude(normal));
+            const Plane movedOut{unit, view.planes[k].point - unit * VIEW_MARGIN};
+            result = clipPolygon<Vector>(window.loop(), movedOut, front, back);
+            if (result == ClipResult::AllBack) {
+                return false;
+            }
         }
         if (result == ClipResult::Spanning) {
             window.count = front.count;
