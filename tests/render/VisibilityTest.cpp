@@ -466,22 +466,41 @@ TEST_F(BoxLevel, PortalsSeenEdgeOnFromEitherSideAreFollowed) {
         float width;
         float height;
         float mirror;
+        // Slabs the room's part between the camera and the wall is cut into, one leaf each:
+        // enough of them make the chain to the opening longer than the stack allows, and the
+        // flood goes on past it.
+        int slabs;
     };
+    const int past = MAX_WALK_DEPTH + 1;
     const Layout layouts[] = {
-        {"wide opening", 16.0f, 4.0f, 1.0f},
-        {"wide opening, upside down", 16.0f, 4.0f, -1.0f},
-        {"slot", 0.15f, 0.3f, 1.0f},
-        {"slot, upside down", 0.15f, 0.3f, -1.0f},
+        {"wide opening", 16.0f, 4.0f, 1.0f, 0},
+        {"wide opening, upside down", 16.0f, 4.0f, -1.0f, 0},
+        {"slot", 0.15f, 0.3f, 1.0f, 0},
+        {"slot, upside down", 0.15f, 0.3f, -1.0f, 0},
+        {"wide opening, past a long chain", 16.0f, 4.0f, 1.0f, past},
+        {"slot, past a long chain", 0.15f, 0.3f, 1.0f, past},
+        {"slot, upside down, past a long chain", 0.15f, 0.3f, -1.0f, past},
     };
-    const auto boxes = [](const Layout& layout) {
+    // The room, holding the camera 0.5 inside its near end when it is cut into slabs, first.
+    const auto boxes = [](const Layout& layout, float back) {
         const float m = layout.mirror;
         const auto box = [&](float x0, float y0, float z0, float x1, float y1, float z1) {
             return Box{{x0, std::min(y0 * m, y1 * m), z0}, {x1, std::max(y0 * m, y1 * m), z1}};
         };
         const float half = 0.5f * layout.width;
-        return std::vector<Box>{box(-8, -4, -2, 8, 4, 6),
+        const float roomStart = layout.slabs > 0 ? -2.5f + back : -2.0f;
+        std::vector<Box> result{box(-8, -4, roomStart, 8, 4, 6),
                                 box(-half, 0, -40, half, layout.height, -2),
                                 box(-8, -4, -10, 8, 0, -6), box(-8, -4, -40, 8, 0, -10)};
+        const float thickness = (roomStart + 2.0f) / float(std::max(layout.slabs, 1));
+        // The last slab ends exactly on the wall, so that it shares the opening.
+        const auto slabEnd = [&](int i) {
+            return i == layout.slabs ? -2.0f : roomStart - float(i) * thickness;
+        };
+        for (int i = 0; i < layout.slabs; ++i) {
+            result.push_back(box(-8, -4, slabEnd(i + 1), 8, 4, slabEnd(i)));
+        }
+        return result;
     };
     struct View {
         float yaw;
@@ -496,7 +515,7 @@ TEST_F(BoxLevel, PortalsSeenEdgeOnFromEitherSideAreFollowed) {
             for (const float back : {1.05f, 3.0f}) {
                 // Each case's boxes are leaves of their own, and only they are in its picture.
                 walls.clear();
-                const int room = addBoxes(boxes(layout));
+                const int room = addBoxes(boxes(layout, back));
                 for (const View& view : views) {
                     Camera camera = cameraAt({0, height * layout.mirror, -2 + back}, view.yaw,
                                              view.pitch * layout.mirror);
@@ -506,7 +525,7 @@ TEST_F(BoxLevel, PortalsSeenEdgeOnFromEitherSideAreFollowed) {
                     const std::map<int, int> seen = seenLeaves(camera);
                     const std::set<int> walked = walkFrom(room, camera);
                     for (const auto& [id, pixels] : seen) {
-                        shown += id >= room + 2;
+                        shown += id == room + 2 || id == room + 3;
                         EXPECT_TRUE(walked.count(id))
                             << "leaf " << id - room + 1 << " shows in " << pixels
                             << " pixels but is not marked; " << layout.name << ", eye " << height
