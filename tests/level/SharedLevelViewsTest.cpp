@@ -75,13 +75,17 @@ struct RecordedPose {
     const char* what;
     Vector3d mapPoint;
     Quaternion orientation;
+    // A map point in the leaf the pose looks into: it shows in the picture, so the pose still
+    // looks where it was recorded to whatever numbers the compiler gives the leaves.
+    Vector3d beyond;
 };
 
 const RecordedPose RECORDED_POSES[] = {
     {"qbspfeatures.map",
      "0.4 map units above the horizontal portal at z = 104, looking along it",
      {36.9, 72.4, 104.4},
-     {0.3972f, 0.8248f, 0.3900f, -0.0987f}},
+     {0.3972f, 0.8248f, 0.3900f, -0.0987f},
+     {64, 32, 103}},
 };
 
 std::string describe(const Pose& pose) {
@@ -437,6 +441,10 @@ TEST_P(SharedLevelViews, RecordedPosesMarkEveryLeafInThePicture) {
         camera.position = {float(point.x), float(point.y), float(point.z)};
         camera.orientation = pose.orientation;
         const std::map<int, int> seen = seenLeaves(camera);
+        const Vector3d beyond = level.transform.apply(pose.beyond);
+        const int leafBeyond =
+            findLeaf({float(beyond.x), float(beyond.y), float(beyond.z)}, *level.world.root);
+        EXPECT_TRUE(seen.count(leafBeyond)) << pose.what << ": the leaf beyond is not in view";
         const std::set<int> walked = walkedLeaves(camera);
         for (const auto& [id, pixels] : seen) {
             EXPECT_TRUE(walked.count(id))
