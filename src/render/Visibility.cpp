@@ -297,13 +297,13 @@ bool nearPortal(Vector eye, const Portal& portal) {
     return true;
 }
 
-// A plane of the view that has a portal wholly behind or on it is tried again, moved out by
-// this distance, before the portal is dropped. The side test's epsilon is a distance times the
-// normal's length, and an edge plane's normal is a cross product that may be far shorter than
-// unit length: a portal that shows in a sliver of a small window (seen nearly edge-on, or from
-// an eye almost in its plane) then lies within the epsilon and counts as on the plane. With a
-// normal of unit length and moved out by the epsilon, the plane has a corner in front exactly
-// when it lies inside the plane itself, so the portal is dropped only when none of it is in view.
+// A portal that a plane of the view has wholly behind or on it is dropped only when no corner of
+// it lies on the plane's inner side. The side test's epsilon is a distance times the normal's
+// length, and an edge plane's normal is a cross product that may be far shorter than unit
+// length: a portal that shows in a sliver of a small window (seen nearly edge-on, or from an eye
+// almost in its plane) then lies within the epsilon and counts as on the plane. Such a portal is
+// cut instead by the plane with a normal of unit length, moved out by this distance, the
+// epsilon: every corner on the inner side is then in front.
 constexpr float VIEW_MARGIN = PLANE_EPSILON;
 
 // Clips the portal by every plane of the view into window; false as soon as one plane has it
@@ -320,12 +320,19 @@ bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
     Window front;
     Window back;
     for (int k = 0; k < view.count; ++k) {
-        ClipResult result = clipPolygon<Vector>(window.loop(), view.planes[k], front, back);
+        const Plane& plane = view.planes[k];
+        ClipResult result = clipPolygon<Vector>(window.loop(), plane, front, back);
         if (result == ClipResult::AllBack) {
-            const Vector normal = view.planes[k].normal;
-            const Vector unit = normal * (1.0f / magnitude(normal));
-            const Plane movedOut{unit, view.planes[k].point - unit * VIEW_MARGIN};
-            result = clipPolygon<Vector>(window.loop(), movedOut, front, back);
+            // Most portals dropped here have no corner inside.
+            const bool inside = std::ranges::any_of(window.loop(), [&](const Vector& corner) {
+                return dotProduct(corner - plane.point, plane.normal) > 0.0f;
+            });
+            if (!inside) {
+                return false;
+            }
+            const Vector unit = plane.normal * (1.0f / magnitude(plane.normal));
+            result = clipPolygon<Vector>(window.loop(), {unit, plane.point - unit * VIEW_MARGIN},
+                                         front, back);
             if (result == ClipResult::AllBack) {
                 return false;
             }
