@@ -297,6 +297,15 @@ bool nearPortal(Vector eye, const Portal& portal) {
     return true;
 }
 
+// A portal that a plane of the view has wholly behind or on it is dropped only when no corner of
+// it lies on the plane's inner side. The side test's epsilon is a distance times the normal's
+// length, and an edge plane's normal is a cross product that may be far shorter than unit
+// length: a portal that shows in a sliver of a small window (seen nearly edge-on, or from an eye
+// almost in its plane) then lies within the epsilon and counts as on the plane. Such a portal is
+// cut instead by the plane with a normal of unit length, moved out by this distance, the
+// epsilon: every corner on the inner side is then in front.
+constexpr float VIEW_MARGIN = PLANE_EPSILON;
+
 // Clips the portal by every plane of the view into window; false as soon as one plane has it
 // wholly behind (the rest could not bring it back).
 bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
@@ -311,9 +320,22 @@ bool clipToView(const Portal& portal, const ClipPlanes& view, Window& window) {
     Window front;
     Window back;
     for (int k = 0; k < view.count; ++k) {
-        const ClipResult result = clipPolygon<Vector>(window.loop(), view.planes[k], front, back);
+        const Plane& plane = view.planes[k];
+        ClipResult result = clipPolygon<Vector>(window.loop(), plane, front, back);
         if (result == ClipResult::AllBack) {
-            return false;
+            // Most portals dropped here have no corner inside.
+            const bool inside = std::ranges::any_of(window.loop(), [&](const Vector& corner) {
+                return dotProduct(corner - plane.point, plane.normal) > 0.0f;
+            });
+            if (!inside) {
+                return false;
+            }
+            const Vector unit = plane.normal * (1.0f / magnitude(plane.normal));
+            result = clipPolygon<Vector>(window.loop(), {unit, plane.point - unit * VIEW_MARGIN},
+                                         front, back);
+            if (result == ClipResult::AllBack) {
+                return false;
+            }
         }
         if (result == ClipResult::Spanning) {
             window.count = front.count;

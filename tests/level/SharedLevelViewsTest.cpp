@@ -11,7 +11,9 @@
 //   nodraw...), is the nearest surface. Those are found from a second depth-tested picture of
 //   every triangle, sky and hidden faces white and the rest black, over a grey clear: its white
 //   pixels are the only ones allowed to stay clear. The poses keep the camera's sphere clear of
-//   the walls, as the player's is, so that the near plane never cuts into a wall.
+//   the walls, as the player's is, so that the near plane never cuts into a wall;
+// - recorded poses: the id-buffer check at poses where the walk once left a leaf that shows
+//   unmarked.
 #include "app/MainWindow.h"
 #include "level/Csg.h"
 #include "level/MapWorld.h"
@@ -64,6 +66,26 @@ struct Pose {
     Vector position;
     float yaw;
     float pitch;
+};
+
+// A pose that once showed a leaf the walk left unmarked: the camera at a point of the level
+// file, in map units, turned by an orientation in world axes as the state dump prints it.
+struct RecordedPose {
+    const char* level;
+    const char* what;
+    Vector3d mapPoint;
+    Quaternion orientation;
+    // A map point in the leaf the pose looks into: it shows in the picture, so the pose still
+    // looks where it was recorded to whatever numbers the compiler gives the leaves.
+    Vector3d beyond;
+};
+
+const RecordedPose RECORDED_POSES[] = {
+    {"qbspfeatures.map",
+     "0.4 map units above the horizontal portal at z = 104, looking along it",
+     {36.9, 72.4, 104.4},
+     {0.3972f, 0.8248f, 0.3900f, -0.0987f},
+     {64, 32, 103}},
 };
 
 std::string describe(const Pose& pose) {
@@ -406,6 +428,30 @@ TEST_P(SharedLevelViews, EveryLeafInThePictureIsMarked) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST_P(SharedLevelViews, RecordedPosesMarkEveryLeafInThePicture) {
+    for (const RecordedPose& pose : RECORDED_POSES) {
+        if (std::string(pose.level) != GetParam()) {
+            continue;
+        }
+        Camera camera;
+        camera.reset();
+        const Vector3d point = level.transform.apply(pose.mapPoint);
+        camera.position = {float(point.x), float(point.y), float(point.z)};
+        camera.orientation = pose.orientation;
+        const std::map<int, int> seen = seenLeaves(camera);
+        const Vector3d beyond = level.transform.apply(pose.beyond);
+        const int leafBeyond =
+            findLeaf({float(beyond.x), float(beyond.y), float(beyond.z)}, *level.world.root);
+        EXPECT_TRUE(seen.count(leafBeyond)) << pose.what << ": the leaf beyond is not in view";
+        const std::set<int> walked = walkedLeaves(camera);
+        for (const auto& [id, pixels] : seen) {
+            EXPECT_TRUE(walked.count(id))
+                << "leaf " << id << " on screen (" << pixels << " pixels) but not marked; "
+                << pose.what << "; " << lineOfSight(camera, id);
+        }
+    }
 }
 
 TEST_P(SharedLevelViews, NoHolesOutsideSky) {

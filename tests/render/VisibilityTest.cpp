@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace {
@@ -298,6 +301,244 @@ TEST_F(HandLevel, AChainLongerThanTheDepthLimitGoesOnInTheFlood) {
 TEST_F(HandLevel, AnUnknownCurrentLeafMarksNothing) {
     addLeaves(1);
     EXPECT_TRUE(walkFrom(9).empty());
+}
+
+// A level of boxes of open space, one leaf each: where two boxes share part of a face there is
+// a portal each way, and the rest of every face is wall. The id picture draws every wall in its
+// leaf's colour with the depth test on; every leaf whose colour shows must be marked.
+class BoxLevel : public HandLevel {
+protected:
+    struct Box {
+        Vector min;
+        Vector max;
+    };
+
+    static float& along(Vector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+    static float along(const Vector& v, int axis) {
+        return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+    }
+
+    // The boxes' leaves get the next ids, the first box's returned.
+    int addBoxes(const std::vector<Box>& boxes) {
+        const int first = int(leaves.size()) + 1;
+        addLeaves(int(boxes.size()));
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                addFace(boxes, i, first, axis, false);
+                addFace(boxes, i, first, axis, true);
+            }
+        }
+        return first;
+    }
+
+    // One face of box i: its portals into the boxes beyond and its walls, the face cut along
+    // the portals' edges into cells.
+    void addFace(const std::vector<Box>& boxes, size_t i, int first, int axis, bool atMax) {
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        const Box& box = boxes[i];
+        const float at = along(atMax ? box.max : box.min, axis);
+        struct Opening {
+            float u0, u1, v0, v1;
+        };
+        std::vector<Opening> openings;
+        std::vector<float> us = {along(box.min, u), along(box.max, u)};
+        std::vector<float> vs = {along(box.min, v), along(box.max, v)};
+        // The corners in the face's u, v, wound counter-clockwise as the box's inside sees it.
+        const auto corners = [&](float u0, float u1, float v0, float v1) {
+            std::vector<Vector> loop(4);
+            const float cu[4] = {u0, u1, u1, u0};
+            const float cv[4] = {v0, v0, v1, v1};
+            for (int k = 0; k < 4; ++k) {
+                along(loop[size_t(k)], axis) = at;
+                along(loop[size_t(k)], u) = cu[k];
+                along(loop[size_t(k)], v) = cv[k];
+            }
+            if (atMax) {
+                std::reverse(loop.begin(), loop.end());
+            }
+            return loop;
+        };
+        for (size_t j = 0; j < boxes.size(); ++j) {
+            const Box& other = boxes[j];
+            if (j == i || along(atMax ? other.min : other.max, axis) != at) {
+                continue;
+            }
+            const Opening opening{std::max(along(box.min, u), along(other.min, u)),
+                                  std::min(along(box.max, u), along(other.max, u)),
+                                  std::max(along(box.min, v), along(other.min, v)),
+                                  std::min(along(box.max, v), along(other.max, v))};
+            if (opening.u0 >= opening.u1 || opening.v0 >= opening.v1) {
+                continue;
+            }
+            openings.push_back(opening);
+            us.insert(us.end(), {opening.u0, opening.u1});
+            vs.insert(vs.end(), {opening.v0, opening.v1});
+            addPortal(first + int(i), first + int(j),
+                      corners(opening.u0, opening.u1, opening.v0, opening.v1));
+        }
+        std::sort(us.begin(), us.end());
+        std::sort(vs.begin(), vs.end());
+        for (size_t a = 0; a + 1 < us.size(); ++a) {
+            for (size_t b = 0; b + 1 < vs.size(); ++b) {
+                const float cu = 0.5f * (us[a] + us[a + 1]);
+                const float cv = 0.5f * (vs[b] + vs[b + 1]);
+                const bool open = std::any_of(openings.begin(), openings.end(), [&](const auto& o) {
+                    return cu > o.u0 && cu < o.u1 && cv > o.v0 && cv < o.v1;
+                });
+                if (us[a] < us[a + 1] && vs[b] < vs[b + 1] && !open) {
+                    walls.push_back({first + int(i), corners(us[a], us[a + 1], vs[b], vs[b + 1])});
+                }
+            }
+        }
+    }
+
+    // Leaf id → pixels of it in the id picture.
+    std::map<int, int> seenLeaves(const Camera& view) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DITHER);
+        glDisable(GL_BLEND);
+        glShadeModel(GL_FLAT);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushMatrix();
+        Camera applied = view;
+        applied.applyView();
+        for (const Wall& wall : walls) {
+            // A wall in a plane through the eye covers no area, but the rasteriser may still
+            // light a pixel of it, with a depth from a triangle of no area that any wall in
+            // front can lose to.
+            if (std::fabs(dotProduct(view.position - wall.corners[0],
+                                     loopNormal(std::span<const Vector>(wall.corners)))) < 1e-6f) {
+                continue;
+            }
+            glColor3ub(GLubyte(wall.leaf & 255), GLubyte(wall.leaf >> 8), 255);
+            glBegin(GL_POLYGON);
+            for (const Vector& corner : wall.corners) {
+                glVertex3f(corner.x, corner.y, corner.z);
+            }
+            glEnd();
+        }
+        glPopMatrix();
+        glFinish();
+        glPopAttrib();
+        std::map<int, int> seen;
+        const std::vector<std::uint8_t>& pixels = gl.pixels();
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            if (pixels[i + 2] == 255) {
+                ++seen[pixels[i] | pixels[i + 1] << 8];
+            }
+        }
+        return seen;
+    }
+
+    std::set<int> walkFrom(int leafId, const Camera& view) {
+        glPushMatrix();
+        Camera applied = view;
+        applied.applyView();
+        updateFrustum(frustum);
+        glPopMatrix();
+        camera = view;
+        return HandLevel::walkFrom(leafId);
+    }
+
+    struct Wall {
+        int leaf;
+        std::vector<Vector> corners;
+    };
+    std::vector<Wall> walls;
+};
+
+TEST_F(BoxLevel, PortalsSeenEdgeOnFromEitherSideAreFollowed) {
+    // Room 1 opens through its far wall (z = −2) onto leaf 2, a space over a ledge; past the
+    // ledge (z < −6) leaf 2's floor, at y = 0, is two portals down into leaf 3 and leaf 4 beyond
+    // it. The opening is the whole upper half of the wall, or a slot 0.15 wide and 0.3 high on
+    // the ledge, through which the floor portals show only in a sliver. Upside down (mirror −1)
+    // the ledge hangs from the ceiling. The camera stands in room 1 a little back from the wall
+    // and at or beside the plane of the floor portals, above or below it, looking along it,
+    // slightly up or down, turned and rolled.
+    struct Layout {
+        const char* name;
+        float width;
+        float height;
+        float mirror;
+        // Slabs the room's part between the camera and the wall is cut into, one leaf each:
+        // enough of them make the chain to the opening longer than the stack allows, and the
+        // flood goes on past it.
+        int slabs;
+    };
+    const int past = MAX_WALK_DEPTH + 1;
+    const Layout layouts[] = {
+        {"wide opening", 16.0f, 4.0f, 1.0f, 0},
+        {"wide opening, upside down", 16.0f, 4.0f, -1.0f, 0},
+        {"slot", 0.15f, 0.3f, 1.0f, 0},
+        {"slot, upside down", 0.15f, 0.3f, -1.0f, 0},
+        {"wide opening, past a long chain", 16.0f, 4.0f, 1.0f, past},
+        {"slot, past a long chain", 0.15f, 0.3f, 1.0f, past},
+        {"slot, upside down, past a long chain", 0.15f, 0.3f, -1.0f, past},
+    };
+    // The room, holding the camera 0.5 inside its near end when it is cut into slabs, first.
+    const auto boxes = [](const Layout& layout, float back) {
+        const float m = layout.mirror;
+        const auto box = [&](float x0, float y0, float z0, float x1, float y1, float z1) {
+            return Box{{x0, std::min(y0 * m, y1 * m), z0}, {x1, std::max(y0 * m, y1 * m), z1}};
+        };
+        const float half = 0.5f * layout.width;
+        const float roomStart = layout.slabs > 0 ? -2.5f + back : -2.0f;
+        std::vector<Box> result{box(-8, -4, roomStart, 8, 4, 6),
+                                box(-half, 0, -40, half, layout.height, -2),
+                                box(-8, -4, -10, 8, 0, -6), box(-8, -4, -40, 8, 0, -10)};
+        const float thickness = (roomStart + 2.0f) / float(std::max(layout.slabs, 1));
+        // The last slab ends exactly on the wall, so that it shares the opening.
+        const auto slabEnd = [&](int i) {
+            return i == layout.slabs ? -2.0f : roomStart - float(i) * thickness;
+        };
+        for (int i = 0; i < layout.slabs; ++i) {
+            result.push_back(box(-8, -4, slabEnd(i + 1), 8, 4, slabEnd(i)));
+        }
+        return result;
+    };
+    struct View {
+        float yaw;
+        float pitch;
+        float roll;
+    };
+    const View views[] = {{0, 0, 0},    {0, 4, 0},    {0, -4, 0},   {30, 0, 0},
+                          {30, -4, 40}, {-50, 4, 75}, {0, -4, -60}, {0, 0, 90}};
+    int shown = 0;
+    for (const Layout& layout : layouts) {
+        for (const float height : {1.0f, 0.37f, 0.01f, 0.0f, -0.01f, -0.37f, -1.0f}) {
+            for (const float back : {1.05f, 3.0f}) {
+                // Each case's boxes are leaves of their own, and only they are in its picture.
+                walls.clear();
+                const int room = addBoxes(boxes(layout, back));
+                for (const View& view : views) {
+                    Camera camera = cameraAt({0, height * layout.mirror, -2 + back}, view.yaw,
+                                             view.pitch * layout.mirror);
+                    Quaternion roll;
+                    roll.fromEuler(0.0f, 0.0f, view.roll * degToRad);
+                    camera.orientation.preMultiply(roll);
+                    const std::map<int, int> seen = seenLeaves(camera);
+                    const std::set<int> walked = walkFrom(room, camera);
+                    for (const auto& [id, pixels] : seen) {
+                        shown += id == room + 2 || id == room + 3;
+                        EXPECT_TRUE(walked.count(id))
+                            << "leaf " << id - room + 1 << " shows in " << pixels
+                            << " pixels but is not marked; " << layout.name << ", eye " << height
+                            << " above the floor portals' plane and " << back
+                            << " from the wall, yaw " << view.yaw << ", pitch " << view.pitch
+                            << ", roll " << view.roll;
+                    }
+                }
+            }
+        }
+    }
+    // The cases do look through the floor portals.
+    EXPECT_GT(shown, 0);
 }
 
 // The built-in level: two rooms (A west, D north-east), the corridor B between them and the
