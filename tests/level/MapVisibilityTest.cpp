@@ -152,12 +152,7 @@ protected:
     std::map<int, int> seenLeaves(const Camera& camera) {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DITHER);
-        glDisable(GL_BLEND);
-        glShadeModel(GL_FLAT);
-        glEnable(GL_DEPTH_TEST);
+        flatColourState();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glPushMatrix();

@@ -240,12 +240,7 @@ protected:
     // A flat-coloured picture of every triangle with the depth test on.
     const std::vector<std::uint8_t>& flatPicture(const Camera& camera, bool sky) {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DITHER);
-        glDisable(GL_BLEND);
-        glShadeModel(GL_FLAT);
-        glEnable(GL_DEPTH_TEST);
+        flatColourState();
         if (sky) {
             glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
         }

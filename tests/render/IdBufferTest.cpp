@@ -74,11 +74,7 @@ protected:
         ASSERT_TRUE(gl.create(WIDTH, HEIGHT));
         setupGL();
         resizeView(WIDTH, HEIGHT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DITHER);
-        glDisable(GL_BLEND);
-        glShadeModel(GL_FLAT);
+        flatColourState();
     }
 
     // Leaves whose colour appears in the frame, with the depth test deciding what is in front.

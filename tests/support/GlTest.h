@@ -3,6 +3,7 @@
 
 #include "platform/osmesa/OsMesaContext.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 class GlTest : public ::testing::Test {
@@ -12,3 +13,14 @@ protected:
 
     OsMesaContext gl;
 };
+
+// The state of an id picture: every triangle drawn in exactly its colour (no lighting, texturing,
+// dithering or blending), the nearest one winning through the depth test.
+inline void flatColourState() {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DITHER);
+    glDisable(GL_BLEND);
+    glShadeModel(GL_FLAT);
+    glEnable(GL_DEPTH_TEST);
+}
