@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -40,12 +41,16 @@ std::uint64_t cellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
 class CornerGrid {
 public:
     explicit CornerGrid(const std::vector<CompiledLeaf>& leaves)
-        : corners(distinctCorners(leaves, cells)), tree(pointBoxes(corners)) {}
+        : CornerGrid(distinctCorners(leaves)) {}
+
+    // The grid of corners that are distinct and in the grid's order already.
+    explicit CornerGrid(std::vector<Vector3d> sorted)
+        : cells(cellsOf(sorted)), corners(std::move(sorted)), tree(pointBoxes(corners)) {}
 
     // The corner's index in the grid's order: each corner of the faces the grid was made of
     // is there.
     int indexOf(const Vector3d& p) const {
-        const auto found = cells.find(cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z)));
+        const auto found = cells.find(keyOf(p));
         const auto first = corners.begin() + found->second.first;
         const auto last = corners.begin() + found->second.second;
         return static_cast<int>(std::lower_bound(first, last, p, lessPoint) - corners.begin());
@@ -171,14 +176,17 @@ private:
         return boxes;
     }
 
-    // The corners of the faces once each, by cube; cells gets where each cube's corners are.
-    static std::vector<Vector3d> distinctCorners(const std::vector<CompiledLeaf>& leaves,
-                                                 Cells& cells) {
+    static std::uint64_t keyOf(const Vector3d& p) {
+        return cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z));
+    }
+
+    // The corners of the faces once each, by cube.
+    static std::vector<Vector3d> distinctCorners(const std::vector<CompiledLeaf>& leaves) {
         std::vector<std::pair<std::uint64_t, Vector3d>> keyed;
         for (const CompiledLeaf& leaf : leaves) {
             for (const CompiledFace& face : leaf.faces) {
                 for (const Vector3d& p : face.winding.points) {
-                    keyed.emplace_back(cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z)), p);
+                    keyed.emplace_back(keyOf(p), p);
                 }
             }
         }
@@ -188,14 +196,26 @@ private:
         keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
         std::vector<Vector3d> distinct;
         distinct.reserve(keyed.size());
-        for (size_t i = 0; i < keyed.size(); ++i) {
-            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
-                cells[keyed[i].first] = {static_cast<int>(i), static_cast<int>(i)};
-            }
-            cells[keyed[i].first].second += 1;
-            distinct.push_back(keyed[i].second);
+        for (const auto& [key, p] : keyed) {
+            distinct.push_back(p);
         }
         return distinct;
+    }
+
+    // Where each cube's run of the sorted corners is.
+    static Cells cellsOf(const std::vector<Vector3d>& sorted) {
+        Cells cells;
+        size_t first = 0;
+        while (first < sorted.size()) {
+            const std::uint64_t key = keyOf(sorted[first]);
+            size_t last = first + 1;
+            while (last < sorted.size() && keyOf(sorted[last]) == key) {
+                last += 1;
+            }
+            cells.emplace(key, std::pair{static_cast<int>(first), static_cast<int>(last)});
+            first = last;
+        }
+        return cells;
     }
 
     // Declared before corners: the constructor fills it while it gathers them.
@@ -260,47 +280,76 @@ void cornersOnEdge(const CornerGrid& grid, const Vector3d& a, const Vector3d& b,
 // Moves every corner to the first corner in the grid's order that lies within the epsilon of it
 // (itself, when none does), so that corners of neighbouring faces that should meet are one
 // point, and drops the points a face then repeats and the faces left with fewer than three.
-void weldCorners(std::vector<CompiledLeaf>& leaves) {
+// Returns the corners the faces keep, distinct and in the grid's order.
+std::vector<Vector3d> weldCorners(std::vector<CompiledLeaf>& leaves) {
     const CornerGrid grid(leaves);
-    std::vector<int> welded(static_cast<size_t>(grid.size()));
+    const auto count = static_cast<size_t>(grid.size());
+    // The corners near each one and before it, found on every thread: most have none, and the
+    // welding below, which must run in order, then visits only those.
+    std::vector<std::vector<int>> before(count);
     const Vector3d margin{EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON, EDGE_CORNER_EPSILON};
-    for (int i = 0; i < grid.size(); ++i) {
+    parallelFor(grid.size(), [&](int i) {
         Bounds box;
         box.add(grid[i] - margin);
         box.add(grid[i] + margin);
-        welded[static_cast<size_t>(i)] = i;
         grid.forEachIndexIn(box, [&](int j) {
-            const int target = welded[static_cast<size_t>(j)];
-            if (j < i && target < welded[static_cast<size_t>(i)] &&
-                length(grid[target] - grid[i]) < EDGE_CORNER_EPSILON) {
-                welded[static_cast<size_t>(i)] = target;
+            if (j < i) {
+                before[static_cast<size_t>(i)].push_back(j);
             }
         });
+    });
+    std::vector<int> welded(count);
+    for (size_t i = 0; i < count; ++i) {
+        welded[i] = static_cast<int>(i);
+        for (const int j : before[i]) {
+            const int target = welded[static_cast<size_t>(j)];
+            if (target < welded[i] &&
+                length(grid[target] - grid[static_cast<int>(i)]) < EDGE_CORNER_EPSILON) {
+                welded[i] = target;
+            }
+        }
     }
+    // Corners are distinct, so equal indices are equal points.
+    std::vector<std::atomic<bool>> kept(count);
     parallelFor(static_cast<int>(leaves.size()), [&](int l) {
         std::vector<CompiledFace>& faces = leaves[static_cast<size_t>(l)].faces;
+        std::vector<int> indices;
         for (CompiledFace& face : faces) {
-            std::vector<Vector3d> points;
+            indices.clear();
             for (const Vector3d& p : face.winding.points) {
-                const Vector3d& to = grid[welded[static_cast<size_t>(grid.indexOf(p))]];
-                if (points.empty() || !(points.back() == to)) {
-                    points.push_back(to);
+                const int to = welded[static_cast<size_t>(grid.indexOf(p))];
+                if (indices.empty() || indices.back() != to) {
+                    indices.push_back(to);
                 }
             }
-            while (points.size() > 1 && points.back() == points.front()) {
-                points.pop_back();
+            while (indices.size() > 1 && indices.back() == indices.front()) {
+                indices.pop_back();
             }
-            face.winding.points = std::move(points);
+            face.winding.points.clear();
+            for (const int index : indices) {
+                face.winding.points.push_back(grid[index]);
+            }
+            if (!face.winding.empty()) {
+                for (const int index : indices) {
+                    kept[static_cast<size_t>(index)].store(true, std::memory_order_relaxed);
+                }
+            }
         }
         std::erase_if(faces, [](const CompiledFace& face) { return face.winding.empty(); });
     });
+    std::vector<Vector3d> corners;
+    for (size_t i = 0; i < count; ++i) {
+        if (kept[i].load(std::memory_order_relaxed)) {
+            corners.push_back(grid[static_cast<int>(i)]);
+        }
+    }
+    return corners;
 }
 
 } // namespace
 
 void addEdgeCorners(std::vector<CompiledLeaf>& leaves) {
-    weldCorners(leaves);
-    const CornerGrid grid(leaves);
+    const CornerGrid grid(weldCorners(leaves));
     std::vector<std::pair<int, int>> faces;
     for (size_t l = 0; l < leaves.size(); ++l) {
         for (size_t f = 0; f < leaves[l].faces.size(); ++f) {

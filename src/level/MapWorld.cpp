@@ -1,5 +1,6 @@
 #include "level/MapWorld.h"
 
+#include "level/Parallel.h"
 #include "world/Level.h"
 
 #include <array>
@@ -29,6 +30,8 @@ struct Conversion {
     World& world;
     // Engine leaf records by compiled leaf index, for the portal copies.
     std::vector<BspNode*> leaves;
+    // Compiled leaf indices in the order of the walk, which fills them afterwards.
+    std::vector<int> walk;
 };
 
 // A triangle on the plane whose face normal is the plane's unit normal: the node's partition.
@@ -101,10 +104,9 @@ void triangulate(const std::vector<Vector3d>& points, const Vector3d& normal,
     }
 }
 
-void fillLeaf(Conversion& c, const CompiledLeaf& leaf, BspNode& node) {
+void fillLeaf(const Conversion& c, const CompiledLeaf& leaf, BspNode& node,
+              std::vector<int>& textures, std::vector<PolygonSource>& sources) {
     std::vector<Polygon> polygons;
-    std::vector<int>& textures = c.out.polygonTextures.emplace_back();
-    std::vector<PolygonSource>& sources = c.out.polygonSources.emplace_back();
     std::vector<std::array<int, 3>> triangles;
     for (size_t f = 0; f < leaf.faces.size(); ++f) {
         const CompiledFace& face = leaf.faces[f];
@@ -140,7 +142,7 @@ void convert(Conversion& c, int child, BspNode& node) {
         node.isLeaf = true;
         node.id = index + 1;
         c.leaves[index] = &node;
-        fillLeaf(c, c.level.leaves[index], node);
+        c.walk.push_back(index);
         return;
     }
     const CompiledNode& compiled = c.level.nodes[child];
@@ -215,10 +217,20 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
 }
 
 void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
-    Conversion c{level, out, world, std::vector<BspNode*>(level.leaves.size(), nullptr)};
+    Conversion c{level, out, world, std::vector<BspNode*>(level.leaves.size(), nullptr), {}};
     out.textures = level.textures;
     world.built = true;
     convert(c, level.root, *world.root);
+    // Each leaf's triangles are its own: they are made on every thread.
+    const size_t filled = out.polygonTextures.size();
+    out.polygonTextures.resize(filled + c.walk.size());
+    out.polygonSources.resize(filled + c.walk.size());
+    parallelFor(static_cast<int>(c.walk.size()), [&](int k) {
+        const int index = c.walk[static_cast<size_t>(k)];
+        fillLeaf(c, level.leaves[static_cast<size_t>(index)], *c.leaves[static_cast<size_t>(index)],
+                 out.polygonTextures[filled + static_cast<size_t>(k)],
+                 out.polygonSources[filled + static_cast<size_t>(k)]);
+    });
     BspTree& tree = world.tree;
     tree.nodeCount = static_cast<int>(level.nodes.size());
     tree.leafCount = static_cast<int>(level.leaves.size());
@@ -247,25 +259,29 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
     // The drawer's leaf-id ranges, as the built-in world's build notes them.
     noteLeafRanges(*world.root);
 
-    std::vector<std::vector<Portal*>> copies(level.leaves.size());
+    // Each leaf's portals in order, as the index of the portal and whether the leaf lies behind
+    // it; the copies are then made leaf by leaf on every thread.
+    std::vector<std::vector<std::pair<int, bool>>> sides(level.leaves.size());
     for (size_t p = 0; p < level.portals.size(); ++p) {
         const CompiledPortal& portal = level.portals[p];
-        BspNode* front = c.leaves[portal.leaves[0]];
-        BspNode* back = c.leaves[portal.leaves[1]];
-        const int id = static_cast<int>(p) + 1;
-        copies[portal.leaves[0]].push_back(
-            portalCopy(portal, id, false, front, back, out.transform));
-        copies[portal.leaves[1]].push_back(
-            portalCopy(portal, id, true, back, front, out.transform));
+        sides[portal.leaves[0]].emplace_back(static_cast<int>(p), false);
+        sides[portal.leaves[1]].emplace_back(static_cast<int>(p), true);
     }
-    for (size_t l = 0; l < copies.size(); ++l) {
-        BspNode& leaf = *c.leaves[l];
-        leaf.portalCount = static_cast<int>(copies[l].size());
+    parallelFor(static_cast<int>(sides.size()), [&](int l) {
+        BspNode& leaf = *c.leaves[static_cast<size_t>(l)];
+        const std::vector<std::pair<int, bool>>& own = sides[static_cast<size_t>(l)];
+        leaf.portalCount = static_cast<int>(own.size());
         for (int k = leaf.portalCount; k >= 1; --k) {
-            copies[l][k - 1]->key = k;
-            leaf.portals.insert(copies[l][k - 1]);
+            const auto [p, behind] = own[static_cast<size_t>(k - 1)];
+            const CompiledPortal& portal = level.portals[static_cast<size_t>(p)];
+            BspNode* neighbour = c.leaves[portal.leaves[behind ? 0 : 1]];
+            Portal* copy = portalCopy(portal, p + 1, behind, &leaf, neighbour, out.transform);
+            copy->key = k;
+            leaf.portals.insert(copy);
         }
-        world.distributed.push_back(leaf.portalCount);
+    });
+    for (const BspNode* leaf : c.leaves) {
+        world.distributed.push_back(leaf->portalCount);
     }
 
     std::vector<Polygon> all;

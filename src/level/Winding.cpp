@@ -92,9 +92,24 @@ int PlaneTable::findPlane(Vector3d normal, double distance) {
     return number + (flip ? 1 : 0);
 }
 
+namespace {
+
+// std::fmin and std::fmax as the C library gives them (the second when the two are equal, the
+// first when the second is not a number), without its call: boxes grow in the compiler's
+// innermost loops.
+double lower(double a, double b) {
+    return a < b || b != b ? a : b;
+}
+
+double higher(double a, double b) {
+    return a > b || b != b ? a : b;
+}
+
+} // namespace
+
 void Bounds::add(const Vector3d& p) {
-    mins = {std::fmin(mins.x, p.x), std::fmin(mins.y, p.y), std::fmin(mins.z, p.z)};
-    maxs = {std::fmax(maxs.x, p.x), std::fmax(maxs.y, p.y), std::fmax(maxs.z, p.z)};
+    mins = {lower(mins.x, p.x), lower(mins.y, p.y), lower(mins.z, p.z)};
+    maxs = {higher(maxs.x, p.x), higher(maxs.y, p.y), higher(maxs.z, p.z)};
 }
 
 void Bounds::add(const Bounds& other) {
@@ -190,8 +205,11 @@ void splitWinding(const Winding& winding, const LevelPlane& plane, double epsilo
     if (count == 0) {
         return;
     }
-    std::vector<double> distances(count);
-    std::vector<int> sides(count);
+    // Kept per thread: the cut runs in the compiler's innermost loops.
+    thread_local std::vector<double> distances;
+    thread_local std::vector<int> sides;
+    distances.resize(count);
+    sides.resize(count);
     bool anyFront = false;
     bool anyBack = false;
     for (size_t i = 0; i < count; ++i) {
