@@ -205,11 +205,8 @@ void splitWinding(const Winding& winding, const LevelPlane& plane, double epsilo
     if (count == 0) {
         return;
     }
-    // Kept per thread: the cut runs in the compiler's innermost loops.
-    thread_local std::vector<double> distances;
-    thread_local std::vector<int> sides;
-    distances.resize(count);
-    sides.resize(count);
+    std::vector<double> distances(count);
+    std::vector<int> sides(count);
     bool anyFront = false;
     bool anyBack = false;
     for (size_t i = 0; i < count; ++i) {
