@@ -257,14 +257,7 @@ protected:
 
     // Leaf id → pixels it covers.
     std::map<int, int> seenLeaves(const Camera& camera) {
-        const std::vector<std::uint8_t>& pixels = flatPicture(camera, false);
-        std::map<int, int> seen;
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            if (pixels[i + 2] == 255) {
-                ++seen[pixels[i] | pixels[i + 1] << 8];
-            }
-        }
-        return seen;
+        return leafPixelCounts(flatPicture(camera, false));
     }
 
     void walk(const Camera& camera) {

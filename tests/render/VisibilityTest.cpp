@@ -421,14 +421,7 @@ protected:
         glPopMatrix();
         glFinish();
         glPopAttrib();
-        std::map<int, int> seen;
-        const std::vector<std::uint8_t>& pixels = gl.pixels();
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            if (pixels[i + 2] == 255) {
-                ++seen[pixels[i] | pixels[i + 1] << 8];
-            }
-        }
-        return seen;
+        return leafPixelCounts(gl.pixels());
     }
 
     std::set<int> walkFrom(int leafId, const Camera& view) {

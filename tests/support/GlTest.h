@@ -6,6 +6,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <vector>
+
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(gl.create(256, 256)) << "no OSMesa context"; }
@@ -23,4 +27,15 @@ inline void flatColourState() {
     glDisable(GL_BLEND);
     glShadeModel(GL_FLAT);
     glEnable(GL_DEPTH_TEST);
+}
+
+// Leaf id → pixels of it in an id picture whose leaves are drawn in (id & 255, id >> 8, 255).
+inline std::map<int, int> leafPixelCounts(const std::vector<std::uint8_t>& pixels) {
+    std::map<int, int> seen;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        if (pixels[i + 2] == 255) {
+            ++seen[pixels[i] | pixels[i + 1] << 8];
+        }
+    }
+    return seen;
 }
