@@ -274,9 +274,8 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
                 continue;
             }
             const auto skip = [&](const std::string& why) {
-                messages.push_back({false, map.name + ":" + std::to_string(mapBrush.location.line) +
-                                               ":" + std::to_string(mapBrush.location.column) +
-                                               ": " + why + "; the brush is skipped"});
+                messages.push_back({false, locatedText(map.name, mapBrush.location,
+                                                       why + "; the brush is skipped")});
             };
             if (mapBrush.faces.size() > MAX_BRUSH_FACES) {
                 skip("brush has more than " + std::to_string(MAX_BRUSH_FACES) + " faces");

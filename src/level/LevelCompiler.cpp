@@ -408,10 +408,6 @@ double findMinimumLight(const MapFile& map) {
     return DEFAULT_MINIMUM_LIGHT;
 }
 
-std::string locatedText(const std::string& name, MapLocation at, const std::string& text) {
-    return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + text;
-}
-
 // A message about the whole level: at the worldspawn when there is one.
 std::string worldspawnText(const MapFile& map, const std::string& text) {
     for (const MapEntity& entity : map.entities) {

@@ -114,8 +114,7 @@ private:
     MapLocation here() const { return {line, static_cast<int>(pos - lineStart + 1)}; }
 
     std::string located(MapLocation at, std::string_view what) const {
-        return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-               std::string(what);
+        return locatedText(name, at, what);
     }
 
     bool fail(MapLocation at, std::string_view what) {
@@ -508,6 +507,11 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& prob
 }
 
 } // namespace
+
+std::string locatedText(const std::string& name, MapLocation at, std::string_view text) {
+    return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+           std::string(text);
+}
 
 const std::string* MapEntity::value(std::string_view key) const {
     for (const auto& [k, v] : keys) {

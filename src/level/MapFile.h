@@ -71,6 +71,9 @@ struct MapMessage {
     std::string text;
 };
 
+// A message's text at a place of the file: "<name>:<line>:<column>: <text>".
+std::string locatedText(const std::string& name, MapLocation at, std::string_view text);
+
 // Reads the file into map, replacing what it held, and appends the reader's messages. False with an
 // error message when the file cannot be opened or its syntax is broken (nothing usable is left
 // then); a brush or face that is malformed on its own is dropped with a warning and the rest of the
