@@ -127,8 +127,8 @@ PlacedSpawn placeSpawn(const SpawnTree& tree, const std::vector<bool>& outer, bo
     if (leaves.empty()) {
         return placed;
     }
-    // Ties go to the first leaf: a start at the edge of the number range is infinitely far
-    // from all of them.
+    // Ties go to the first leaf in tree order, so that equal distances pick the same leaf on
+    // every run.
     TreeNode* chosen = leaves.front();
     if (start) {
         const Vector3d& from = start->spawn.position;
