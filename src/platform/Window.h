@@ -4,6 +4,8 @@
 // them from the queue and dispatches them one by one, while sendMessage delivers one at once.
 #pragma once
 
+#include "platform/GlFunctions.h"
+
 #include <cstdint>
 #include <string>
 
@@ -124,6 +126,8 @@ public:
     // Releases and deletes the context.
     virtual void deleteContext() = 0;
     virtual void swapBuffers() = 0;
+    // How the entry points of the context's driver are looked up, once the context is current.
+    virtual GlFunctionLookup glFunctionLookup() const = 0;
 
     // True when a message (WM_QUIT included) waits; gathers the toolkit's pending events first.
     virtual bool peekMessage() = 0;

@@ -93,6 +93,10 @@ void HeadlessWindow::swapBuffers() {
     ++swaps;
 }
 
+GlFunctionLookup HeadlessWindow::glFunctionLookup() const {
+    return &OsMesaContext::function;
+}
+
 bool HeadlessWindow::peekMessage() {
     return queue.pending();
 }

@@ -45,6 +45,7 @@ public:
     bool makeCurrent() override;
     void deleteContext() override;
     void swapBuffers() override;
+    GlFunctionLookup glFunctionLookup() const override;
     bool peekMessage() override;
     bool getMessage(WindowMessage& message) override;
     LResult dispatchMessage(const WindowMessage& message) override;

@@ -42,6 +42,10 @@ bool OsMesaContext::makeCurrent() {
                              bufferWidth, bufferHeight) == GL_TRUE;
 }
 
+GlFunction OsMesaContext::function(const char* name) {
+    return OSMesaGetProcAddress(name);
+}
+
 void OsMesaContext::destroy() {
     if (context != nullptr) {
         OSMesaDestroyContext(static_cast<OSMesaContext>(context));

@@ -2,6 +2,8 @@
 // headless runner, the benchmarks and every test that needs real GL.
 #pragma once
 
+#include "platform/GlFunctions.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,8 @@ public:
     bool makeCurrent();
     void destroy();
     bool valid() const { return context != nullptr; }
+    // The named entry point of Mesa's driver (a GlFunctionLookup), or null.
+    static GlFunction function(const char* name);
 
     int width() const { return bufferWidth; }
     int height() const { return bufferHeight; }

@@ -215,6 +215,10 @@ void SdlWindow::swapBuffers() {
     }
 }
 
+GlFunctionLookup SdlWindow::glFunctionLookup() const {
+    return [](const char* name) { return reinterpret_cast<GlFunction>(SDL_GL_GetProcAddress(name)); };
+}
+
 // ---- Messages ----
 
 bool SdlWindow::peekMessage() {

@@ -209,6 +209,18 @@ void Win32Window::swapBuffers() {
     }
 }
 
+GlFunctionLookup Win32Window::glFunctionLookup() const {
+    return [](const char* name) -> GlFunction {
+        // Some drivers answer a name they do not have with a small number rather than null.
+        const PROC function = wglGetProcAddress(name);
+        const auto value = reinterpret_cast<std::intptr_t>(function);
+        if (value >= -1 && value <= 3) {
+            return nullptr;
+        }
+        return reinterpret_cast<GlFunction>(function);
+    };
+}
+
 // ---- Messages and cursor ----
 
 bool Win32Window::peekMessage() {
