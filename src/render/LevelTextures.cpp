@@ -69,9 +69,13 @@ void fillHoleColours(Pixels& pixels) {
             }
         }
     };
+    // The first round: the holes beside a visible texel (the visible ones are most of an image).
     for (std::size_t i = 0; i < count; ++i) {
-        if (round[i] == 0) {
-            queueAround(i, next);
+        for (int d = 0; round[i] < 0 && queued[i] == 0 && d < 9; ++d) {
+            if (round[neighbour(i, d % 3 - 1, d / 3 - 1)] == 0) {
+                queued[i] = 1;
+                next.push_back(i);
+            }
         }
     }
     std::vector<std::size_t> current;
@@ -352,8 +356,8 @@ bool uploadLightmapPage(int width, int height, const std::uint8_t* rgb, GlImage&
                         std::string& reason) {
     if (width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE ||
         rgb == nullptr) {
-        reason = "the lightmap page is " + std::to_string(width) + " x " +
-                 std::to_string(height) + " texels";
+        reason = "the lightmap page is " + std::to_string(width) + " x " + std::to_string(height) +
+                 " texels";
         return false;
     }
     clearGlErrors();

@@ -142,9 +142,8 @@ TEST_P(OddSizedImage, ShowsItsTexelsInTheirPlaces) {
         std::fill_n(image.rgba.begin() + lit * 4, 3, std::uint8_t(255));
         GlImage texture;
         std::string reason;
-        ASSERT_TRUE(uploadLevelImage(image,
-                                     nonPowerOfTwo ? withNonPowerOfTwo() : withoutNonPowerOfTwo(),
-                                     texture, reason))
+        ASSERT_TRUE(uploadLevelImage(
+            image, nonPowerOfTwo ? withNonPowerOfTwo() : withoutNonPowerOfTwo(), texture, reason))
             << reason;
         EXPECT_EQ(texture.width, WIDTH);
         EXPECT_EQ(texture.height, HEIGHT);
@@ -190,8 +189,8 @@ TEST_F(LevelTextures, ImageLargerThanTheDriverTakesIsScaledDown) {
     capabilities.maxTextureSize = 64;
     GlImage texture;
     std::string reason;
-    ASSERT_TRUE(uploadLevelImage(solidImage(256, 40, {10, 20, 30, 255}), capabilities, texture,
-                                 reason))
+    ASSERT_TRUE(
+        uploadLevelImage(solidImage(256, 40, {10, 20, 30, 255}), capabilities, texture, reason))
         << reason;
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     EXPECT_EQ(levelWidth(0), 64);
@@ -212,10 +211,10 @@ TEST_F(LevelTextures, FenceMipmapsKeepHolesWithoutDarkFringes) {
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const bool hole = x % 8 >= 1 && x % 8 <= 5 && y % 8 >= 1 && y % 8 <= 5;
-            image.rgba.insert(image.rgba.end(), {hole ? std::uint8_t(0) : FENCE[0],
-                                                 hole ? std::uint8_t(0) : FENCE[1],
-                                                 hole ? std::uint8_t(0) : FENCE[2],
-                                                 hole ? std::uint8_t(0) : std::uint8_t(255)});
+            image.rgba.insert(image.rgba.end(),
+                              {hole ? std::uint8_t(0) : FENCE[0], hole ? std::uint8_t(0) : FENCE[1],
+                               hole ? std::uint8_t(0) : FENCE[2],
+                               hole ? std::uint8_t(0) : std::uint8_t(255)});
         }
     }
     GlImage texture;

@@ -22,9 +22,9 @@ struct SkyBox {
 
     SkyBox() {
         for (int corner = 0; corner < 8; ++corner) {
-            vertices.insert(vertices.end(), {corner & 1 ? 100.0f : -100.0f,
-                                             corner & 2 ? 100.0f : -100.0f,
-                                             corner & 4 ? 100.0f : -100.0f, 0.0f, 0.0f});
+            vertices.insert(vertices.end(),
+                            {corner & 1 ? 100.0f : -100.0f, corner & 2 ? 100.0f : -100.0f,
+                             corner & 4 ? 100.0f : -100.0f, 0.0f, 0.0f});
         }
         const std::uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                            {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};

@@ -216,7 +216,8 @@ void SdlWindow::swapBuffers() {
 }
 
 GlFunctionLookup SdlWindow::glFunctionLookup() const {
-    return [](const char* name) { return reinterpret_cast<GlFunction>(SDL_GL_GetProcAddress(name)); };
+    return
+        [](const char* name) { return reinterpret_cast<GlFunction>(SDL_GL_GetProcAddress(name)); };
 }
 
 // ---- Messages ----
