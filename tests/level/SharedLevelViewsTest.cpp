@@ -470,9 +470,12 @@ TEST_P(SharedLevelViews, NoHolesOutsideSky) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SharedLevelViews,
                          ::testing::Values("qbspfeatures.map", "light_general.map",
-                                           "retrojam1_ericw.map", "e3m4.map"),
+                                           "retrojam1_ericw.map", "e3m4.map",
+                                           "lq/lq1/maps/lq_e1m1.map", "lq/lq1/maps/lq_e2m2.map",
+                                           "lq/lq1/maps/lqdm5.map"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             const std::string name = info.param;
+                             std::string name = info.param;
+                             name = name.substr(name.find_last_of('/') + 1);
                              return name.substr(0, name.find('.'));
                          });
 
