@@ -5,7 +5,8 @@
 //   and nothing left out, the frame read back; every leaf whose colour shows must be one the
 //   walk marked. A failure says whether the line of sight to the leaf crosses a solid leaf of
 //   the compiled tree: then no chain of portals leads there and the picture sees it through a
-//   gap in the faces, not past a fault of the walk;
+//   gap in the faces, not past a fault of the walk. A leaf that the picture drawn with the near
+//   plane close to the eye does not show at all is not counted (see seenLeavesClose);
 // - no holes: the frame the engine's drawer paints (the leaves back to front, depth test off)
 //   shows the clear colour nowhere but where a sky face, or a face the level hides (skip,
 //   nodraw...), is the nearest surface. Those are found from a second depth-tested picture of
@@ -52,6 +53,8 @@ constexpr float CAMERA_RADIUS = 1.0f;
 // walk still leaves a few leaves unmarked that show (the id-buffer check finds them), and this
 // check is about the compiled faces.
 constexpr bool PAINT_ALL_LEAVES = true;
+// The near plane of the id picture that checks an unmarked leaf: well inside the camera's sphere.
+constexpr double CLOSE_NEAR_DISTANCE = 0.1;
 
 // The painter's clear colour here: magenta, which no face's colour below is.
 constexpr GLubyte CLEAR[3] = {255, 0, 255};
@@ -260,6 +263,25 @@ protected:
         return leafPixelCounts(flatPicture(camera, false));
     }
 
+    // The same with the near plane at CLOSE_NEAR_DISTANCE. The id-buffer poses keep the camera
+    // clear of the walls along the axes only, and it can sit nearer a wall's edge than the near
+    // plane: the picture then sees through the wall's face, clipped away, to leaves that no
+    // portal leads to, which the walk rightly leaves unmarked. An unmarked leaf that this picture
+    // does not show is hidden by faces that are merely nearer than the near plane; in play the
+    // camera's sphere, which reaches past the near plane's corners, keeps those out of view.
+    std::map<int, int> seenLeavesClose(const Camera& camera) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPerspective(FIELD_OF_VIEW, double(WIDTH) / HEIGHT, CLOSE_NEAR_DISTANCE, FAR_DISTANCE);
+        glMatrixMode(GL_MODELVIEW);
+        std::map<int, int> seen = seenLeaves(camera);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        return seen;
+    }
+
     void walk(const Camera& camera) {
         glPushMatrix();
         Camera view = camera;
@@ -407,8 +429,20 @@ TEST_P(SharedLevelViews, EveryLeafInThePictureIsMarked) {
         const Camera camera = cameraAt(pose.position, pose.yaw, pose.pitch);
         const std::map<int, int> seen = seenLeaves(camera);
         const std::set<int> walked = walkedLeaves(camera);
+        std::vector<std::pair<int, int>> unmarked;
         for (const auto& [id, pixels] : seen) {
-            if (!walked.count(id) && failures++ < 10) {
+            if (!walked.count(id)) {
+                unmarked.emplace_back(id, pixels);
+            }
+        }
+        if (unmarked.empty()) {
+            continue;
+        }
+        const std::map<int, int> close = seenLeavesClose(camera);
+        // The picture the lines of sight are read from.
+        seenLeaves(camera);
+        for (const auto& [id, pixels] : unmarked) {
+            if (close.count(id) && failures++ < 10) {
                 ADD_FAILURE() << "leaf " << id << " on screen (" << pixels
                               << " pixels) but not marked; " << describe(pose) << "; "
                               << lineOfSight(camera, id);
@@ -470,9 +504,12 @@ TEST_P(SharedLevelViews, NoHolesOutsideSky) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SharedLevelViews,
                          ::testing::Values("qbspfeatures.map", "light_general.map",
-                                           "retrojam1_ericw.map", "e3m4.map"),
+                                           "retrojam1_ericw.map", "e3m4.map",
+                                           "lq/lq1/maps/lq_e1m1.map", "lq/lq1/maps/lq_e2m2.map",
+                                           "lq/lq1/maps/lqdm5.map"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             const std::string name = info.param;
+                             std::string name = info.param;
+                             name = name.substr(name.find_last_of('/') + 1);
                              return name.substr(0, name.find('.'));
                          });
 
