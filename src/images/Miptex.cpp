@@ -32,9 +32,11 @@ RgbaImage blankImage(int width, int height) {
 RgbaImage columns(const Miptex& texture, const Palette& palette, int first, int width,
                   int clearIndex) {
     RgbaImage image = blankImage(width, texture.height);
+    // Pointers by offset: a 1-texel-wide sky has halves of no columns and no pixels at all.
     for (int y = 0; y < texture.height; ++y) {
-        const std::uint8_t* row = &texture.pixels[static_cast<std::size_t>(y) * texture.width];
-        std::uint8_t* out = &image.rgba[static_cast<std::size_t>(y) * width * 4];
+        const std::uint8_t* row =
+            texture.pixels.data() + static_cast<std::size_t>(y) * texture.width;
+        std::uint8_t* out = image.rgba.data() + static_cast<std::size_t>(y) * width * 4;
         for (int x = 0; x < width; ++x, out += 4) {
             const int index = row[first + x];
             putTexel(out, palette, index, index == clearIndex ? 0 : OPAQUE);

@@ -96,4 +96,10 @@ TEST(Miptex, SkyRightHalfIsTheFarLayerAndLeftHalfTheNearOneWithIndex0Clear) {
     expectTexel(layers.near, 1, 1, {0, 0}, false);
 }
 
+TEST(Miptex, SkyOneTexelWideHasEmptyLayers) {
+    const SkyLayers layers = skyLayers(texture(1, 2, {3, 4}), tellingPalette());
+    EXPECT_TRUE(layers.far.empty());
+    EXPECT_TRUE(layers.near.empty());
+}
+
 } // namespace
