@@ -46,9 +46,8 @@ void feedWad(const std::uint8_t* bytes, std::size_t size) {
     WadArchive fromFile;
     std::string memoryReason;
     std::string fileReason;
-    const bool openedInMemory =
-        fromMemory.openBytes(file.path(), std::vector<std::uint8_t>(bytes, bytes + size),
-                             memoryReason);
+    const bool openedInMemory = fromMemory.openBytes(
+        file.path(), std::vector<std::uint8_t>(bytes, bytes + size), memoryReason);
     const bool openedFile = fromFile.open(file.path(), fileReason);
     feedCheck(openedInMemory == openedFile, "memory and file give the same result");
     if (!openedInMemory) {

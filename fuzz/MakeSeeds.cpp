@@ -233,15 +233,15 @@ bool writeWadSeeds(const fs::path& directory, const fs::path&) {
     const WadFile quake = makeWad(
         WadFormat::Quake, {patternTexture("brick", 16, 16), patternTexture("+0odd", 24, 8, 220, 36),
                            patternTexture("{fence", 8, 8, 250, 6), picture});
-    const WadFile halfLife = makeWad(
-        WadFormat::HalfLife, {patternTexture("wall", 8, 8), patternTexture("sky", 16, 8)});
+    const WadFile halfLife =
+        makeWad(WadFormat::HalfLife, {patternTexture("wall", 8, 8), patternTexture("sky", 16, 8)});
     return writeWad(directory / "quake.wad", quake) &&
            writeWad(directory / "half-life.wad", halfLife);
 }
 
 const SeedSet SEED_SETS[] = {
     {"tga", writeTgaSeeds}, {"font", writeFontSeeds}, {"spline", writeSplineSeeds},
-    {"wav", writeWavSeeds}, {"map", writeMapSeeds}, {"wad", writeWadSeeds},
+    {"wav", writeWavSeeds}, {"map", writeMapSeeds},   {"wad", writeWadSeeds},
 };
 
 } // namespace

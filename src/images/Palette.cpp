@@ -20,7 +20,8 @@ bool readPalette(const std::filesystem::path& path, Palette& palette, std::strin
     // One byte more tells a longer file from an exact one without reading it all.
     const bool longer = got == PALETTE_BYTES && file.get() != std::ifstream::traits_type::eof();
     if (got != PALETTE_BYTES || longer) {
-        reason = name + ": a palette is 768 bytes (256 colours of red, green, blue), this file is " +
+        reason = name +
+                 ": a palette is 768 bytes (256 colours of red, green, blue), this file is " +
                  (longer ? "longer" : std::to_string(got) + " bytes");
         return false;
     }

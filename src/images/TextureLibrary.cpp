@@ -52,7 +52,8 @@ std::vector<std::string> keyPaths(std::string_view key) {
 
 std::string textureKey(std::string_view name) {
     const std::size_t slash = name.find_last_of("/\\");
-    std::string key = lowerCaseName(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    std::string key =
+        lowerCaseName(slash == std::string_view::npos ? name : name.substr(slash + 1));
     std::replace(key.begin(), key.end(), '*', '#');
     return key;
 }
@@ -140,9 +141,10 @@ void TextureLibrary::openNamedArchives(std::string_view wadKey, const fs::path& 
         if (!isFile(file)) {
             // By its file name, in any case, among the archives of the level's folders.
             const std::string wanted = lowerCaseName(fileName(path));
-            const auto match = std::find_if(
-                folderArchives.begin(), folderArchives.end(),
-                [&](const fs::path& p) { return lowerCaseName(fileName(p)) == wanted; });
+            const auto match =
+                std::find_if(folderArchives.begin(), folderArchives.end(), [&](const fs::path& p) {
+                    return lowerCaseName(fileName(p)) == wanted;
+                });
             if (match == folderArchives.end()) {
                 warn(fileName(path) +
                      ": the level names this texture archive, but it is neither where the "

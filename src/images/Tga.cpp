@@ -182,9 +182,8 @@ bool readTgaImage(const std::filesystem::path& file, RgbaImage& image, std::stri
     const std::size_t bytesPerPixel = pixels.bitsPerPixel / 8;
     // The decoder's rows run bottom first; an RgbaImage's top first.
     for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* in =
-            &pixels.pixels[static_cast<std::size_t>(image.height - 1 - y) * image.width *
-                           bytesPerPixel];
+        const std::uint8_t* in = &pixels.pixels[static_cast<std::size_t>(image.height - 1 - y) *
+                                                image.width * bytesPerPixel];
         std::uint8_t* out = &image.rgba[static_cast<std::size_t>(y) * image.width * 4];
         for (int x = 0; x < image.width; ++x, in += bytesPerPixel, out += 4) {
             out[0] = in[0];

@@ -15,6 +15,7 @@ constexpr std::size_t MIPTEX_HEADER_BYTES = 40;
 constexpr std::uint8_t QUAKE_MIPTEX_TYPE = 0x44;
 constexpr std::uint8_t HALF_LIFE_MIPTEX_TYPE = 0x43;
 constexpr std::size_t PALETTE_COLOURS = 256;
+constexpr int MIP_LEVELS = 4;
 
 std::uint32_t word(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -66,13 +67,14 @@ bool WadArchive::open(const std::filesystem::path& file, std::string& reason) {
                          : name + ": the file is too large for a texture archive";
         return false;
     }
-    std::vector<std::uint8_t> read(static_cast<std::size_t>(size));
-    stream.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(read.size()));
+    std::vector<std::uint8_t> contents(static_cast<std::size_t>(size));
+    stream.read(reinterpret_cast<char*>(contents.data()),
+                static_cast<std::streamsize>(contents.size()));
     if (static_cast<std::uintmax_t>(stream.gcount()) != size) {
         reason = name + ": the archive cannot be read";
         return false;
     }
-    return openBytes(file, std::move(read), reason);
+    return openBytes(file, std::move(contents), reason);
 }
 
 bool WadArchive::openBytes(const std::filesystem::path& file, std::vector<std::uint8_t> data,
@@ -170,10 +172,18 @@ bool WadArchive::read(std::string_view name, Miptex& out, std::string& reason) c
     }
     // Both sides are at most 4096, so the product and every sum below fit in 64 bits.
     const std::uint64_t texels = std::uint64_t{width} * height;
-    const std::uint32_t mip0 = word(start + NAME_BYTES + 8);
-    if (!inside(mip0, texels, lump.size)) {
-        return fail("mip 0 lies outside the lump");
+    // Only mip 0 is drawn (GL makes the smaller levels), but a level outside the lump says the
+    // header is damaged.
+    for (int level = 0; level < MIP_LEVELS; ++level) {
+        const std::uint64_t levelTexels = std::uint64_t{width >> level} * (height >> level);
+        if (!inside(word(start + NAME_BYTES + 8 + 4 * level), levelTexels, lump.size)) {
+            static const char* const outside[MIP_LEVELS] = {
+                "mip 0 lies outside the lump", "mip 1 lies outside the lump",
+                "mip 2 lies outside the lump", "mip 3 lies outside the lump"};
+            return fail(outside[level]);
+        }
     }
+    const std::uint32_t mip0 = word(start + NAME_BYTES + 8);
     if (halfLife) {
         // The palette follows mip 3, a quarter of each side (rounded down).
         const std::uint64_t mip3 = word(start + NAME_BYTES + 20);

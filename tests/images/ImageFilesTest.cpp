@@ -34,11 +34,9 @@ TEST_P(PngFormats, ReadAsRgbaTopRowFirst) {
     png.height = 2;
     png.format = GetParam().format;
     png.colormap_entries = static_cast<png_uint_32>(GetParam().colourMap.size() / 4);
-    ASSERT_TRUE(png_image_write_to_file(&png, (dir / "t.png").c_str(), 0,
-                                        GetParam().stored.data(), 0,
-                                        GetParam().colourMap.empty()
-                                            ? nullptr
-                                            : GetParam().colourMap.data()));
+    ASSERT_TRUE(png_image_write_to_file(
+        &png, (dir / "t.png").c_str(), 0, GetParam().stored.data(), 0,
+        GetParam().colourMap.empty() ? nullptr : GetParam().colourMap.data()));
     RgbaImage image;
     std::string reason;
     ASSERT_TRUE(readPng(dir / "t.png", image, reason)) << reason;
@@ -48,8 +46,9 @@ TEST_P(PngFormats, ReadAsRgbaTopRowFirst) {
 }
 
 // Red, green, blue / white, half-clear grey, black.
-const std::vector<std::uint8_t> RGBA_PICTURE = {255, 0, 0, 255, 0,   255, 0,   255, 0, 0, 255, 255,
-                                                255, 255, 255, 255, 128, 128, 128, 64, 0, 0, 0,   255};
+const std::vector<std::uint8_t> RGBA_PICTURE = {255, 0,   0,   255, 0,   255, 0,   255,
+                                                0,   0,   255, 255, 255, 255, 255, 255,
+                                                128, 128, 128, 64,  0,   0,   0,   255};
 
 INSTANTIATE_TEST_SUITE_P(
     Png, PngFormats,
@@ -59,16 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
                 PNG_FORMAT_RGB,
                 {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 128, 128, 128, 0, 0, 0},
                 {},
-                {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 128, 128, 128,
-                 255, 0, 0, 0, 255}},
-        PngCase{"Grey",
-                PNG_FORMAT_GRAY,
-                {0, 10, 100, 200, 250, 255},
-                {},
-                {0,   0,   0,   255, 10,  10,  10,  255, 100, 100, 100, 255,
-                 200, 200, 200, 255, 250, 250, 250, 255, 255, 255, 255, 255}},
-        PngCase{"Palette", PNG_FORMAT_RGBA_COLORMAP, {0, 1, 2, 3, 4, 5}, RGBA_PICTURE,
-                RGBA_PICTURE}),
+                {255, 0,   0,   255, 0,   255, 0,   255, 0, 0, 255, 255,
+                 255, 255, 255, 255, 128, 128, 128, 255, 0, 0, 0,   255}},
+        PngCase{"Grey", PNG_FORMAT_GRAY, {0, 10, 100, 200, 250, 255}, {}, {0,   0,   0,   255, 10,
+                                                                           10,  10,  255, 100, 100,
+                                                                           100, 255, 200, 200, 200,
+                                                                           255, 250, 250, 250, 255,
+                                                                           255, 255, 255, 255}},
+        PngCase{
+            "Palette", PNG_FORMAT_RGBA_COLORMAP, {0, 1, 2, 3, 4, 5}, RGBA_PICTURE, RGBA_PICTURE}),
     [](const testing::TestParamInfo<PngCase>& info) { return info.param.name; });
 
 TEST(Png, DamagedAndMissingFilesGiveReasons) {
@@ -86,7 +84,18 @@ TEST(Png, DamagedAndMissingFilesGiveReasons) {
 
 std::vector<std::uint8_t> tgaFile(int width, int height, int bits, bool topFirst,
                                   const std::vector<std::uint8_t>& pixels) {
-    std::vector<std::uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    std::vector<std::uint8_t> bytes = {0,
+                                       0,
+                                       2,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
                                        static_cast<std::uint8_t>(width),
                                        0,
                                        static_cast<std::uint8_t>(height),

@@ -86,8 +86,11 @@ TEST_F(LevelFolders, KeyPathsThatDoNotResolveAreFoundByFileName) {
 
 TEST_F(LevelFolders, TextureInNoNamedArchiveComesFromAnotherWithAWarning) {
     TextureLibrary library = open("a.wad");
-    expectSources(library, {{"onlyb", "wad:b.wad"}, {"extra", "wad:c.wad"}, {"far", "wad:d.wad"},
-                            {"nowhere", "built-in"}, {"far", "wad:d.wad"}});
+    expectSources(library, {{"onlyb", "wad:b.wad"},
+                            {"extra", "wad:c.wad"},
+                            {"far", "wad:d.wad"},
+                            {"nowhere", "built-in"},
+                            {"far", "wad:d.wad"}});
     EXPECT_EQ(library.find("nowhere").kind, TextureSourceKind::None);
     EXPECT_EQ(library.warnings(),
               (std::vector<std::string>{
@@ -120,8 +123,10 @@ TEST_F(LevelFolders, LooseImagesOverrideArchives) {
     // A loose image that does not read leaves the archive's texture.
     ASSERT_TRUE(writeBytesFile(folder / "onlyb.tga", {0, 0, 10}));
     TextureLibrary library = open("a.wad;b.wad");
-    expectSources(library, {{"shared", "image:Shared.tga"}, {"*water", "image:#water.tga"},
-                            {"onlya", "image:onlya.tga"}, {"onlyb", "wad:b.wad"}});
+    expectSources(library, {{"shared", "image:Shared.tga"},
+                            {"*water", "image:#water.tga"},
+                            {"onlya", "image:onlya.tga"},
+                            {"onlyb", "wad:b.wad"}});
     const FoundTexture water = library.find("textures/*WATER");
     EXPECT_EQ(water.file, folder / "#water.tga");
     EXPECT_EQ(water.image.rgba, (std::vector<std::uint8_t>{30, 20, 10, 255}));
@@ -173,17 +178,16 @@ TEST_F(LevelFolders, UnreadableTextureFolderIsAWarning) {
     library.open(level, "a.wad", {dir.path() / "absent"});
     expectSources(library, {{"shared", "wad:a.wad"}});
     ASSERT_EQ(library.warnings().size(), 1u);
-    EXPECT_EQ(library.warnings()[0].rfind((dir.path() / "absent").string() +
-                                              ": the texture folder cannot be read",
-                                          0),
+    EXPECT_EQ(library.warnings()[0].rfind(
+                  (dir.path() / "absent").string() + ": the texture folder cannot be read", 0),
               0u);
 }
 
 // Editor and compiler tools: never drawn, and not in the archives the levels name.
 bool toolTexture(const std::string& name) {
-    static const std::set<std::string> tools = {"skip",   "clip", "trigger", "hint",
-                                                "hintskip", "origin", "nodraw", "null",
-                                                "caulk", "clipmonster", "clipplayer"};
+    static const std::set<std::string> tools = {"skip",     "clip",        "trigger",   "hint",
+                                                "hintskip", "origin",      "nodraw",    "null",
+                                                "caulk",    "clipmonster", "clipplayer"};
     return tools.count(lowerCaseName(name)) != 0;
 }
 

@@ -107,21 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "not a texture archive (it does not start with WAD2 or WAD3)"},
         ArchiveDamage{"TruncatedDirectory", [](WadFile& w) { w.bytes.pop_back(); },
                       "the directory lies outside the file"},
-        ArchiveDamage{"DirectoryOutside",
-                      [](WadFile& w) { putWadWord(w.bytes, 8, 0xfffffff0u); },
+        ArchiveDamage{"DirectoryOutside", [](WadFile& w) { putWadWord(w.bytes, 8, 0xfffffff0u); },
                       "the directory lies outside the file"},
         ArchiveDamage{"AbsurdCount", [](WadFile& w) { putWadWord(w.bytes, 4, 0x7fffffffu); },
                       "the directory lies outside the file"},
         ArchiveDamage{"LumpOutside",
                       [](WadFile& w) {
-                          putWadWord(w.bytes, w.directoryOffset + WAD_ENTRY_BYTES + 4,
-                                     0xffffff00u);
+                          putWadWord(w.bytes, w.directoryOffset + WAD_ENTRY_BYTES + 4, 0xffffff00u);
                       },
                       "a lump lies outside the file"},
         ArchiveDamage{"UnterminatedName",
-                      [](WadFile& w) {
-                          std::memset(&w.bytes[w.directoryOffset + 16], 'x', 16);
-                      },
+                      [](WadFile& w) { std::memset(&w.bytes[w.directoryOffset + 16], 'x', 16); },
                       "a name in the directory has no end (no NUL in its 16 bytes)"}),
     [](const testing::TestParamInfo<ArchiveDamage>& info) { return info.param.name; });
 
@@ -140,8 +136,8 @@ std::ostream& operator<<(std::ostream& out, const LumpDamage& c) {
 class DamagedLump : public testing::TestWithParam<LumpDamage> {};
 
 TEST_P(DamagedLump, FailsOnlyThatTexture) {
-    WadFile wad = makeWad(GetParam().format,
-                          {patternTexture("bad", 16, 16), patternTexture("good", 8, 8)});
+    WadFile wad =
+        makeWad(GetParam().format, {patternTexture("bad", 16, 16), patternTexture("good", 8, 8)});
     GetParam().damage(wad, wad.lumpOffsets[0]);
     WadArchive archive;
     std::string reason;
@@ -188,8 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         LumpDamage{"MipOffsetOutside", WadFormat::Quake,
                    [](WadFile& w, std::size_t at) { putWadWord(w.bytes, at + 24, 0xfffffff0u); },
                    "mip 0 lies outside the lump"},
-        LumpDamage{"PaletteOutside", WadFormat::HalfLife,
+        LumpDamage{"Mip3OffsetOutside", WadFormat::Quake,
                    [](WadFile& w, std::size_t at) { putWadWord(w.bytes, at + 36, 0x7ffffff0u); },
+                   "mip 3 lies outside the lump"},
+        LumpDamage{"PaletteOutside", WadFormat::HalfLife,
+                   [](WadFile& w, std::size_t) {
+                       setDirectoryWord(w, 4, MIPTEX_HEADER_BYTES + 256 + 64 + 16 + 4 + 100);
+                   },
                    "its palette lies outside the lump"},
         LumpDamage{"PaletteCount", WadFormat::HalfLife,
                    [](WadFile& w, std::size_t at) {

@@ -84,7 +84,8 @@ inline WadFile makeWad(WadFormat format, const std::vector<WadTexture>& textures
         const std::size_t start = out.size();
         wad.lumpOffsets.push_back(start);
         out.resize(start + MIPTEX_HEADER_BYTES);
-        std::memcpy(&out[start], texture.name.data(), std::min<std::size_t>(texture.name.size(), 16));
+        std::memcpy(&out[start], texture.name.data(),
+                    std::min<std::size_t>(texture.name.size(), 16));
         putWadWord(out, start + 16, static_cast<std::uint32_t>(texture.width));
         putWadWord(out, start + 20, static_cast<std::uint32_t>(texture.height));
         for (int level = 0; level < 4; ++level) {
@@ -92,9 +93,9 @@ inline WadFile makeWad(WadFormat format, const std::vector<WadTexture>& textures
             const int step = 1 << level;
             for (int y = 0; y < texture.height / step; ++y) {
                 for (int x = 0; x < texture.width / step; ++x) {
-                    out.push_back(texture.pixels[static_cast<std::size_t>(y * step) *
-                                                     texture.width +
-                                                 x * step]);
+                    out.push_back(
+                        texture
+                            .pixels[static_cast<std::size_t>(y * step) * texture.width + x * step]);
                 }
             }
         }
@@ -124,7 +125,8 @@ inline WadFile makeWad(WadFormat format, const std::vector<WadTexture>& textures
     return wad;
 }
 
-inline bool writeBytesFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+inline bool writeBytesFile(const std::filesystem::path& path,
+                           const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

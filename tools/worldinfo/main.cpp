@@ -156,8 +156,8 @@ void printExtras(const Extras& extras) {
         std::printf(", \"textures\": [");
         for (size_t i = 0; i < extras.textureSources->size(); ++i) {
             const auto& [name, source] = (*extras.textureSources)[i];
-            std::printf("%s{\"name\": %s, \"source\": %s}", i ? ", " : "",
-                        jsonString(name).c_str(), jsonString(source).c_str());
+            std::printf("%s{\"name\": %s, \"source\": %s}", i ? ", " : "", jsonString(name).c_str(),
+                        jsonString(source).c_str());
         }
         std::printf("]");
     }

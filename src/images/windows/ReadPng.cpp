@@ -4,8 +4,10 @@
 
 #include "files/Folder.h"
 
-#include <wincodec.h>
+// windows.h first: wincodec.h takes its types as declared.
 #include <windows.h>
+
+#include <wincodec.h>
 
 namespace {
 
@@ -57,16 +59,14 @@ bool readPng(const std::filesystem::path& file, RgbaImage& image, std::string& r
     const ComScope com;
     Held<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(factory.out())))) {
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
         reason = name + ": the Windows Imaging Component is not available";
         return false;
     }
     Held<IWICBitmapDecoder> decoder;
     Held<IWICBitmapFrameDecode> frame;
     if (FAILED(factory->CreateDecoderFromFilename(file.wstring().c_str(), nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand,
-                                                  decoder.out())) ||
+                                                  WICDecodeMetadataCacheOnDemand, decoder.out())) ||
         FAILED(decoder->GetFrame(0, frame.out()))) {
         reason = name + ": not a PNG image the Windows Imaging Component can decode";
         return false;
