@@ -21,7 +21,9 @@
 #include <vector>
 
 // A texture side the reader takes: the largest texture GL implementations of the engine's era
-// accept, and far above any Quake texture. A larger side is a damaged header.
+// accept, and far above any Quake texture. A larger side is a damaged header. Sides need not be
+// powers of two nor multiples of 16 (real archives hold both); each mip level is a quarter of the
+// one before, its sides rounded down, and must lie in the lump like mip 0.
 inline constexpr int MAX_MIPTEX_SIDE = 4096;
 // A larger file is not a texture archive (the largest real ones are a few megabytes): it is
 // refused before anything is allocated for it.
