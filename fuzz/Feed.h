@@ -21,6 +21,8 @@ void feedSpline(const std::uint8_t* bytes, std::size_t size);
 void feedWav(const std::uint8_t* bytes, std::size_t size);
 // parseMap and readMapFile, the level reader, then writeMap and a second read of what it wrote.
 void feedMap(const std::uint8_t* bytes, std::size_t size);
+// WadArchive from memory and from a file, every texture it lists read and converted to images.
+void feedWad(const std::uint8_t* bytes, std::size_t size);
 
 struct FeedTarget {
     // The fuzz target is fuzz_<name>; its inputs live in fuzz/corpus/<name>/ and

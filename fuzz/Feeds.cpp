@@ -6,7 +6,7 @@ namespace {
 
 const FeedTarget FEED_TARGETS[] = {
     {"tga", feedTga}, {"font", feedFont}, {"spline", feedSpline},
-    {"wav", feedWav}, {"map", feedMap},
+    {"wav", feedWav}, {"map", feedMap},   {"wad", feedWad},
 };
 
 } // namespace

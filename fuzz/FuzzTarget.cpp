@@ -1,4 +1,4 @@
-// One libFuzzer target: FUZZ_TARGET names the reader (tga, font, spline, wav, map) it feeds.
+// One libFuzzer target: FUZZ_TARGET names the reader (tga, font, spline, wav, map, wad) it feeds.
 #include "Feed.h"
 
 #include <cstdio>

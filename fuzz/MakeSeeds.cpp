@@ -7,11 +7,13 @@
 // headers and tables rather than pixel data: small images from the lightmap TGA writer, the
 // smallest image of the texture table, "roman.glf" with its texture cut down, the spline file
 // as it ships, the first milliseconds of the gunshot through the WAV encoder that writes
-// "gunshot.wav". Every run writes the same bytes.
+// "gunshot.wav", small texture archives of both kinds from the tests' archive writer. Every run
+// writes the same bytes.
 #include "level/MapFile.h"
 #include "lighting/TgaWriter.h"
 #include "makesound/Gunshot.h"
 #include "render/Font.h"
+#include "support/WadWriter.h"
 
 #include <algorithm>
 #include <bit>
@@ -223,9 +225,23 @@ struct SeedSet {
     bool (*write)(const fs::path& directory, const fs::path& runDirectory);
 };
 
+// A Quake archive of a square, an odd-sided and a fence texture beside a picture lump, and a
+// Half-Life archive of two textures with their palettes.
+bool writeWadSeeds(const fs::path& directory, const fs::path&) {
+    WadTexture picture = patternTexture("conchars", 8, 8);
+    picture.type = 0x42;
+    const WadFile quake = makeWad(
+        WadFormat::Quake, {patternTexture("brick", 16, 16), patternTexture("+0odd", 24, 8, 220, 36),
+                           patternTexture("{fence", 8, 8, 250, 6), picture});
+    const WadFile halfLife =
+        makeWad(WadFormat::HalfLife, {patternTexture("wall", 8, 8), patternTexture("sky", 16, 8)});
+    return writeWad(directory / "quake.wad", quake) &&
+           writeWad(directory / "half-life.wad", halfLife);
+}
+
 const SeedSet SEED_SETS[] = {
     {"tga", writeTgaSeeds}, {"font", writeFontSeeds}, {"spline", writeSplineSeeds},
-    {"wav", writeWavSeeds}, {"map", writeMapSeeds},
+    {"wav", writeWavSeeds}, {"map", writeMapSeeds},   {"wad", writeWadSeeds},
 };
 
 } // namespace

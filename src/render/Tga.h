@@ -1,19 +1,15 @@
-// The TGA reader: uncompressed 24- and 32-bit true-colour images, the only image format the
-// engine reads. It turns the bytes of a file, or of a buffer already in memory, into red-green-blue
-// (-alpha) pixels ready for OpenGL; uploading them is loadTexture's business.
+// The TGA reader of the built-in level's images: images/Tga decodes the bytes of a file, or of a
+// buffer already in memory, into red-green-blue(-alpha) pixels ready for OpenGL, and this shows
+// why it refused one in message boxes; uploading them is loadTexture's business.
 #pragma once
+
+#include "images/Tga.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 class MessageBoxes;
-
-// Size of the fixed file header in front of the pixels.
-inline constexpr std::size_t TGA_HEADER_SIZE = 18;
-// Largest pixel block the reader accepts: a 4096 x 4096 image with alpha. A header that announces
-// more is damaged or hostile, and is refused before anything is allocated.
-inline constexpr std::size_t MAX_TGA_PIXEL_BYTES = 4096u * 4096u * 4u;
 
 struct TgaImage {
     std::uint32_t width = 0;

@@ -2,8 +2,11 @@
 // and prints what came out: every inner node with its splitter and children, every leaf with its
 // polygons and portal copies, and the build's figures. "worldinfo --json" prints the same as one
 // JSON document. "--map FILE" compiles a .map level instead and prints a summary of it (the leak
-// first, when there is one), or with --json the same document for it.
+// first, when there is one), or with --json the same document for it, with where each of its
+// textures comes from ("--textures DIR", any number of times, adds texture folders).
 #include "files/JsonNumber.h"
+#include "images/TextureLibrary.h"
+#include "level/MapFile.h"
 #include "level/MapWorld.h"
 #include "world/Level.h"
 #include "world/World.h"
@@ -14,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +40,8 @@ struct Extras {
     int entities = 0;
     int brushes = 0;
     int brushFaces = 0;
+    // A map's texture names, each with the source its image comes from.
+    std::optional<std::vector<std::pair<std::string, std::string>>> textureSources;
 };
 
 // Shortest text that reads back as the same float; whole numbers print without a fraction, and a
@@ -92,6 +99,24 @@ std::string planeJson(const BspNode& node) {
     return "{\"normal\": " + point(normal, "[", "]") + ", \"distance\": " + number(distance) + "}";
 }
 
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 void printExtras(const Extras& extras) {
     std::printf(", \"spawn\": {\"position\": %s, \"yaw\": %s}, \"lights\": [",
                 point(extras.spawn, "[", "]").c_str(), number(extras.spawnYaw).c_str());
@@ -127,6 +152,47 @@ void printExtras(const Extras& extras) {
                 number(float(o.y)).c_str(), number(float(o.z)).c_str());
     std::printf(", \"entities\": %d, \"brushes\": %d, \"brushFaces\": %d", extras.entities,
                 extras.brushes, extras.brushFaces);
+    if (extras.textureSources) {
+        std::printf(", \"textures\": [");
+        for (size_t i = 0; i < extras.textureSources->size(); ++i) {
+            const auto& [name, source] = (*extras.textureSources)[i];
+            std::printf("%s{\"name\": %s, \"source\": %s}", i ? ", " : "", jsonString(name).c_str(),
+                        jsonString(source).c_str());
+        }
+        std::printf("]");
+    }
+}
+
+// Where the image of each of the map's texture names comes from. A name that no drawn polygon
+// carries (tools, hidden sides) has nothing to draw: it is built-in, and not looked for.
+std::vector<std::pair<std::string, std::string>>
+textureSources(const std::string& path, const MapWorld& map,
+               const std::vector<std::filesystem::path>& textureFolders) {
+    std::vector<bool> drawn(map.textures.size(), false);
+    for (const std::vector<int>& leaf : map.polygonTextures) {
+        for (const int texture : leaf) {
+            drawn[texture] = true;
+        }
+    }
+    MapFile file;
+    std::vector<MapMessage> messages;
+    std::string wadKey;
+    if (readMapFile(path, file, messages) && !file.entities.empty()) {
+        if (const std::string* key = file.entities[0].value("wad")) {
+            wadKey = *key;
+        }
+    }
+    TextureLibrary library;
+    library.open(path, wadKey, textureFolders);
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (size_t i = 0; i < map.textures.size(); ++i) {
+        if (map.textures[i].empty()) {
+            continue;
+        }
+        sources.emplace_back(map.textures[i],
+                             drawn[i] ? library.find(map.textures[i]).source() : "built-in");
+    }
+    return sources;
 }
 
 // Leaves and inner nodes by id − 1, in one walk of each list.
@@ -267,13 +333,16 @@ void printMapText(const std::string& path, const World& world, const Extras& ext
 int main(int argc, char** argv) {
     bool json = false;
     const char* mapPath = nullptr;
+    std::vector<std::filesystem::path> textureFolders;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
         } else if (std::strcmp(argv[i], "--map") == 0 && i + 1 < argc) {
             mapPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--textures") == 0 && i + 1 < argc) {
+            textureFolders.emplace_back(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: worldinfo [--json] [--map FILE]\n");
+            std::fprintf(stderr, "usage: worldinfo [--json] [--map FILE [--textures DIR]...]\n");
             return 2;
         }
     }
@@ -311,6 +380,7 @@ int main(int argc, char** argv) {
         extras.brushes = level.brushes;
         extras.brushFaces = level.brushFaces;
         if (json) {
+            extras.textureSources = textureSources(mapPath, map, textureFolders);
             printJson(map.world, extras);
         } else {
             printMapText(mapPath, map.world, extras, messages);
