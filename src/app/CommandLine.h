@@ -1,6 +1,7 @@
 // The program's command line: `--map FILE` plays a level file instead of the built-in level,
 // `--textures DIR` names a folder of its images (again for each further folder), and three options
-// answer the dialogs before they ask: `--device N` or `--no-sound` the output-device dialog, `--spline FILE` the start dialog.
+// answer the dialogs before they ask: `--device N` or `--no-sound` the output-device dialog,
+// `--spline FILE` the start dialog.
 #pragma once
 
 #include <optional>
@@ -23,8 +24,8 @@ struct CommandLine {
     std::optional<std::string> splinePath = std::nullopt;
 };
 
-// The arguments after the program's name in any order, each option at most once but --textures. False when
-// they are not a valid command line; problem, when given, then says why (the usage line, or what
-// is wrong with one option's value).
+// The arguments after the program's name in any order, each option at most once but --textures.
+// False when they are not a valid command line; problem, when given, then says why (the usage line,
+// or what is wrong with one option's value).
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine,
                       std::string* problem = nullptr);

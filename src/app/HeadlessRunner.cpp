@@ -28,8 +28,8 @@ void timeRefresh(Program& program, std::FILE* output) {
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < TIME_REFRESH_FRAMES; ++i) {
         camera = start;
-        camera.orientation = turnedAboutVertical(
-            start.orientation, 360.0f * static_cast<float>(i) / TIME_REFRESH_FRAMES);
+        camera.orientation = turnedAboutVertical(start.orientation, 360.0f * static_cast<float>(i) /
+                                                                        TIME_REFRESH_FRAMES);
         renderFrame(program);
     }
     glFinish();
@@ -62,9 +62,9 @@ void HeadlessRunner::passStarting(int pass, Program& program) {
                          static_cast<float>(pose.yaw), static_cast<float>(pose.pitch));
     }
     if (frame->second.view) {
-        program.surfaceView =
-            *frame->second.view == surfaceViewName(SurfaceView::Textures) ? SurfaceView::Textures
-                                                                          : SurfaceView::Normal;
+        program.surfaceView = *frame->second.view == surfaceViewName(SurfaceView::Textures)
+                                  ? SurfaceView::Textures
+                                  : SurfaceView::Normal;
     }
     for (const InputEvent& event : frame->second.input) {
         platform.apply(event);
