@@ -22,6 +22,7 @@ void makeAbsolute(std::string& path, const std::filesystem::path& base) {
     }
 }
 
+// cppcheck-suppress constParameter ; the path it holds is rewritten through it
 void makeAbsolute(std::optional<std::string>& path, const std::filesystem::path& base) {
     if (path) {
         makeAbsolute(*path, base);
@@ -66,8 +67,8 @@ void useDataFolder(Platform& platform, CommandLine& commandLine) {
         return;
     }
     makeAbsolute(commandLine.mapPath, start);
-    for (std::string& folder : commandLine.textureFolders) {
-        makeAbsolute(folder, start);
+    for (std::string& textureFolder : commandLine.textureFolders) {
+        makeAbsolute(textureFolder, start);
     }
     makeAbsolute(commandLine.splinePath, start);
     // A move that fails leaves the program where it was started, with its paths still right.
