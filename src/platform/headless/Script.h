@@ -18,7 +18,8 @@
 //   openfile <path> | cancel    the answer to the next open-file dialog
 //   frame <N>                   the following lines belong to pass N
 //     key down|up <key>         a virtual-key code (0x26, 38), a letter or digit, or a name
-//                               (ESCAPE, SPACE, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, NUMPAD0-9 …)
+//                               (ESCAPE, SPACE, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, NUMPAD0-9,
+//                               F1, F2 …)
 //     mouse <x> <y>             the mouse moves to x, y
 //     button left|right down|up
 //     close                     the window manager asks the window to close
