@@ -37,10 +37,16 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
             commandLine.noSound = true;
             continue;
         }
-        std::optional<std::string>* value = option == "--map"        ? &commandLine.mapPath
-                                            : option == "--textures" ? &commandLine.texturesPath
-                                            : option == "--spline"   ? &commandLine.splinePath
-                                                                     : nullptr;
+        if (option == "--textures") {
+            if (i + 1 == arguments.size()) {
+                return refuse(problem, COMMAND_LINE_USAGE);
+            }
+            commandLine.textureFolders.push_back(arguments[++i]);
+            continue;
+        }
+        std::optional<std::string>* value = option == "--map"      ? &commandLine.mapPath
+                                            : option == "--spline" ? &commandLine.splinePath
+                                                                   : nullptr;
         const bool device = option == "--device";
         if ((value == nullptr && !device) || (value != nullptr && *value) ||
             (device && deviceGiven) || i + 1 == arguments.size()) {
@@ -59,7 +65,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
                                        text + "\"");
         }
     }
-    if (commandLine.texturesPath && !commandLine.mapPath) {
+    if (!commandLine.textureFolders.empty() && !commandLine.mapPath) {
         return refuse(problem, COMMAND_LINE_USAGE);
     }
     if (commandLine.deviceEntry && commandLine.noSound) {

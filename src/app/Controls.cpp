@@ -63,6 +63,10 @@ void readControls(Program& program) {
     if (pressed(program, 'P')) {
         program.portalOverlay = !program.portalOverlay;
     }
+    // The built-in level has one view only, and F2 no meaning.
+    if (program.mapPath && pressed(program, VK_F2)) {
+        program.surfaceView = nextSurfaceView(program.surfaceView);
+    }
     if (pressed(program, 'M')) {
         toggleCameraMode(program);
     }

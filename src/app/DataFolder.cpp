@@ -16,9 +16,16 @@ constexpr const char* PROGRAM_DATA_FILES[] = {"floor.tga", "roman.glf", "gunshot
 // The build tree's data folder below the folder of the executable.
 constexpr const char* RUN_FOLDER = "run";
 
+void makeAbsolute(std::string& path, const std::filesystem::path& base) {
+    if (!path.empty()) {
+        path = (base / path).lexically_normal().string();
+    }
+}
+
+// cppcheck-suppress constParameter ; the path it holds is rewritten through it
 void makeAbsolute(std::optional<std::string>& path, const std::filesystem::path& base) {
-    if (path && !path->empty()) {
-        *path = (base / *path).lexically_normal().string();
+    if (path) {
+        makeAbsolute(*path, base);
     }
 }
 
@@ -60,7 +67,9 @@ void useDataFolder(Platform& platform, CommandLine& commandLine) {
         return;
     }
     makeAbsolute(commandLine.mapPath, start);
-    makeAbsolute(commandLine.texturesPath, start);
+    for (std::string& textureFolder : commandLine.textureFolders) {
+        makeAbsolute(textureFolder, start);
+    }
     makeAbsolute(commandLine.splinePath, start);
     // A move that fails leaves the program where it was started, with its paths still right.
     std::error_code unchanged;

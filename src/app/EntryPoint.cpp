@@ -47,7 +47,7 @@ int runProgram(Platform& platform, RunObserver* observer, const CommandLine& com
     const auto state = std::make_unique<Program>(platform);
     Program& program = *state;
     program.mapPath = given.mapPath;
-    program.texturesPath = given.texturesPath;
+    program.textureFolders = given.textureFolders;
     program.silent = given.noSound;
     if (!commandLineFilesOpen(program, given)) {
         return 1;

@@ -1,9 +1,17 @@
 #include "app/GlSetup.h"
 
-#include "render/Frustum.h"
+#include "world/World.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+namespace {
+
+// World units past the scene box's diagonal: the free camera may stand a little outside the
+// box, and a face on its far corner must not lie on the far plane itself.
+constexpr double LEVEL_FAR_MARGIN = 16.0;
+
+} // namespace
 
 void setupGL() {
     glCullFace(GL_BACK);
@@ -16,7 +24,7 @@ void setupGL() {
     glEnable(GL_CULL_FACE);
 }
 
-void resizeView(int width, int height) {
+void resizeView(int width, int height, double farDistance) {
     if (height == 0) {
         height = 1;
     }
@@ -24,7 +32,19 @@ void resizeView(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(FIELD_OF_VIEW, static_cast<double>(width) / static_cast<double>(height),
-                   NEAR_DISTANCE, FAR_DISTANCE);
+                   NEAR_DISTANCE, farDistance);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+double levelFarDistance(const World& world) {
+    const Vector size = world.sceneMax - world.sceneMin;
+    return static_cast<double>(magnitude(size)) + LEVEL_FAR_MARGIN;
+}
+
+void reachFarDistance(Frustum& frustum, double farDistance) {
+    frustum.farDistance = farDistance;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    resizeView(viewport[2], viewport[3], farDistance);
 }

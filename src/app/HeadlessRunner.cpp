@@ -5,8 +5,41 @@
 #include "app/StateDump.h"
 #include "platform/headless/HeadlessPlatform.h"
 
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <string>
+
+Quaternion turnedAboutVertical(const Quaternion& orientation, float degrees) {
+    // A level file's yaw of θ is a turn of 90° − θ about y (see mapFacing): a growing yaw turns
+    // the other way round, after the orientation's own pitch.
+    const float half = -0.5f * degToRad * degrees;
+    Quaternion turned(0.0f, std::sin(half), 0.0f, std::cos(half));
+    turned.preMultiply(orientation);
+    return turned;
+}
+
+void timeRefresh(Program& program, std::FILE* output) {
+    Camera& camera = currentCameraOf(program);
+    const Camera start = camera;
+    glFinish();
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < TIME_REFRESH_FRAMES; ++i) {
+        camera = start;
+        camera.orientation = turnedAboutVertical(start.orientation, 360.0f * static_cast<float>(i) /
+                                                                        TIME_REFRESH_FRAMES);
+        renderFrame(program);
+    }
+    glFinish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    camera = start;
+    std::fprintf(output, "timerefresh: %d frames, %.3f seconds, %.3f ms a frame\n",
+                 TIME_REFRESH_FRAMES, seconds, 1000.0 * seconds / TIME_REFRESH_FRAMES);
+    std::fflush(output);
+}
 
 void HeadlessRunner::passStarting(int pass, Program& program) {
     // Past the script's last frame the window is closed, which runs the normal shutdown, unless
@@ -28,6 +61,11 @@ void HeadlessRunner::passStarting(int pass, Program& program) {
         placeCameraInMap(program, currentCameraOf(program), Vector3d(pose.x, pose.y, pose.z),
                          static_cast<float>(pose.yaw), static_cast<float>(pose.pitch));
     }
+    if (frame->second.view) {
+        program.surfaceView = *frame->second.view == surfaceViewName(SurfaceView::Textures)
+                                  ? SurfaceView::Textures
+                                  : SurfaceView::Normal;
+    }
     for (const InputEvent& event : frame->second.input) {
         platform.apply(event);
     }
@@ -48,6 +86,9 @@ void HeadlessRunner::framePresented(int pass, Program& program) {
         std::fprintf(output, "%s\n", stateDump(pass, program).c_str());
         std::fflush(output);
     }
+    if (frame->second.timeRefresh) {
+        timeRefresh(program, output);
+    }
 }
 
 int runHeadless(const char* scriptPath) {
@@ -66,6 +107,6 @@ int runHeadless(const char* scriptPath) {
     HeadlessRunner runner(platform, script);
     CommandLine commandLine;
     commandLine.mapPath = script.mapPath;
-    commandLine.texturesPath = script.texturesPath;
+    commandLine.textureFolders = script.textureFolders;
     return runProgram(platform, &runner, commandLine);
 }

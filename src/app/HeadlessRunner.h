@@ -1,11 +1,15 @@
 // The headless runner, in the spirit of a timedemo: the whole program (the same entry point,
 // start-up, main loop, window procedure and shutdown) on the headless platform, fed by a script
-// with input per frame, and taking pictures and state dumps at the frames it names.
+// with input per frame, and taking pictures, state dumps and timed turns at the frames it names.
 #pragma once
 
 #include "app/Lifecycle.h"
+#include "math/Quaternion.h"
 
 #include <cstdio>
+
+// A timed turn draws this many frames, as the classic engines' timerefresh does.
+inline constexpr int TIME_REFRESH_FRAMES = 128;
 
 class HeadlessPlatform;
 struct HeadlessScript;
@@ -26,6 +30,15 @@ private:
     std::FILE* output;
     bool closing = false;
 };
+
+// A camera's orientation turned about the world's vertical by degrees, the way a level file's
+// yaw grows (from the map's +x towards its +y), its pitch kept.
+Quaternion turnedAboutVertical(const Quaternion& orientation, float degrees);
+
+// Draws TIME_REFRESH_FRAMES frames turning the current camera once around the vertical in equal
+// steps, from its orientation and back to it, waits for GL to finish them and prints
+// "timerefresh: 128 frames, T seconds, M ms a frame" to output, timed on the real clock.
+void timeRefresh(Program& program, std::FILE* output);
 
 // Runs a script file; returns the program's exit code, or 2 when the script cannot be used.
 int runHeadless(const char* scriptPath);

@@ -202,12 +202,14 @@ const SurfaceImage* LevelSurfaces::image(const fs::path& path) {
     return it->second ? &*it->second : nullptr;
 }
 
-bool openTextureFolders(const std::string& mapPath, const std::optional<std::string>& texturesPath,
+bool openTextureFolders(const std::string& mapPath, const std::vector<std::string>& textureFolders,
                         TextureFolders& folders, std::string& message) {
     std::string problem;
-    if (texturesPath && !folders.add(*texturesPath, problem)) {
-        message = *texturesPath + ": cannot open the textures folder (" + problem + ")";
-        return false;
+    for (const std::string& folder : textureFolders) {
+        if (!folders.add(folder, problem)) {
+            message = folder + ": cannot open the textures folder (" + problem + ")";
+            return false;
+        }
     }
     // Most levels come without images: a missing or unreadable folder beside the file only
     // means that none of its faces has one.

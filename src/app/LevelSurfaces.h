@@ -111,8 +111,8 @@ private:
     std::map<std::filesystem::path, std::optional<SurfaceImage>> images;
 };
 
-// The texture folders of a level file into folders: texturesPath (--textures) first, then
-// textures/ beside the level file when there is one. False, with the message to show, when the
-// folder texturesPath names cannot be read.
-bool openTextureFolders(const std::string& mapPath, const std::optional<std::string>& texturesPath,
+// The texture folders of a level file into folders: textureFolders (--textures) first, in their
+// order, then textures/ beside the level file when there is one. False, with the message to show,
+// at the first of textureFolders that cannot be read.
+bool openTextureFolders(const std::string& mapPath, const std::vector<std::string>& textureFolders,
                         TextureFolders& folders, std::string& message);

@@ -21,9 +21,8 @@ public:
 // The whole program on a platform: returns its exit code, 0 for a normal end (the quit keys, a
 // cancelled start dialog) and 1 when the display, the window, its rendering context, the
 // textures, the level file or a file or device the command line names failed. Without a level
-// file the program plays the built-in level; the command line's texturesPath is the folder of the
-// level file's own images that comes before the one beside it, and its device and spline answer
-// the dialogs.
+// file the program plays the built-in level; the command line's textureFolders hold the level
+// file's own images, before the folder beside it, and its device and spline answer the dialogs.
 int runProgram(Platform& platform, RunObserver* observer = nullptr,
                const CommandLine& commandLine = {});
 

@@ -19,7 +19,7 @@ LResult MainWindow::handleMessage(unsigned message, WParam wParam, LParam lParam
         return 0;
     case WM_SIZE:
         window.setCursorPos(screenCentreX(program), screenCentreY(program));
-        resizeView(lowWord(lParam), highWord(lParam));
+        resizeView(lowWord(lParam), highWord(lParam), program.frustum.farDistance);
         return 0;
     case WM_PAINT:
         paint();

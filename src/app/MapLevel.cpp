@@ -32,7 +32,7 @@ bool loadMapLevel(Program& program) {
     const std::string& path = *program.mapPath;
     LevelSurfaces surfaces(program.textures.get(), program.platform.messageBoxes());
     std::string problem;
-    if (!openTextureFolders(path, program.texturesPath, surfaces.folders, problem)) {
+    if (!openTextureFolders(path, program.textureFolders, surfaces.folders, problem)) {
         showError(program, problem.c_str());
         return false;
     }

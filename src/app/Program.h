@@ -17,6 +17,7 @@
 #include "platform/VirtualKeys.h"
 #include "render/Font.h"
 #include "render/Frustum.h"
+#include "render/SurfaceView.h"
 #include "render/Texture.h"
 #include "sound/Sound.h"
 #include "splines/Spline.h"
@@ -84,8 +85,9 @@ struct Program {
     std::string splinePath;
     // The level file to play, or none for the built-in level.
     std::optional<std::string> mapPath;
-    // The folder `--textures` names: its images come before those beside the level file.
-    std::optional<std::string> texturesPath;
+    // The folders `--textures` names, in order: their images come before those beside the level
+    // file.
+    std::vector<std::string> textureFolders;
     // `--no-sound`: no output device is opened and no sample loaded; the shots are silent.
     bool silent = false;
     // A level file's triangles in the tree the camera's collision queries, and the ones near
@@ -112,6 +114,8 @@ struct Program {
     // Controls.
     float stepSize = 30.0f;
     bool portalOverlay = false;
+    // What a level file's surfaces show; F2 steps it.
+    SurfaceView surfaceView = SurfaceView::Normal;
     bool slowBullets = false;
     bool burnDecals = true;
     float lastShotTime = 0.0f;

@@ -109,6 +109,10 @@ bool startUp(Program& program) {
     bool levelLoaded = true;
     if (program.mapPath) {
         levelLoaded = STEP(program, "loadMapLevel", loadMapLevel(program));
+        if (levelLoaded) {
+            STEP(program, "reachFarDistance",
+                 reachFarDistance(program.frustum, levelFarDistance(program.world)));
+        }
         STEP(program, "resetCameras", resetCameras(program));
     } else {
         buildBuiltInLevel(program);

@@ -188,6 +188,9 @@ void dumpControls(JsonLine& line, const Program& program) {
     line.field("portalOverlay", program.portalOverlay ? 1 : 0);
     line.field("slowBullets", program.slowBullets ? 1 : 0);
     line.field("burnDecals", program.burnDecals ? 1 : 0);
+    if (program.mapPath) {
+        line.path("view", std::string(surfaceViewName(program.surfaceView)));
+    }
 }
 
 void dumpBullets(JsonLine& line, const Program& program) {

@@ -37,6 +37,7 @@ inline constexpr int VK_SUBTRACT = 0x6D;
 inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_DIVIDE = 0x6F;
 inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F2 = 0x71;
 
 // Number of distinct codes: the size of a key-state table.
 inline constexpr int VIRTUAL_KEY_COUNT = 256;

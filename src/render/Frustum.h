@@ -6,8 +6,9 @@
 #include "geometry/Plane.h"
 
 // The perspective projection the engine draws with: vertical field of view in degrees and the
-// near and far clipping distances. The frustum is read back from it, and the portal walk's far
-// plane is its far distance.
+// near and far clipping distances (the built-in level's far distance; a level file's reaches
+// across the whole level). The frustum is read back from it, and the portal walk's far plane is
+// its far distance.
 inline constexpr double FIELD_OF_VIEW = 45.0;
 inline constexpr double NEAR_DISTANCE = 0.8;
 inline constexpr double FAR_DISTANCE = 500.0;
@@ -25,6 +26,8 @@ inline constexpr int FRUSTUM_PLANE_COUNT = 6;
 struct Frustum {
     // All zero until the first updateFrustum.
     Plane planes[FRUSTUM_PLANE_COUNT];
+    // The projection's far distance, which the portal walk's far plane lies at.
+    double farDistance = FAR_DISTANCE;
 };
 
 // Reads GL_PROJECTION_MATRIX and GL_MODELVIEW_MATRIX into clip = projection · modelview

@@ -514,7 +514,7 @@ void markVisibleLeaves(const BspTree& tree, int currentLeaf, const Object& camer
     }
     const Vector eye = camera.position;
     // The walk's far plane lies the projection's far distance ahead of the camera.
-    const Vector farPoint = eye - camera.zAxis() * static_cast<float>(FAR_DISTANCE);
+    const Vector farPoint = eye - camera.zAxis() * static_cast<float>(frustum.farDistance);
 
     // The four side planes pass through the eye and the far plane through the far point; the
     // near plane is left out, so a portal just in front of the camera is never lost to it.

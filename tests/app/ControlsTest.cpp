@@ -77,6 +77,26 @@ TEST_F(Controls, EdgeKeysActOncePerPress) {
     }
 }
 
+// A level file's surfaces step through their views, once per press; the built-in level has one
+// view and F2 does nothing there.
+TEST_F(Controls, F2StepsTheSurfaceViewOfALevelFileOnly) {
+    const auto pressF2 = [this] {
+        press(VK_F2);
+        pass();
+        pass();
+        release(VK_F2);
+        pass();
+    };
+    pressF2();
+    EXPECT_EQ(program->surfaceView, SurfaceView::Normal);
+
+    program->mapPath = "room.map";
+    pressF2();
+    EXPECT_EQ(program->surfaceView, SurfaceView::Textures);
+    pressF2();
+    EXPECT_EQ(program->surfaceView, SurfaceView::Normal);
+}
+
 TEST_F(Controls, CameraKeyCyclesThroughFiveCamerasAndLightKeyStaysOnTheOneLight) {
     const int expected[] = {1, 2, 3, 4, 0, 1};
     for (const int next : expected) {

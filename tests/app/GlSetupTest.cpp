@@ -1,5 +1,6 @@
 #include "app/GlSetup.h"
 #include "support/GlTest.h"
+#include "world/World.h"
 
 #include <GL/gl.h>
 
@@ -55,6 +56,34 @@ TEST_F(GlSetup, ResizeFitsViewportAndProjectionAndZeroHeightCountsAsOne) {
         glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
         EXPECT_EQ(modelview[0] + modelview[5] + modelview[10] + modelview[15], 4.0f);
     }
+}
+
+// A level file's view reaches across its scene box: the diagonal and a margin, the viewport
+// kept, and the frustum's far distance (the portal walk's) the projection's.
+TEST_F(GlSetup, ALevelFilesFarPlaneReachesAcrossItsSceneBox) {
+    World world;
+    world.sceneMin = Vector(-100, -20, -300);
+    world.sceneMax = Vector(500, 80, 500);
+    const double diagonal = std::sqrt(600.0 * 600.0 + 100.0 * 100.0 + 800.0 * 800.0);
+    const double farDistance = levelFarDistance(world);
+    EXPECT_GT(farDistance, diagonal);
+    EXPECT_LT(farDistance, diagonal + 64.0);
+
+    resizeView(320, 200);
+    Frustum frustum;
+    EXPECT_EQ(frustum.farDistance, FAR_DISTANCE);
+    reachFarDistance(frustum, farDistance);
+    EXPECT_EQ(frustum.farDistance, farDistance);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 200);
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const double f = 1.0 / std::tan(22.5 * 3.14159265358979 / 180.0);
+    EXPECT_NEAR(projection[0], f / 1.6, 1e-5);
+    EXPECT_NEAR(projection[10], -(farDistance + 0.8) / (farDistance - 0.8), 1e-5);
+    EXPECT_NEAR(projection[14], -2.0 * farDistance * 0.8 / (farDistance - 0.8), 1e-4);
 }
 
 } // namespace

@@ -125,11 +125,23 @@ TEST_F(TextureFolderFiles, AFolderThatCannotBeReadIsRefusedWithTheReason) {
 
     TextureFolders folders;
     std::string message;
-    EXPECT_FALSE(openTextureFolders("room.map", "my images", folders, message));
+    EXPECT_FALSE(openTextureFolders("room.map", {"my images"}, folders, message));
     EXPECT_EQ(message, "my images: cannot open the textures folder (No such file or directory)");
+    // Of several folders, the one that cannot be read is named, wherever it comes.
+    fs::create_directories(directory.path() / "readable");
+    const std::string readable = (directory.path() / "readable").string();
+    for (const std::vector<std::string>& given :
+         {std::vector<std::string>{readable, "my images"},
+          std::vector<std::string>{"my images", readable}}) {
+        TextureFolders several;
+        message.clear();
+        EXPECT_FALSE(openTextureFolders("room.map", given, several, message));
+        EXPECT_EQ(message,
+                  "my images: cannot open the textures folder (No such file or directory)");
+    }
     // Without a folder of its own beside it a level has no images, and that is no fault.
     message.clear();
-    EXPECT_TRUE(openTextureFolders("levels/room.map", std::nullopt, folders, message));
+    EXPECT_TRUE(openTextureFolders("levels/room.map", {}, folders, message));
     EXPECT_TRUE(message.empty());
 }
 
@@ -151,8 +163,8 @@ protected:
 
     fs::path beside() const { return directory.path() / "level" / LEVEL_TEXTURE_FOLDER; }
 
-    // Compiles the room and gives its faces their images, from folder (if any) and beside it.
-    void load(const TestRoom& room, const std::optional<std::string>& folder = std::nullopt) {
+    // Compiles the room and gives its faces their images, from folders in order and beside it.
+    void load(const TestRoom& room, const std::vector<std::string>& folders = {}) {
         const fs::path path = directory.path() / "level" / "room.map";
         fs::create_directories(path.parent_path());
         directory.write("level/room.map", room.text());
@@ -164,7 +176,7 @@ protected:
         buildMapWorld(level, *map);
         surfaces = std::make_unique<LevelSurfaces>(table, messages);
         std::string problem;
-        ASSERT_TRUE(openTextureFolders(path.string(), folder, surfaces->folders, problem));
+        ASSERT_TRUE(openTextureFolders(path.string(), folders, surfaces->folders, problem));
         surfaces->apply(map->world, *map);
     }
 
@@ -296,9 +308,26 @@ TEST_F(RoomSurfaces, TheFolderGivenComesBeforeTheOneBesideTheLevel) {
     TestRoom room;
     room.north = "brick";
     room.south = "stone";
-    load(room, "mine");
+    load(room, {"mine"});
     EXPECT_EQ(texelInfo(commonImage(northWall(), 1.0f / 64, -1.0f / 64)).middle[1], 220);
     EXPECT_EQ(texelInfo(commonImage(southWall(), 1.0f / 16, -1.0f / 16)).middle[2], 200);
+}
+
+TEST_F(RoomSurfaces, TheFoldersGivenAreSearchedInTheirOrder) {
+    writeBytes(beside() / "brick.tga", solidImage(32, 32, 200, 30, 20));
+    writeBytes(beside() / "stone.tga", solidImage(16, 16, 20, 30, 200));
+    writeBytes(beside() / "plank.tga", solidImage(4, 4, 90, 60, 30));
+    writeBytes(directory.path() / "first" / "BRICK.tga", solidImage(64, 64, 10, 220, 10));
+    writeBytes(directory.path() / "second" / "brick.tga", solidImage(128, 128, 5, 5, 5));
+    writeBytes(directory.path() / "second" / "Stone.tga", solidImage(8, 8, 1, 2, 250));
+    TestRoom room;
+    room.north = "brick";
+    room.south = "stone";
+    room.east = "plank";
+    load(room, {"first", "second"});
+    EXPECT_EQ(texelInfo(commonImage(northWall(), 1.0f / 64, -1.0f / 64)).middle[1], 220);
+    EXPECT_EQ(texelInfo(commonImage(southWall(), 1.0f / 8, -1.0f / 8)).middle[2], 250);
+    EXPECT_EQ(texelInfo(commonImage(eastWall(), 1.0f / 4, -1.0f / 4)).middle[0], 90);
 }
 
 // u, v on the east wall (facing the map's −x: u along +y, v down) at the image's real size: a

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,12 +33,12 @@ protected:
         writeFile(directory.path() / name, bytes);
     }
 
-    // The start's first frames with a picture of frame 2.
-    HeadlessResult run(const std::optional<std::string>& textures) const {
+    // The start's first frames with a picture of frame 2, with a textures line per folder.
+    HeadlessResult run(const std::vector<std::string>& folders) const {
         ScriptText script;
         script.setting("map level/room.map");
-        if (textures) {
-            script.setting("textures " + *textures);
+        for (const std::string& folder : folders) {
+            script.setting("textures " + folder);
         }
         script.at(2, "screenshot shot.tga");
         script.dump(2);
@@ -52,7 +52,7 @@ const std::uint8_t* centre(const Picture& picture) {
 }
 
 TEST_F(LevelImagesRun, TheWallInFrontOfTheStartShowsTheColourOfItsImage) {
-    HeadlessResult result = run(std::nullopt);
+    HeadlessResult result = run({});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.messageBoxes.empty());
     Picture picture = readScreenshot("shot.tga");
@@ -64,7 +64,7 @@ TEST_F(LevelImagesRun, TheWallInFrontOfTheStartShowsTheColourOfItsImage) {
 
     // The folder named comes first: there the wall is blue.
     put("mine/green_wall.tga", solidImage(8, 8, 20, 40, 230));
-    result = run("mine");
+    result = run({"mine"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.messageBoxes.empty());
     picture = readScreenshot("shot.tga");
@@ -73,6 +73,37 @@ TEST_F(LevelImagesRun, TheWallInFrontOfTheStartShowsTheColourOfItsImage) {
     EXPECT_GT(blue[2], 60);
     EXPECT_GT(blue[2], 2 * blue[0]);
     EXPECT_GT(blue[2], 2 * blue[1]);
+}
+
+// Of several textures lines the first folder that has the image wins, wherever the others are.
+TEST_F(LevelImagesRun, SeveralFoldersOfImagesAreSearchedInTheOrderOfTheirLines) {
+    put("blue/green_wall.tga", solidImage(8, 8, 20, 40, 230));
+    put("red/Green_Wall.tga", solidImage(8, 8, 230, 30, 20));
+    put("none/other.tga", solidImage(8, 8, 0, 0, 0));
+    struct Case {
+        std::vector<std::string> folders;
+        int channel;
+    };
+    const Case cases[] = {
+        {{"none", "blue", "red"}, 2},
+        {{"red", "blue"}, 0},
+        {{"none", "red"}, 0},
+        {{"none"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folders.front() + " … " + c.folders.back());
+        const HeadlessResult result = run(c.folders);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.messageBoxes.empty());
+        const Picture picture = readScreenshot("shot.tga");
+        ASSERT_TRUE(picture.valid());
+        const std::uint8_t* wall = centre(picture);
+        for (int other = 0; other < 3; ++other) {
+            if (other != c.channel) {
+                EXPECT_GT(wall[c.channel], 2 * wall[other]) << other;
+            }
+        }
+    }
 }
 
 // The east wall is 256 map units wide, 448 in front of the eye: seen across the middle of the
@@ -88,7 +119,7 @@ TEST_F(LevelImagesRun, AnImageRepeatsAtItsRealSizeOnTheWall) {
         SCOPED_TRACE(c.size);
         const std::string folder = "striped" + std::to_string(c.size);
         put(folder + "/green_wall.tga", stripedImage(c.size));
-        const HeadlessResult result = run(folder);
+        const HeadlessResult result = run({folder});
         EXPECT_EQ(result.exitCode, 0);
         const Picture picture = readScreenshot("shot.tga");
         ASSERT_TRUE(picture.valid());
@@ -113,14 +144,21 @@ TEST_F(LevelImagesRun, AnImageRepeatsAtItsRealSizeOnTheWall) {
 }
 
 TEST_F(LevelImagesRun, AFolderOfImagesThatCannotBeReadEndsTheRunWithItsMessageAndCodeOne) {
-    fs::remove(directory.path() / "log.txt");
-    const HeadlessResult result = run("no such folder");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.messageBoxes,
-              std::vector<std::string>{"message-box: Error: no such folder: cannot open the "
-                                       "textures folder (No such file or directory)"});
-    EXPECT_TRUE(result.dumps.empty());
-    EXPECT_EQ(lines(directory.read("log.txt")), std::vector<std::string>{"--- End of Program ---"});
+    fs::create_directories(directory.path() / "readable");
+    for (const std::vector<std::string>& folders :
+         {std::vector<std::string>{"no such folder"},
+          std::vector<std::string>{"readable", "no such folder", "readable"}}) {
+        SCOPED_TRACE(folders.size());
+        fs::remove(directory.path() / "log.txt");
+        const HeadlessResult result = run(folders);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.messageBoxes,
+                  std::vector<std::string>{"message-box: Error: no such folder: cannot open the "
+                                           "textures folder (No such file or directory)"});
+        EXPECT_TRUE(result.dumps.empty());
+        EXPECT_EQ(lines(directory.read("log.txt")),
+                  std::vector<std::string>{"--- End of Program ---"});
+    }
 }
 
 } // namespace

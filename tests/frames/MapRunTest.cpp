@@ -340,35 +340,41 @@ TEST_F(HeadlessFrames, APosePutsTheCameraAtAMapPointFacingItsYawAndPitch) {
     }
 }
 
-TEST(CommandLine, TakesOneLevelFileAndOneFolderOfItsImagesAndRefusesAnythingElse) {
+TEST(CommandLine, TakesOneLevelFileAndFoldersOfItsImagesInOrderAndRefusesAnythingElse) {
     struct Case {
         std::vector<std::string> arguments;
         bool valid;
         std::optional<std::string> map;
-        std::optional<std::string> textures;
+        std::vector<std::string> textures;
     };
     const Case cases[] = {
-        {{}, true, std::nullopt, std::nullopt},
-        {{"--map", "levels/e3m4.map"}, true, "levels/e3m4.map", std::nullopt},
-        {{"--map", "a.map", "--textures", "my images"}, true, "a.map", "my images"},
-        {{"--textures", "my images", "--map", "a.map"}, true, "a.map", "my images"},
-        {{"--map"}, false, std::nullopt, std::nullopt},
-        {{"--map", "a.map", "--map", "b.map"}, false, std::nullopt, std::nullopt},
-        {{"--map", "a.map", "extra"}, false, std::nullopt, std::nullopt},
-        {{"a.map"}, false, std::nullopt, std::nullopt},
-        {{"--textures", "dir"}, false, std::nullopt, std::nullopt},
-        {{"--map", "a.map", "--textures"}, false, std::nullopt, std::nullopt},
-        {{"--map", "a.map", "--textures", "x", "--textures", "y"},
-         false,
-         std::nullopt,
-         std::nullopt},
+        {{}, true, std::nullopt, {}},
+        {{"--map", "levels/e3m4.map"}, true, "levels/e3m4.map", {}},
+        {{"--map", "a.map", "--textures", "my images"}, true, "a.map", {"my images"}},
+        {{"--textures", "my images", "--map", "a.map"}, true, "a.map", {"my images"}},
+        {{"--map", "a.map", "--textures", "x", "--textures", "y"}, true, "a.map", {"x", "y"}},
+        {{"--textures", "y", "--map", "a.map", "--textures", "x", "--textures", "y"},
+         true,
+         "a.map",
+         {"y", "x", "y"}},
+        {{"--map"}, false, std::nullopt, {}},
+        {{"--map", "a.map", "--map", "b.map"}, false, std::nullopt, {}},
+        {{"--map", "a.map", "extra"}, false, std::nullopt, {}},
+        {{"a.map"}, false, std::nullopt, {}},
+        {{"--textures", "dir"}, false, std::nullopt, {}},
+        {{"--textures", "x", "--textures", "y"}, false, std::nullopt, {}},
+        {{"--map", "a.map", "--textures"}, false, std::nullopt, {}},
+        {{"--map", "a.map", "--textures", "x", "--textures"}, false, std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        CommandLine commandLine{"left over", "left over"};
-        EXPECT_EQ(parseCommandLine(c.arguments, commandLine), c.valid);
+        CommandLine commandLine{"left over", {"left over"}};
+        std::string problem;
+        EXPECT_EQ(parseCommandLine(c.arguments, commandLine, &problem), c.valid);
         if (c.valid) {
             EXPECT_EQ(commandLine.mapPath, c.map);
-            EXPECT_EQ(commandLine.texturesPath, c.textures);
+            EXPECT_EQ(commandLine.textureFolders, c.textures);
+        } else {
+            EXPECT_EQ(problem, COMMAND_LINE_USAGE);
         }
     }
 }

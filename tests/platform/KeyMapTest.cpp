@@ -30,6 +30,7 @@ TEST(KeyMap, TheControlsKeysGetTheirVirtualKeyCodes) {
         {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, VK_SHIFT},
         {SDLK_RCTRL, SDL_SCANCODE_RCTRL, VK_CONTROL},
         {SDLK_F1, SDL_SCANCODE_F1, VK_F1},
+        {SDLK_F2, SDL_SCANCODE_F2, VK_F2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(virtualKeyFromSdl(c.keycode, c.scancode), c.expected)

@@ -91,14 +91,29 @@ frame 5
     EXPECT_EQ(five.screenshots, std::vector<std::string>{"shot five.png"});
 }
 
-TEST(Script, ALevelFileAndTheFolderOfItsImagesInEitherOrder) {
+TEST(Script, ALevelFileAndTheFoldersOfItsImagesInTheirOrder) {
     for (const char* text : {"map levels/a b.map\ntextures my images/\n",
                              "textures my images/\nmap levels/a b.map\n"}) {
         const HeadlessScript script = parsed(text);
         EXPECT_EQ(script.mapPath, "levels/a b.map");
-        EXPECT_EQ(script.texturesPath, "my images/");
+        EXPECT_EQ(script.textureFolders, std::vector<std::string>{"my images/"});
     }
-    EXPECT_FALSE(parsed("map a.map\n").texturesPath.has_value());
+    EXPECT_TRUE(parsed("map a.map\n").textureFolders.empty());
+    const HeadlessScript several =
+        parsed("textures wads # the archives\nmap a.map\ntextures my images/\ntextures wads\n");
+    EXPECT_EQ(several.textureFolders, (std::vector<std::string>{"wads", "my images/", "wads"}));
+}
+
+TEST(Script, AViewAndATimedTurnAreKeptForTheirFrame) {
+    const HeadlessScript script = parsed("map a.map\nframe 2\n  view textures\n  timerefresh\n"
+                                         "frame 4\n  view normal # back\nframe 5\n  dump\n");
+    EXPECT_EQ(script.frameScripts.at(2).view, "textures");
+    EXPECT_TRUE(script.frameScripts.at(2).timeRefresh);
+    EXPECT_EQ(script.frameScripts.at(4).view, "normal");
+    EXPECT_FALSE(script.frameScripts.at(4).timeRefresh);
+    EXPECT_FALSE(script.frameScripts.at(5).view.has_value());
+    // A timed turn is the same on the built-in level.
+    EXPECT_TRUE(parsed("frame 1\n  timerefresh\n").frameScripts.at(1).timeRefresh);
 }
 
 TEST(Script, APoseIsKeptForItsFrameInMapCoordinatesAndDegrees) {
@@ -152,6 +167,16 @@ TEST(Script, MistakesAreNamedWithTheirLine) {
         {"pose 1 2 3 90 0\n", "line 1: unknown command 'pose'"},
         {"frame 1\n  dump\nframe 2\n  pose 1 2 3 90 0\n", "line 4: pose needs a map line"},
         {"fail window\nfail nothing\n", "line 2: fail needs display, window-class"},
+        {"map a.map\nframe 1\n  view\n", "line 3: view needs normal or textures"},
+        {"map a.map\nframe 1\n  view lightmaps\n", "line 3: view needs normal or textures"},
+        {"map a.map\nframe 1\n  view Textures\n", "line 3: view needs normal or textures"},
+        {"map a.map\nframe 1\n  view normal textures\n", "line 3: view needs normal or textures"},
+        {"view normal\n", "line 1: unknown command 'view'"},
+        {"frame 1\n  dump\nframe 3\n  view textures\n", "line 4: view needs a map line"},
+        {"map a.map\nframe 1\n  timerefresh 128\n", "line 3: timerefresh takes nothing"},
+        {"timerefresh\n", "line 1: unknown command 'timerefresh'"},
+        {"textures a\ntextures b\nframe 1\n", "line 1: textures needs a map line"},
+        {"frame 1\n  view textures\n  pose 1 2 3 0 0\n", "line 2: view needs a map line"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(problem(c.text).rfind(c.error, 0), 0u) << problem(c.text);
@@ -179,6 +204,10 @@ TEST(Script, KeysByNumberLetterOrName) {
         {"300", -1},
         {"", -1},
         {"NUMPADX", -1},
+        {"F2", VK_F2},
+        {"f1", VK_F1},
+        {"F", 'F'},
+        {"F3", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseKey(c.name), c.code) << c.name;

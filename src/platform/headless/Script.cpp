@@ -48,12 +48,16 @@ bool parseNumber(const std::string& text, double& value) {
     return true;
 }
 
-// The rest of the line after the words already read, without its leading blanks.
+// The rest of the line after the words already read, without the blanks around it (those
+// before a comment included).
 std::string rest(std::istringstream& words) {
     std::string text;
     std::getline(words, text);
-    const auto start = text.find_first_not_of(" \t");
-    return start == std::string::npos ? std::string() : text.substr(start);
+    const auto start = text.find_first_not_of(" \t\r");
+    if (start == std::string::npos) {
+        return {};
+    }
+    return text.substr(start, text.find_last_not_of(" \t\r") + 1 - start);
 }
 
 struct NamedKey {
@@ -67,7 +71,7 @@ constexpr NamedKey KEY_NAMES[] = {
     {"SPACE", VK_SPACE},   {"PRIOR", VK_PRIOR},     {"PAGEUP", VK_PRIOR},  {"NEXT", VK_NEXT},
     {"PAGEDOWN", VK_NEXT}, {"END", VK_END},         {"HOME", VK_HOME},     {"LEFT", VK_LEFT},
     {"UP", VK_UP},         {"RIGHT", VK_RIGHT},     {"DOWN", VK_DOWN},     {"INSERT", VK_INSERT},
-    {"DELETE", VK_DELETE},
+    {"DELETE", VK_DELETE}, {"F1", VK_F1},           {"F2", VK_F2},
 };
 
 // ---- The parser ----
@@ -181,7 +185,7 @@ bool Parser::setting(const std::string& command, std::istringstream& words, std:
             problem = "textures needs a folder";
             return false;
         }
-        script.texturesPath = std::move(path);
+        script.textureFolders.push_back(std::move(path));
         return true;
     }
     if (command == "startdlg") {
@@ -328,6 +332,22 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
         frame->pose = ScriptPose{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
         return true;
     }
+    if (command == "view") {
+        if (!(words >> a) || (a != "normal" && a != "textures") || (words >> b)) {
+            problem = "view needs normal or textures";
+            return false;
+        }
+        frame->view = a;
+        return true;
+    }
+    if (command == "timerefresh") {
+        if (words >> a) {
+            problem = "timerefresh takes nothing after it";
+            return false;
+        }
+        frame->timeRefresh = true;
+        return true;
+    }
     if (command == "screenshot") {
         const std::string path = rest(words);
         if (path.empty()) {
@@ -380,28 +400,27 @@ int parseKey(const std::string& name) {
 bool parseScript(std::istream& input, HeadlessScript& script, std::string& error) {
     Parser parser(script);
     std::string text;
-    int texturesLine = 0;
-    int poseLine = 0;
+    // The first line of a command that only a level file gives a meaning to: the folders hold
+    // its images, a pose is in its map coordinates and the view is of its surfaces. Without a
+    // level file they would be ignored unnoticed.
+    int mapOnlyLine = 0;
+    std::string mapOnlyCommand;
     for (int number = 1; std::getline(input, text); ++number) {
-        const bool hadTextures = script.texturesPath.has_value();
         std::string problem;
         if (!parser.line(text, problem)) {
             error = "line " + std::to_string(number) + ": " + problem;
             return false;
         }
-        texturesLine = !hadTextures && script.texturesPath ? number : texturesLine;
-        std::istringstream words(text);
+        std::istringstream words(text.substr(0, text.find('#')));
         std::string command;
-        poseLine = poseLine == 0 && (words >> command) && command == "pose" ? number : poseLine;
+        words >> command;
+        if (mapOnlyLine == 0 && (command == "textures" || command == "pose" || command == "view")) {
+            mapOnlyLine = number;
+            mapOnlyCommand = command;
+        }
     }
-    // The folder holds a level file's images: without one it would be ignored unnoticed.
-    if (script.texturesPath && !script.mapPath) {
-        error = "line " + std::to_string(texturesLine) + ": textures needs a map line";
-        return false;
-    }
-    // A pose is in a level file's map coordinates, which the built-in level does not have.
-    if (poseLine != 0 && !script.mapPath) {
-        error = "line " + std::to_string(poseLine) + ": pose needs a map line";
+    if (mapOnlyLine != 0 && !script.mapPath) {
+        error = "line " + std::to_string(mapOnlyLine) + ": " + mapOnlyCommand + " needs a map line";
         return false;
     }
     return true;

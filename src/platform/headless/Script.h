@@ -6,6 +6,7 @@
 //   clock 20 | clock real       milliseconds per frame on a virtual clock, or the real clock
 //   frames 300                  run at least this many frames
 //   map <path>                  play this level file instead of the built-in level
+//   textures <folder>           a folder of its images, searched in the order of these lines
 //   fail <step>                 display: there is none; window-class, window, pixel-format,
 //                               set-pixel-format, context, make-current: that step of creating
 //                               the window fails; output-device: no output device opens
@@ -17,7 +18,8 @@
 //   openfile <path> | cancel    the answer to the next open-file dialog
 //   frame <N>                   the following lines belong to pass N
 //     key down|up <key>         a virtual-key code (0x26, 38), a letter or digit, or a name
-//                               (ESCAPE, SPACE, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, NUMPAD0-9 …)
+//                               (ESCAPE, SPACE, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, NUMPAD0-9,
+//                               F1, F2 …)
 //     mouse <x> <y>             the mouse moves to x, y
 //     button left|right down|up
 //     close                     the window manager asks the window to close
@@ -25,6 +27,10 @@
 //     pose X Y Z YAW PITCH      the camera at eye (X, Y, Z) of the level file's map, turned to
 //                               yaw degrees (0 along +x, 90 along +y) and pitch degrees (up
 //                               positive), before the pass's frame (needs a map line)
+//     view normal|textures      what a level file's surfaces show from the pass's frame on
+//                               (needs a map line)
+//     timerefresh               after the frame, draw 128 frames turning the camera a full
+//                               turn about the vertical and print how long they took
 //     dump                      print one JSON line of the program's state
 //     screenshot <file>         write the frame as a TGA, or a PNG if the name ends in .png
 //
@@ -71,8 +77,13 @@ struct ScriptPose {
 struct FrameScript {
     // Where the camera is put before the pass's frame, if anywhere.
     std::optional<ScriptPose> pose;
+    // What a level file's surfaces show from this pass's frame on, if it changes: "normal" or
+    // "textures".
+    std::optional<std::string> view;
     std::vector<InputEvent> input;
     bool dump = false;
+    // After the frame: 128 frames turning the camera once around, timed.
+    bool timeRefresh = false;
     std::vector<std::string> screenshots;
 };
 
@@ -89,10 +100,10 @@ struct HeadlessScript {
     std::map<std::string, std::vector<DialogAction>> dialogs;
     std::vector<std::optional<std::string>> openFileAnswers;
     std::map<int, FrameScript> frameScripts;
-    // The level file the program plays instead of the built-in level, and the folder of its
-    // images that comes before the one beside it.
+    // The level file the program plays instead of the built-in level, and the folders of its
+    // images, in order, that come before the one beside it.
     std::optional<std::string> mapPath;
-    std::optional<std::string> texturesPath;
+    std::vector<std::string> textureFolders;
 
     // The last frame the run renders.
     int lastFrame() const;

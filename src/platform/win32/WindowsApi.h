@@ -69,7 +69,8 @@
     X(VK_SUBTRACT)                                                                                 \
     X(VK_DECIMAL)                                                                                  \
     X(VK_DIVIDE)                                                                                   \
-    X(VK_F1)
+    X(VK_F1)                                                                                       \
+    X(VK_F2)
 
 // Pasted to the name, the argument is not replaced by a macro; on its own, it is.
 #define SANDREL_KEEP_ENGINE_VALUE(name) inline constexpr auto name##_ENGINE_VALUE = name;
