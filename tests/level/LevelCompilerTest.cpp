@@ -926,3 +926,20 @@ TEST(LevelCompilerTest, AnIllusionaryBrushIsDrawnButNeitherSealsNorHidesNorColli
     EXPECT_EQ(facesOf(room->level, "floor").colliding, facesOf(room->level, "floor").count);
     expectSoundLevel(*room);
 }
+
+TEST(LevelCompilerTest, AStartInsideAnIllusionaryBrushOrALiquidStandsOnTheFloorBelow) {
+    MapFile map;
+    std::vector<MapMessage> messages;
+    ASSERT_TRUE(readMapFile(std::string(SANDREL_TEST_MAPS) + "/sealed_box.map", map, messages));
+    // The box's start, at (128, 128, 24), lies inside the block.
+    const MapBrush block = boxBrush({96, 96, 0}, {160, 160, 64}, "ghost", false);
+    MapFile pool = map;
+    pool.entities[0].brushes.push_back(boxBrush({96, 96, 0}, {160, 160, 64}, "*water1", false));
+    for (const MapFile& with : {withIllusionary(map, block), pool}) {
+        const auto room = compiledOf(with);
+        EXPECT_TRUE(room->messages.empty()) << room->messages.front().text;
+        EXPECT_EQ(room->level.spawn.position, (Vector3d{128, 128, 24}));
+        const Vector eye = toWorld(room->world, {128, 128, EYE_HEIGHT});
+        EXPECT_NEAR(room->world.spawnEye.y, eye.y, 1e-3f);
+    }
+}
