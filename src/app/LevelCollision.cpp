@@ -2,16 +2,12 @@
 
 #include "app/Program.h"
 #include "collision/Collision.h"
-#include "world/Level.h"
+#include "level/MapWorld.h"
 
 #include <vector>
 
-void collectCollisionPolygons(Program& program) {
-    std::vector<Polygon> polygons;
-    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        polygons.insert(polygons.end(), ref.node->polygons.begin(), ref.node->polygons.end());
-    });
-    buildCollisionTree(program.collisionTree, std::move(polygons));
+void collectCollisionPolygons(Program& program, const MapWorld& map) {
+    buildCollisionTree(program.collisionTree, map.collision);
 }
 
 void collideWithLevel(Program& program, Vector previousPosition, Vector& position) {

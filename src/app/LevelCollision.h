@@ -1,13 +1,14 @@
-// What the camera collides with: the built-in level's polygons, or a level file's triangles
-// through the collision tree built over them at load.
+// What the camera collides with: the built-in level's polygons, or a level file's collision
+// triangles through the collision tree built over them at load.
 #pragma once
 
 #include "math/Vector.h"
 
+struct MapWorld;
 struct Program;
 
-// Builds the program's collision tree over every leaf's triangles.
-void collectCollisionPolygons(Program& program);
+// Builds the program's collision tree over the level file's collision triangles.
+void collectCollisionPolygons(Program& program, const MapWorld& map);
 
 // The camera's step from previousPosition to position against the level, position corrected
 // in place: in a level file only the triangles near the step are tested, with the result

@@ -1,6 +1,7 @@
 #include "app/LevelSurfaces.h"
 
 #include "level/MapWorld.h"
+#include "level/SurfaceKind.h"
 #include "platform/MessageBox.h"
 #include "render/Tga.h"
 #include "world/World.h"
@@ -77,24 +78,20 @@ std::string imageKey(std::string_view name) {
 }
 
 const BuiltInImage* builtInImage(std::string_view textureName) {
-    const std::string name = lowerCase(textureName);
-    if (name.starts_with('*')) {
-        if (name.find("lava") != std::string::npos) {
-            return &LAVA;
-        }
-        if (name.find("slime") != std::string::npos) {
-            return &SLIME;
-        }
-        if (name.find("tele") != std::string::npos) {
-            return &TELEPORT;
-        }
+    switch (classifySurface(textureName).kind) {
+    case SurfaceKind::Lava:
+        return &LAVA;
+    case SurfaceKind::Slime:
+        return &SLIME;
+    case SurfaceKind::Teleport:
+        return &TELEPORT;
+    case SurfaceKind::Water:
         return &WATER;
+    case SurfaceKind::Sky:
+        return &SKY;
+    default:
+        return nullptr;
     }
-    const size_t slash = name.find_last_of("/\\");
-    const std::string_view base = slash == std::string::npos
-                                      ? std::string_view(name)
-                                      : std::string_view(name).substr(slash + 1);
-    return base.starts_with("sky") ? &SKY : nullptr;
 }
 
 int imageFacing(const Vector& normal) {

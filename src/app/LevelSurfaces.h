@@ -64,10 +64,8 @@ struct BuiltInImage {
     float repeat;
 };
 
-// The built-in image for a face with no image of its own: a liquid's (a name starting with '*':
-// lava, slime and tele by what the name holds, water for any other) or the sky's (a name
-// starting with "sky" after any folder); nullptr for the rest, which get floor, roof or wall by
-// their normal.
+// The built-in image for a face with no image of its own: a liquid's or the sky's, by the
+// name's surface kind; nullptr for the rest, which get floor, roof or wall by their normal.
 const BuiltInImage* builtInImage(std::string_view textureName);
 
 // How a triangle is textured: the image, and the scales that turn the face's u, v (texels, as

@@ -10,6 +10,7 @@
 
 #include "world/Level.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -49,8 +50,9 @@ bool loadMapLevel(Program& program) {
     buildMapWorld(level, map, program.world);
     surfaces.apply(program.world, map);
     lightMapLevel(program, level, map);
-    collectCollisionPolygons(program);
-    if (program.collisionTree.polygons.empty()) {
+    collectCollisionPolygons(program, map);
+    if (std::all_of(map.polygonTextures.begin(), map.polygonTextures.end(),
+                    [](const std::vector<int>& leaf) { return leaf.empty(); })) {
         messages.push_back({true, path + ": the level has no face to draw"});
         showMessages(program, messages);
         return false;

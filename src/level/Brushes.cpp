@@ -1,5 +1,7 @@
 #include "level/Brushes.h"
 
+#include "level/SurfaceKind.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -24,41 +26,32 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-bool sameName(std::string_view text, std::string_view name) {
-    return text.size() == name.size() && startsWith(text, name);
-}
+// What a brush's textures make of it, before its entity's role.
+enum class BrushUse { Level, Hidden, Liquid, Clip, Tool };
 
-// The name without a folder ("common/clip" is "clip").
-std::string_view baseName(std::string_view texture) {
-    const size_t slash = texture.find_last_of("/\\");
-    return slash == std::string_view::npos ? texture : texture.substr(slash + 1);
-}
-
-// Textures that make the whole brush a tool of the editor or the game, not a part of the level.
-bool toolBrushTexture(std::string_view texture) {
-    const std::string_view name = baseName(texture);
-    for (const std::string_view tool : {"clip", "trigger", "hint", "hintskip", "origin",
-                                        "aaatrigger", "clipmonster", "clipplayer", "areaportal"}) {
-        if (sameName(name, tool)) {
-            return true;
+BrushUse brushUse(const MapBrush& brush) {
+    bool clip = false;
+    bool liquid = false;
+    bool hidden = true;
+    for (const MapFace& face : brush.faces) {
+        const SurfaceKind kind = classifySurface(face.texture).kind;
+        if (kind == SurfaceKind::Tool) {
+            // Monsters' clips, triggers and the compiler's own tools take no part at all.
+            if (!isPlayerClip(face.texture)) {
+                return BrushUse::Tool;
+            }
+            clip = true;
         }
+        liquid = liquid || isLiquid(kind);
+        hidden = hidden && kind == SurfaceKind::Hidden;
     }
-    return false;
-}
-
-// Textures of sides that bound a solid but are never seen.
-bool hiddenTexture(std::string_view texture) {
-    const std::string_view name = baseName(texture);
-    for (const std::string_view hidden : {"skip", "nodraw", "null", "caulk"}) {
-        if (sameName(name, hidden)) {
-            return true;
-        }
+    if (clip) {
+        return BrushUse::Clip;
     }
-    return false;
-}
-
-bool liquidTexture(std::string_view texture) {
-    return !texture.empty() && texture[0] == '*';
+    if (liquid) {
+        return BrushUse::Liquid;
+    }
+    return hidden ? BrushUse::Hidden : BrushUse::Level;
 }
 
 // The role of an entity's brushes, or false when they take no part in the level.
@@ -69,6 +62,10 @@ bool entityRole(std::string_view className, BrushRole& role) {
     }
     if (className == "func_detail_wall" || className == "func_detail_fence") {
         role = BrushRole::Detail;
+        return true;
+    }
+    if (className == "func_detail_illusionary") {
+        role = BrushRole::Illusionary;
         return true;
     }
     if (startsWith(className, "func_")) {
@@ -267,10 +264,8 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             continue;
         }
         for (const MapBrush& mapBrush : entity.brushes) {
-            const bool tool =
-                std::any_of(mapBrush.faces.begin(), mapBrush.faces.end(),
-                            [](const MapFace& f) { return toolBrushTexture(f.texture); });
-            if (tool) {
+            const BrushUse use = brushUse(mapBrush);
+            if (use == BrushUse::Tool) {
                 continue;
             }
             const auto skip = [&](const std::string& why) {
@@ -286,16 +281,15 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
             brush.role = entityBrushRole;
             // A brush of hidden sides only seals the level, as a detail brush does, and like
             // one it hides nothing: what lies behind it is still drawn and seen.
-            if (brush.role == BrushRole::Structure &&
-                std::all_of(mapBrush.faces.begin(), mapBrush.faces.end(),
-                            [](const MapFace& f) { return hiddenTexture(f.texture); })) {
+            if (brush.role == BrushRole::Structure && use == BrushUse::Hidden) {
                 brush.role = BrushRole::Detail;
             }
-            if (std::any_of(mapBrush.faces.begin(), mapBrush.faces.end(),
-                            [](const MapFace& f) { return liquidTexture(f.texture); })) {
+            if (use == BrushUse::Liquid) {
                 brush.role = BrushRole::Liquid;
             }
-            brush.group = entityBrushRole == BrushRole::Model ? static_cast<int>(e) + 1 : 0;
+            const bool ownGroup =
+                entityBrushRole == BrushRole::Model || entityBrushRole == BrushRole::Illusionary;
+            brush.group = ownGroup ? static_cast<int>(e) + 1 : 0;
             for (const MapFace& face : mapBrush.faces) {
                 const Vector3d normal =
                     cross(face.points[2] - face.points[0], face.points[1] - face.points[0]);
@@ -308,7 +302,8 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
                 }
                 side.texture = textureIndex(brushes, textureIndices, face.texture);
                 side.axes = textureAxes(face, brushes.planes[side.plane].normal);
-                side.drawn = !hiddenTexture(face.texture);
+                side.drawn = use != BrushUse::Clip &&
+                             classifySurface(face.texture).kind != SurfaceKind::Hidden;
                 brush.sides.push_back(std::move(side));
             }
             const BrushShape shape = buildWindings(brush, brushes.planes);
@@ -317,7 +312,7 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
                                                : "brush has no volume");
                 continue;
             }
-            brushes.brushes.push_back(std::move(brush));
+            (use == BrushUse::Clip ? brushes.clips : brushes.brushes).push_back(std::move(brush));
         }
     }
 }

@@ -19,6 +19,9 @@ enum class BrushRole {
     Detail,
     // A brush with a `*` texture (water, slime, lava): drawn from both sides, not solid.
     Liquid,
+    // The brushes of func_detail_illusionary: drawn in the leaves they lie in, but not solid,
+    // not collided with, and they neither seal the level, hide other faces nor cast shadows.
+    Illusionary,
     // The brushes of other func_* entities (doors, lifts, walls): drawn and collided with, but
     // they move or vanish in play, so they neither seal the level nor hide the world's faces.
     Model,
@@ -45,7 +48,7 @@ struct BrushSide {
 struct LevelBrush {
     int entity = 0;
     // Brushes clip each other's faces only within one group: 0 for the world, the entity's
-    // index + 1 for a model.
+    // index + 1 for a model or an illusionary entity.
     int group = 0;
     BrushRole role = BrushRole::Structure;
     Bounds bounds;
@@ -57,14 +60,17 @@ struct LevelBrushes {
     // Texture names as the map writes them, each once; sides refer to them by index.
     std::vector<std::string> textures;
     std::vector<LevelBrush> brushes;
+    // Clip brushes (a side named clip or clipplayer): never drawn nor in the tree, only
+    // collided with. Their sides are marked not drawn.
+    std::vector<LevelBrush> clips;
     // Faces of every brush the map holds, before anything is dropped.
     int mapFaces = 0;
 };
 
-// Builds every brush of the map that takes part in the level. Brushes of trigger entities and
-// of clip, hint, origin and similar tool textures are left out; a brush whose planes enclose
-// no volume, whose faces leave it open to one side (unbounded), or of more faces than any
-// editor makes, is skipped with a warning.
+// Builds every brush of the map that takes part in the level, and the clip brushes apart.
+// Brushes of trigger entities and of the other tool textures (hint, origin...) are left out; a
+// brush whose planes enclose no volume, whose faces leave it open to one side (unbounded), or of
+// more faces than any editor makes, is skipped with a warning.
 void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMessage>& messages);
 
 // Texture axes a face of the standard syntax gets from its plane, offsets, rotation and scales,

@@ -270,6 +270,7 @@ struct DrawnFace {
     Winding winding;
     int plane;
     const BrushSide* side;
+    bool collides = true;
 };
 
 // Adds to the reached leaves the insides of detail brushes that a reached leaf sees through a
@@ -460,10 +461,12 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
         const BrushSide& side = brush.sides[face.side];
         levelBounds.add(face.winding.bounds());
         if (side.drawn) {
-            drawn.push_back({std::move(face.winding), face.plane, &side});
+            const bool collides =
+                brush.role != BrushRole::Liquid && brush.role != BrushRole::Illusionary;
+            drawn.push_back({std::move(face.winding), face.plane, &side, collides});
             if (brush.role == BrushRole::Liquid) {
                 // Seen from below as well.
-                drawn.push_back({drawn.back().winding.reversed(), face.plane ^ 1, &side});
+                drawn.push_back({drawn.back().winding.reversed(), face.plane ^ 1, &side, false});
             }
         } else if (brush.role == BrushRole::Detail) {
             hiddenDetail.push_back({std::move(face.winding), face.plane, &side});
@@ -471,7 +474,8 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     }
     faces.clear();
     for (LevelFace& face : treeFaces) {
-        if (brushes.brushes[face.brush].role != BrushRole::Model) {
+        const BrushRole role = brushes.brushes[face.brush].role;
+        if (role != BrushRole::Model && role != BrushRole::Illusionary) {
             const Bounds bounds = face.winding.bounds();
             bspFaces.push_back({std::move(face.winding), face.plane, bounds});
         }
@@ -592,15 +596,23 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
             piece.winding.removeCollinearPoints();
             level.leaves[piece.leaf->number].faces.push_back(
                 {std::move(piece.winding), drawn[i].plane, drawn[i].side->texture,
-                 drawn[i].side->axes});
+                 drawn[i].side->axes, drawn[i].collides});
         }
     }
     clock.stage("faces");
     addEdgeCorners(level.leaves);
     clock.stage("edges");
 
+    for (const LevelBrush& clip : brushes.clips) {
+        for (const BrushSide& side : clip.sides) {
+            level.clipFaces.push_back({side.winding, side.plane, side.texture, side.axes, true});
+        }
+    }
     level.planes = std::move(brushes.planes);
     level.textures = std::move(brushes.textures);
+    for (const std::string& texture : level.textures) {
+        level.surfaces.push_back(classifySurface(texture));
+    }
     level.lights = findLights(map);
     level.minimumLight = findMinimumLight(map);
 }

@@ -6,6 +6,7 @@
 
 #include "level/Brushes.h"
 #include "level/MapFile.h"
+#include "level/SurfaceKind.h"
 #include "level/Winding.h"
 
 #include <optional>
@@ -19,6 +20,8 @@ struct CompiledFace {
     int plane = 0;
     int texture = 0;
     TextureAxes axes;
+    // False for the faces the camera passes through: liquids and illusionary brushes.
+    bool collides = true;
 };
 
 // Children: an index into nodes when ≥ 0, else leaf −1 − child.
@@ -86,9 +89,14 @@ struct CompiledLevel {
     std::string name;
     PlaneTable planes;
     std::vector<std::string> textures;
+    // What each texture name makes of its faces, by the same index.
+    std::vector<SurfaceName> surfaces;
     std::vector<CompiledNode> nodes;
     std::vector<CompiledLeaf> leaves;
     std::vector<CompiledPortal> portals;
+    // The sides of the clip brushes, each facing out of its brush: collided with, never drawn
+    // and not in the tree.
+    std::vector<CompiledFace> clipFaces;
     // The root: node 0 when there is one, else leaf 0.
     int root = -1;
     LevelSpawn spawn;

@@ -3,7 +3,6 @@
 #include "level/Parallel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -27,16 +26,6 @@ constexpr int BORDER = 1;
 constexpr double LUMEL_CEILING = 255.0;
 // A grid edge this close to a whole number of lumels is taken as that number.
 constexpr double GRID_SNAP = 1e-6;
-
-// Sky and liquids are drawn as their images are.
-bool litTexture(const std::string& name) {
-    if (name.starts_with('*')) {
-        return false;
-    }
-    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-    return !(name.size() >= 3 && lower(name[0]) == 's' && lower(name[1]) == 'k' &&
-             lower(name[2]) == 'y');
-}
 
 // ---- Lights ----
 
@@ -377,7 +366,7 @@ void bakeLevelLights(const CompiledLevel& level, LevelLightmaps& out) {
         const std::vector<CompiledFace>& faces = level.leaves[l].faces;
         out.faces[l].resize(faces.size());
         for (size_t f = 0; f < faces.size(); ++f) {
-            if (!faces[f].winding.empty() && litTexture(level.textures[faces[f].texture])) {
+            if (!faces[f].winding.empty() && !isUnlit(level.surfaces[faces[f].texture].kind)) {
                 grids.push_back({&faces[f], static_cast<int>(l), static_cast<int>(f), {}, {}});
             }
         }

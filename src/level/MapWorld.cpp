@@ -104,28 +104,32 @@ void triangulate(const std::vector<Vector3d>& points, const Vector3d& normal,
     }
 }
 
+// The triangle of the face's points in world space, false for a sliver.
+bool faceTriangle(const LevelTransform& transform, const CompiledFace& face,
+                  const std::array<int, 3>& triangle, Polygon& polygon) {
+    polygon = Polygon{};
+    polygon.scaleU = polygon.scaleV = 1.0f / NOMINAL_TEXTURE_SIZE;
+    for (int k = 0; k < 3; ++k) {
+        const Vector3d& corner = face.winding.points[static_cast<size_t>(triangle[k])];
+        Vertex& vertex = polygon.vertices[k];
+        vertex.position = toVector(transform.apply(corner));
+        vertex.u = static_cast<float>(dot(corner, face.axes.u) + face.axes.uOffset);
+        vertex.v = static_cast<float>(dot(corner, face.axes.v) + face.axes.vOffset);
+    }
+    polygon.computeNormal();
+    return magnitude(polygon.faceNormal()) >= MIN_TRIANGLE_AREA;
+}
+
 void fillLeaf(const Conversion& c, const CompiledLeaf& leaf, BspNode& node,
               std::vector<int>& textures, std::vector<PolygonSource>& sources) {
     std::vector<Polygon> polygons;
     std::vector<std::array<int, 3>> triangles;
+    Polygon polygon{};
     for (size_t f = 0; f < leaf.faces.size(); ++f) {
         const CompiledFace& face = leaf.faces[f];
-        const std::vector<Vector3d>& points = face.winding.points;
-        triangulate(points, c.level.planes[face.plane].normal, triangles);
+        triangulate(face.winding.points, c.level.planes[face.plane].normal, triangles);
         for (const std::array<int, 3>& triangle : triangles) {
-            const Vector3d corners[3] = {points[static_cast<size_t>(triangle[0])],
-                                         points[static_cast<size_t>(triangle[1])],
-                                         points[static_cast<size_t>(triangle[2])]};
-            Polygon polygon{};
-            polygon.scaleU = polygon.scaleV = 1.0f / NOMINAL_TEXTURE_SIZE;
-            for (int k = 0; k < 3; ++k) {
-                Vertex& vertex = polygon.vertices[k];
-                vertex.position = toVector(c.out.transform.apply(corners[k]));
-                vertex.u = static_cast<float>(dot(corners[k], face.axes.u) + face.axes.uOffset);
-                vertex.v = static_cast<float>(dot(corners[k], face.axes.v) + face.axes.vOffset);
-            }
-            polygon.computeNormal();
-            if (magnitude(polygon.faceNormal()) < MIN_TRIANGLE_AREA) {
+            if (!faceTriangle(c.out.transform, face, triangle, polygon)) {
                 continue;
             }
             polygons.push_back(polygon);
@@ -134,6 +138,34 @@ void fillLeaf(const Conversion& c, const CompiledLeaf& leaf, BspNode& node,
         }
     }
     node.polygons = std::move(polygons);
+}
+
+// What the camera collides with: the leaves' triangles of colliding faces, in leaf order, then
+// the clip brushes' sides.
+void collectCollision(const Conversion& c, const std::vector<std::vector<PolygonSource>>& sources,
+                      size_t filled) {
+    std::vector<Polygon>& collision = c.out.collision;
+    for (size_t k = 0; k < c.walk.size(); ++k) {
+        const int index = c.walk[k];
+        const CompiledLeaf& leaf = c.level.leaves[static_cast<size_t>(index)];
+        const std::vector<Polygon>& polygons = c.leaves[static_cast<size_t>(index)]->polygons;
+        const std::vector<PolygonSource>& from = sources[filled + k];
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            if (leaf.faces[static_cast<size_t>(from[i].face)].collides) {
+                collision.push_back(polygons[i]);
+            }
+        }
+    }
+    std::vector<std::array<int, 3>> triangles;
+    Polygon polygon{};
+    for (const CompiledFace& face : c.level.clipFaces) {
+        triangulate(face.winding.points, c.level.planes[face.plane].normal, triangles);
+        for (const std::array<int, 3>& triangle : triangles) {
+            if (faceTriangle(c.out.transform, face, triangle, polygon)) {
+                collision.push_back(polygon);
+            }
+        }
+    }
 }
 
 void convert(Conversion& c, int child, BspNode& node) {
@@ -231,6 +263,7 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
                  out.polygonTextures[filled + static_cast<size_t>(k)],
                  out.polygonSources[filled + static_cast<size_t>(k)]);
     });
+    collectCollision(c, out.polygonSources, filled);
     BspTree& tree = world.tree;
     tree.nodeCount = static_cast<int>(level.nodes.size());
     tree.leafCount = static_cast<int>(level.leaves.size());

@@ -55,6 +55,9 @@ struct MapWorld {
     std::vector<std::vector<int>> polygonTextures;
     // polygonSources[leaf id − 1][i]: the face and triangle polygon i of that leaf was cut from.
     std::vector<std::vector<PolygonSource>> polygonSources;
+    // The world triangles the camera collides with: the leaves' triangles of faces that collide
+    // (not liquids nor illusionary brushes), then the sides of the clip brushes.
+    std::vector<Polygon> collision;
     Vector spawn;
     // Where the camera starts: EYE_HEIGHT above the floor under the spawn, or the spawn itself
     // when there is no floor below it or that point is not in an empty leaf.

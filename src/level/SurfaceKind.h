@@ -26,7 +26,8 @@ enum class SurfaceKind {
 struct SurfaceName {
     SurfaceKind kind = SurfaceKind::Solid;
     // `+0name` … `+9name` (the first set) and `+aname` … `+jname` (the alternate set): frame is
-    // 0–9 within its set, base the name after the two characters; -1 and empty otherwise.
+    // 0–9 within its set, base the name after the two characters (without its folder, in lower
+    // case, as the name is matched); -1 and empty otherwise. A frame has the kind of its base.
     int frame = -1;
     bool alternate = false;
     std::string base;
@@ -40,3 +41,6 @@ SurfaceName classifySurface(std::string_view textureName);
 bool isLiquid(SurfaceKind kind);
 // Sky and liquids give their own light: they get no lightmap.
 bool isUnlit(SurfaceKind kind);
+
+// clip and clipplayer: tool textures whose brushes the player collides with.
+bool isPlayerClip(std::string_view textureName);

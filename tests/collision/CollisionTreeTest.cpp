@@ -131,7 +131,8 @@ std::vector<Polygon> builtInPolygons() {
     return {level.polygons, level.polygons + LEVEL_POLYGON_COUNT};
 }
 
-// A compiled level's triangles as the program collects them: leaf by leaf in id order.
+// A compiled level's triangles as the program collides with them: leaf by leaf in id order,
+// then the clip brushes'.
 std::vector<Polygon> compiledPolygons(const std::string& path) {
     CompiledLevel level;
     std::vector<MapMessage> messages;
@@ -141,11 +142,7 @@ std::vector<Polygon> compiledPolygons(const std::string& path) {
     }
     MapWorld map;
     buildMapWorld(level, map);
-    std::vector<Polygon> polygons;
-    map.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        polygons.insert(polygons.end(), ref.node->polygons.begin(), ref.node->polygons.end());
-    });
-    return polygons;
+    return map.collision;
 }
 
 // Steps that start in front of a random triangle, at most a few units off it, of up to a fast

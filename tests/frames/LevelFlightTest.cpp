@@ -31,7 +31,8 @@ std::string levelPath(const std::string& name) {
     return std::string(SANDREL_SHARED_LEVELS) + "/" + name + ".map";
 }
 
-// The level as the program builds it, with each triangle's leaf.
+// The level as the program builds it, with each triangle's leaf, and a tree over the triangles
+// the camera collides with.
 struct Level {
     CompiledLevel compiled;
     MapWorld map;
@@ -51,7 +52,7 @@ struct Level {
                 leafOf.push_back(ref.key);
             }
         });
-        buildCollisionTree(tree, triangles);
+        buildCollisionTree(tree, map.collision);
         return true;
     }
 
@@ -127,7 +128,7 @@ ScriptText flight(const std::string& map) {
     return script;
 }
 
-// The nearest face to the point, from the triangles near it.
+// The nearest face the camera collides with to the point, from the triangles near it.
 struct NearestFace {
     float distance = 1e30f;
     Vector normal;
@@ -179,7 +180,8 @@ TEST_P(LevelFiles, ALongFlightStartsAtTheSpawnAndStaysInEmptyLeavesOutsideEveryF
             wallTouches += std::fabs(face.normal.y) < 0.3f ? 1 : 0;
         }
     }
-    // The sphere never got inside its radius of any face (dumps round to a few decimals).
+    // The sphere never got inside its radius of any face it collides with (dumps round to a few
+    // decimals).
     EXPECT_GE(closest, SPHERE_RADIUS - 1e-3f);
     // It went far, and spent many frames against floors, walls and ceilings.
     EXPECT_GT(farthest, 20.0);

@@ -817,3 +817,129 @@ INSTANTIATE_TEST_SUITE_P(LevelCompilerTest, SharedLevelPortals,
                          LEVEL_NAME);
 
 } // namespace
+
+namespace {
+
+std::unique_ptr<Compiled> compiledOf(const MapFile& map) {
+    auto compiled = std::make_unique<Compiled>();
+    compiled->map = map;
+    compileMap(compiled->map, compiled->level, compiled->messages);
+    buildMapWorld(compiled->level, compiled->world);
+    return compiled;
+}
+
+MapFile withIllusionary(MapFile map, const MapBrush& brush) {
+    MapEntity& ghost = map.entities.emplace_back();
+    ghost.keys = {{"classname", "func_detail_illusionary"}};
+    ghost.brushes.push_back(brush);
+    return map;
+}
+
+// The faces of the texture in the compiled leaves, and how many of them collide.
+struct TextureFaces {
+    int count = 0;
+    int colliding = 0;
+};
+
+TextureFaces facesOf(const CompiledLevel& level, const std::string& texture) {
+    TextureFaces found;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        for (const CompiledFace& face : leaf.faces) {
+            if (level.textures[face.texture] == texture) {
+                found.count += 1;
+                found.colliding += face.collides ? 1 : 0;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(LevelCompilerTest, IllusionaryAndClipBrushesHaveTheirOwnRoles) {
+    MapFile map;
+    MapEntity& world = map.entities.emplace_back();
+    world.keys = {{"classname", "worldspawn"}};
+    MapBrush mixed = boxBrush({0, 0, 0}, {8, 8, 8}, "wall", false);
+    mixed.faces[2].texture = "common/clip";
+    world.brushes = {boxBrush({0, 0, 0}, {8, 8, 8}, "wall", false),
+                     boxBrush({0, 0, 0}, {8, 8, 8}, "CLIP", false),
+                     boxBrush({0, 0, 0}, {8, 8, 8}, "clipplayer", false),
+                     boxBrush({0, 0, 0}, {8, 8, 8}, "clipmonster", false),
+                     boxBrush({0, 0, 0}, {8, 8, 8}, "hint", false),
+                     mixed};
+    map = withIllusionary(map, boxBrush({0, 0, 0}, {8, 8, 8}, "ghost", false));
+    map = withIllusionary(map, boxBrush({0, 0, 0}, {8, 8, 8}, "*water", false));
+    std::vector<MapMessage> messages;
+    LevelBrushes brushes;
+    buildBrushes(map, brushes, messages);
+    EXPECT_TRUE(messages.empty());
+    std::vector<std::pair<BrushRole, int>> roles;
+    for (const LevelBrush& brush : brushes.brushes) {
+        roles.emplace_back(brush.role, brush.group);
+    }
+    // The wall, then each illusionary entity's brushes in a group of their own.
+    EXPECT_EQ(roles,
+              (std::vector<std::pair<BrushRole, int>>{
+                  {BrushRole::Structure, 0}, {BrushRole::Illusionary, 2}, {BrushRole::Liquid, 3}}));
+    // A side named clip makes the whole brush a clip; monsters' clips and hints take no part.
+    ASSERT_EQ(brushes.clips.size(), 3u);
+    for (const LevelBrush& clip : brushes.clips) {
+        EXPECT_EQ(clip.sides.size(), 6u);
+        for (const BrushSide& side : clip.sides) {
+            EXPECT_FALSE(side.drawn);
+        }
+    }
+}
+
+TEST(LevelCompilerTest, AnIllusionaryBrushIsDrawnButNeitherSealsNorHidesNorCollides) {
+    // Plugging the hole: the box still leaks through it exactly as it did, where a world brush
+    // there seals it.
+    const MapBrush plug = boxBrush({256, 96, 32}, {272, 160, 96}, "ghost", false);
+    MapFile map;
+    std::vector<MapMessage> messages;
+    ASSERT_TRUE(readMapFile(std::string(SANDREL_TEST_MAPS) + "/box_hole.map", map, messages));
+    const auto open = compiledOf(map);
+    const auto plugged = compiledOf(withIllusionary(map, plug));
+    ASSERT_TRUE(open->level.leak);
+    ASSERT_TRUE(plugged->level.leak);
+    EXPECT_EQ(plugged->level.leak->path, open->level.leak->path);
+    EXPECT_EQ(emptyLeaves(plugged->level), emptyLeaves(open->level));
+    EXPECT_EQ(plugged->level.portals.size(), open->level.portals.size());
+    EXPECT_EQ(facesOf(plugged->level, "ghost").colliding, 0);
+    MapFile walled = map;
+    walled.entities[0].brushes.push_back(plug);
+    EXPECT_FALSE(compiledOf(walled)->level.leak);
+
+    // In the sealed box, a block standing on the floor: drawn, the floor under it kept whole,
+    // the room still sealed and one leaf.
+    ASSERT_TRUE(readMapFile(std::string(SANDREL_TEST_MAPS) + "/sealed_box.map", map, messages));
+    const auto room =
+        compiledOf(withIllusionary(map, boxBrush({96, 96, 0}, {160, 160, 64}, "ghost", false)));
+    EXPECT_FALSE(room->level.leak);
+    EXPECT_EQ(emptyLeaves(room->level), 1);
+    EXPECT_DOUBLE_EQ(drawnArea(room->level, {0, 0, 1}, 0), 65536.0);
+    EXPECT_DOUBLE_EQ(textureArea(room->level, "ghost"), 5 * 64.0 * 64.0);
+    const TextureFaces ghost = facesOf(room->level, "ghost");
+    EXPECT_EQ(ghost.count, 5);
+    EXPECT_EQ(ghost.colliding, 0);
+    EXPECT_EQ(facesOf(room->level, "floor").colliding, facesOf(room->level, "floor").count);
+    expectSoundLevel(*room);
+}
+
+TEST(LevelCompilerTest, AStartInsideAnIllusionaryBrushOrALiquidStandsOnTheFloorBelow) {
+    MapFile map;
+    std::vector<MapMessage> messages;
+    ASSERT_TRUE(readMapFile(std::string(SANDREL_TEST_MAPS) + "/sealed_box.map", map, messages));
+    // The box's start, at (128, 128, 24), lies inside the block.
+    const MapBrush block = boxBrush({96, 96, 0}, {160, 160, 64}, "ghost", false);
+    MapFile pool = map;
+    pool.entities[0].brushes.push_back(boxBrush({96, 96, 0}, {160, 160, 64}, "*water1", false));
+    for (const MapFile& with : {withIllusionary(map, block), pool}) {
+        const auto room = compiledOf(with);
+        EXPECT_TRUE(room->messages.empty()) << room->messages.front().text;
+        EXPECT_EQ(room->level.spawn.position, (Vector3d{128, 128, 24}));
+        const Vector eye = toWorld(room->world, {128, 128, EYE_HEIGHT});
+        EXPECT_NEAR(room->world.spawnEye.y, eye.y, 1e-3f);
+    }
+}

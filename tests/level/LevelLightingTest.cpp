@@ -576,3 +576,43 @@ TEST(LevelLightingTest, FacesArePackedIntoPowerOfTwoPagesAndTheBakeIsTheSameEver
         }
     }
 }
+
+TEST(LevelLightingTest, SkyGetsNoLightmapWhateverItsFolderOrCase) {
+    MapFile map = litPillar();
+    std::vector<MapBrush>& brushes = entityOf(map, "worldspawn")->brushes;
+    // Room A's ceiling, then room B's.
+    for (MapFace& face : brushes[1].faces) {
+        face.texture = "base/sky1";
+    }
+    for (MapFace& face : brushes[2].faces) {
+        face.texture = "SKY4";
+    }
+    const auto lit = bake(map);
+    const Vector3d DOWN{0, 0, -1};
+    for (const Vector3d& point : {Vector3d{150, 128, 192}, Vector3d{250, 445, 180}}) {
+        const std::vector<FaceRef> faces = facesAt(lit->level, point, DOWN);
+        ASSERT_FALSE(faces.empty());
+        for (const FaceRef& ref : faces) {
+            EXPECT_EQ(lit->baked.faces[ref.leaf][ref.face].page, -1);
+        }
+    }
+    EXPECT_GT(lightAt(*lit, {150, 128, 0}, UP)[0], 200.0);
+}
+
+TEST(LevelLightingTest, AnIllusionaryPillarIsLitButCastsNoShadow) {
+    MapFile map = litPillar();
+    std::vector<MapBrush>& brushes = entityOf(map, "worldspawn")->brushes;
+    MapBrush pillar = brushes.back();
+    brushes.pop_back();
+    const auto bare = bake(map);
+    MapEntity& ghost = map.entities.emplace_back();
+    ghost.keys = {{"classname", "func_detail_illusionary"}};
+    ghost.brushes.push_back(pillar);
+    const auto lit = bake(map);
+    // The wall and the floor behind it as bright as with no pillar at all.
+    EXPECT_NEAR(lightAt(*lit, {512, 128, 96}, WEST)[0], lightAt(*bare, {512, 128, 96}, WEST)[0],
+                0.5);
+    EXPECT_NEAR(lightAt(*lit, {400, 128, 0}, UP)[0], lightAt(*bare, {400, 128, 0}, UP)[0], 0.5);
+    // Its own side towards the light is drawn and lit.
+    EXPECT_GT(lightAt(*lit, {240, 128, 96}, WEST)[0], 100.0);
+}
