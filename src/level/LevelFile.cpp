@@ -55,13 +55,13 @@ const char* builtInFile(SurfaceKind kind) {
 // The names of an animation's frames in the order they are shown: "+0name", "+1name"… (or
 // "+aname", "+bname"… for the alternate set) while the library has them.
 std::vector<std::string> frameNames(const SurfaceName& kind, const std::string& name,
-                                    const TextureLibrary& library) {
+                                    TextureLibrary& library) {
     const size_t plus = name.size() - kind.base.size() - 2;
     std::vector<std::string> names;
     for (int frame = 0; frame < 10; ++frame) {
         std::string candidate = name;
         candidate[plus + 1] = static_cast<char>((kind.alternate ? 'a' : '0') + frame);
-        if (!library.has(candidate)) {
+        if (library.find(candidate).kind == TextureSourceKind::None) {
             break;
         }
         names.push_back(std::move(candidate));
@@ -77,11 +77,11 @@ struct SurfaceImages {
 bool imagesOf(const FoundTexture& found, const SurfaceName& kind, const Palette& palette,
               SurfaceImages& out) {
     const bool fence = kind.kind == SurfaceKind::Fence;
-    if (found.from == TextureFrom::Image) {
+    if (found.kind == TextureSourceKind::Image) {
         out.image = found.image;
         return !out.image.empty();
     }
-    if (found.from != TextureFrom::Wad) {
+    if (found.kind != TextureSourceKind::Wad) {
         return false;
     }
     const Palette& own = found.miptex.palette ? *found.miptex.palette : palette;
@@ -100,7 +100,7 @@ void addWarning(LevelFile& file, const std::string& text) {
 void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file) {
     const FoundTexture found = library.find(surface.name);
     surface.source = found.source();
-    if (surface.kind.kind == SurfaceKind::Sky && found.from == TextureFrom::Wad) {
+    if (surface.kind.kind == SurfaceKind::Sky && found.kind == TextureSourceKind::Wad) {
         const Palette& palette = found.miptex.palette ? *found.miptex.palette : library.palette();
         const SkyLayers layers = skyLayers(found.miptex, palette);
         surface.skyFar = layers.far;
@@ -132,7 +132,7 @@ void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file)
     if (const char* file_ = builtInFile(surface.kind.kind)) {
         RgbaImage image;
         std::string reason;
-        if (readTga(file_, image, reason)) {
+        if (readTgaImage(file_, image, reason)) {
             if (surface.kind.kind == SurfaceKind::Sky) {
                 surface.skyFar = std::move(image);
             } else {
@@ -148,8 +148,8 @@ void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file)
 void gatherSurfaces(const CompiledLevel& level, const LevelFileSource& source, LevelFile& file) {
     const std::string* wad = level.worldspawn.value("wad");
     TextureLibrary library;
-    std::vector<std::string> warnings;
-    library.open({source.path, wad ? *wad : std::string(), source.textureFolders}, warnings);
+    library.open(source.path, wad ? std::string_view(*wad) : std::string_view(),
+                 {source.textureFolders.begin(), source.textureFolders.end()});
     for (const std::string& name : file.map.textures) {
         LevelSurface& surface = file.surfaces.emplace_back();
         surface.name = name;
@@ -166,6 +166,46 @@ void gatherSurfaces(const CompiledLevel& level, const LevelFileSource& source, L
          {BuiltInFacing::Floor, BuiltInFacing::Roof, BuiltInFacing::Wall}) {
         file.surfaces.emplace_back().facing = facing;
     }
+}
+
+// Whether the surface has images of its own to draw with.
+bool hasImages(const LevelSurface& surface) {
+    return !surface.frames.empty() || !surface.skyFar.empty();
+}
+
+// The surface a world polygon draws: its texture's, or for a texture found nowhere the built-in
+// floor, roof or wall by the way the polygon faces (the largest component of its normal decides).
+int surfaceOf(const LevelFile& file, int texture, const Vector& normal) {
+    if (hasImages(file.surfaces[static_cast<size_t>(texture)])) {
+        return texture;
+    }
+    const int floor = static_cast<int>(file.map.textures.size());
+    const float up = std::fabs(normal.y);
+    if (up < std::fabs(normal.x) || up < std::fabs(normal.z)) {
+        return floor + 2;
+    }
+    return normal.y > 0.0f ? floor : floor + 1;
+}
+
+std::vector<std::vector<int>> polygonSurfaces(const World& world, const LevelFile& file) {
+    std::vector<std::vector<int>> surfaces(file.map.polygonTextures.size());
+    world.tree.leafList.forEach([&](const NodeRef& ref) {
+        const size_t leaf = static_cast<size_t>(ref.node->id - 1);
+        const std::vector<int>& textures = file.map.polygonTextures[leaf];
+        for (size_t i = 0; i < textures.size(); ++i) {
+            surfaces[leaf].push_back(
+                surfaceOf(file, textures[i], ref.node->polygons[i].faceNormal()));
+        }
+    });
+    return surfaces;
+}
+
+std::vector<SurfaceKind> surfaceKinds(const LevelFile& file) {
+    std::vector<SurfaceKind> kinds;
+    for (const LevelSurface& surface : file.surfaces) {
+        kinds.push_back(surface.kind.kind);
+    }
+    return kinds;
 }
 
 } // namespace
@@ -188,8 +228,8 @@ bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file
     timer.stage("textures");
     bakeLevelLights(level, file.lightmaps);
     timer.stage("light");
-    file.mesh = buildLevelMesh(world, file.map, polygonLightmaps(level, file.map, file.lightmaps),
-                               file.surfaces);
+    file.mesh = buildLevelMesh(world, polygonSurfaces(world, file),
+                               polygonLightmaps(level, file.map, file.lightmaps), surfaceKinds(file));
     timer.stage("mesh");
     if (const std::string* fog = level.worldspawn.value("_fog")) {
         file.fog = *fog;
