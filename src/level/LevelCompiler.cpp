@@ -434,6 +434,13 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     StageClock clock(level.times);
     level.name = map.name;
     level.entities = static_cast<int>(map.entities.size());
+    for (const MapEntity& entity : map.entities) {
+        if (entity.className() == "worldspawn") {
+            level.worldspawn.keys = entity.keys;
+            level.worldspawn.location = entity.location;
+            break;
+        }
+    }
     checkEntityKeys(map, messages);
 
     LevelBrushes brushes;

@@ -106,6 +106,9 @@ struct CompiledLevel {
     // DEFAULT_MINIMUM_LIGHT.
     double minimumLight = DEFAULT_MINIMUM_LIGHT;
     std::optional<LevelLeak> leak;
+    // The worldspawn's keys as the map gives them (its brushes left out), for what the drawing
+    // reads of it: "wad", "_wateralpha", "_fog".
+    MapEntity worldspawn;
     int entities = 0;
     int brushes = 0;
     int brushFaces = 0;

@@ -1,0 +1,242 @@
+#include "level/LevelFile.h"
+
+#include "images/Miptex.h"
+#include "images/TextureLibrary.h"
+#include "images/Tga.h"
+#include "level/EntityKeys.h"
+
+#include <chrono>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+class StageTimer {
+public:
+    explicit StageTimer(std::vector<std::pair<std::string, double>>& times) : times(times) {}
+    void stage(const char* name) {
+        const auto now = std::chrono::steady_clock::now();
+        times.emplace_back(name, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+
+private:
+    std::vector<std::pair<std::string, double>>& times;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+
+// A liquid's translucency: its own kind's key, opaque when the level sets none.
+float liquidAlpha(const CompiledLevel& level, SurfaceKind kind) {
+    const char* key = kind == SurfaceKind::Lava      ? "_lavaalpha"
+                      : kind == SurfaceKind::Slime    ? "_slimealpha"
+                      : kind == SurfaceKind::Teleport ? "_telealpha"
+                                                      : "_wateralpha";
+    const double alpha = entityNumber(level.worldspawn, key).value_or(1.0);
+    return static_cast<float>(std::fmin(1.0, std::fmax(0.0, alpha)));
+}
+
+const char* builtInFile(SurfaceKind kind) {
+    switch (kind) {
+    case SurfaceKind::Water:
+        return WATER_IMAGE_FILE;
+    case SurfaceKind::Slime:
+        return SLIME_IMAGE_FILE;
+    case SurfaceKind::Lava:
+        return LAVA_IMAGE_FILE;
+    case SurfaceKind::Teleport:
+        return TELEPORT_IMAGE_FILE;
+    case SurfaceKind::Sky:
+        return SKY_IMAGE_FILE;
+    default:
+        return nullptr;
+    }
+}
+
+// The names of an animation's frames in the order they are shown: "+0name", "+1name"… (or
+// "+aname", "+bname"… for the alternate set) while the library has them.
+std::vector<std::string> frameNames(const SurfaceName& kind, const std::string& name,
+                                    TextureLibrary& library) {
+    const size_t plus = name.size() - kind.base.size() - 2;
+    std::vector<std::string> names;
+    for (int frame = 0; frame < 10; ++frame) {
+        std::string candidate = name;
+        candidate[plus + 1] = static_cast<char>((kind.alternate ? 'a' : '0') + frame);
+        if (library.find(candidate).kind == TextureSourceKind::None) {
+            break;
+        }
+        names.push_back(std::move(candidate));
+    }
+    return names;
+}
+
+struct SurfaceImages {
+    RgbaImage image;
+    RgbaImage fullbright;
+};
+
+bool imagesOf(const FoundTexture& found, const SurfaceName& kind, const Palette& palette,
+              SurfaceImages& out) {
+    const bool fence = kind.kind == SurfaceKind::Fence;
+    if (found.kind == TextureSourceKind::Image) {
+        out.image = found.image;
+        return !out.image.empty();
+    }
+    if (found.kind != TextureSourceKind::Wad) {
+        return false;
+    }
+    const Palette& own = found.miptex.palette ? *found.miptex.palette : palette;
+    out.image = miptexImage(found.miptex, own, fence);
+    if (!found.miptex.palette) {
+        out.fullbright = fullbrightImage(found.miptex, own, fence);
+    }
+    return !out.image.empty();
+}
+
+void addWarning(LevelFile& file, const std::string& text) {
+    file.messages.push_back({false, file.path + ": " + text});
+}
+
+// Fills the surface from the library, or leaves it built-in.
+void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file) {
+    const FoundTexture found = library.find(surface.name);
+    surface.source = found.source();
+    if (surface.kind.kind == SurfaceKind::Sky && found.kind == TextureSourceKind::Wad) {
+        const Palette& palette = found.miptex.palette ? *found.miptex.palette : library.palette();
+        const SkyLayers layers = skyLayers(found.miptex, palette);
+        surface.skyFar = layers.far;
+        surface.skyNear = layers.near;
+        return;
+    }
+    std::vector<std::string> names;
+    if (surface.kind.animated()) {
+        names = frameNames(surface.kind, surface.name, library);
+    }
+    if (names.empty()) {
+        names.push_back(surface.name);
+    }
+    for (const std::string& name : names) {
+        SurfaceImages images;
+        if (!imagesOf(name == surface.name ? found : library.find(name), surface.kind,
+                      library.palette(), images)) {
+            continue;
+        }
+        surface.frames.push_back(std::move(images.image));
+        surface.fullbright.push_back(std::move(images.fullbright));
+    }
+    if (!surface.frames.empty()) {
+        surface.width = surface.frames[0].width;
+        surface.height = surface.frames[0].height;
+        return;
+    }
+    surface.source = "built-in";
+    if (const char* file_ = builtInFile(surface.kind.kind)) {
+        RgbaImage image;
+        std::string reason;
+        if (readTgaImage(file_, image, reason)) {
+            if (surface.kind.kind == SurfaceKind::Sky) {
+                surface.skyFar = std::move(image);
+            } else {
+                surface.frames.push_back(std::move(image));
+                surface.fullbright.emplace_back();
+            }
+            return;
+        }
+        addWarning(file, std::string(file_) + ": " + reason + "; its faces get a built-in image");
+    }
+}
+
+void gatherSurfaces(const CompiledLevel& level, const LevelFileSource& source, LevelFile& file) {
+    const std::string* wad = level.worldspawn.value("wad");
+    TextureLibrary library;
+    library.open(source.path, wad ? std::string_view(*wad) : std::string_view(),
+                 {source.textureFolders.begin(), source.textureFolders.end()});
+    for (const std::string& name : file.map.textures) {
+        LevelSurface& surface = file.surfaces.emplace_back();
+        surface.name = name;
+        surface.kind = classifySurface(name);
+        if (isLiquid(surface.kind.kind)) {
+            surface.alpha = liquidAlpha(level, surface.kind.kind);
+        }
+        findImages(surface, library, file);
+    }
+    for (const std::string& warning : library.warnings()) {
+        addWarning(file, warning);
+    }
+    for (const BuiltInFacing facing :
+         {BuiltInFacing::Floor, BuiltInFacing::Roof, BuiltInFacing::Wall}) {
+        file.surfaces.emplace_back().facing = facing;
+    }
+}
+
+// Whether the surface has images of its own to draw with.
+bool hasImages(const LevelSurface& surface) {
+    return !surface.frames.empty() || !surface.skyFar.empty();
+}
+
+// The surface a world polygon draws: its texture's, or for a texture found nowhere the built-in
+// floor, roof or wall by the way the polygon faces (the largest component of its normal decides).
+int surfaceOf(const LevelFile& file, int texture, const Vector& normal) {
+    if (hasImages(file.surfaces[static_cast<size_t>(texture)])) {
+        return texture;
+    }
+    const int floor = static_cast<int>(file.map.textures.size());
+    const float up = std::fabs(normal.y);
+    if (up < std::fabs(normal.x) || up < std::fabs(normal.z)) {
+        return floor + 2;
+    }
+    return normal.y > 0.0f ? floor : floor + 1;
+}
+
+std::vector<std::vector<int>> polygonSurfaces(const World& world, const LevelFile& file) {
+    std::vector<std::vector<int>> surfaces(file.map.polygonTextures.size());
+    world.tree.leafList.forEach([&](const NodeRef& ref) {
+        const size_t leaf = static_cast<size_t>(ref.node->id - 1);
+        const std::vector<int>& textures = file.map.polygonTextures[leaf];
+        for (size_t i = 0; i < textures.size(); ++i) {
+            surfaces[leaf].push_back(
+                surfaceOf(file, textures[i], ref.node->polygons[i].faceNormal()));
+        }
+    });
+    return surfaces;
+}
+
+std::vector<SurfaceKind> surfaceKinds(const LevelFile& file) {
+    std::vector<SurfaceKind> kinds;
+    for (const LevelSurface& surface : file.surfaces) {
+        kinds.push_back(surface.kind.kind);
+    }
+    return kinds;
+}
+
+} // namespace
+
+bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file) {
+    StageTimer timer(file.times);
+    file.path = source.path;
+    CompiledLevel level;
+    if (!compileMapFile(source.path, level, file.messages)) {
+        return false;
+    }
+    if (level.leaves.empty()) {
+        file.messages.push_back({true, source.path + ": the level could not be compiled"});
+        return false;
+    }
+    timer.stage("compile");
+    buildMapWorld(level, file.map, world);
+    timer.stage("world");
+    gatherSurfaces(level, source, file);
+    timer.stage("textures");
+    bakeLevelLights(level, file.lightmaps);
+    timer.stage("light");
+    file.mesh = buildLevelMesh(world, polygonSurfaces(world, file),
+                               polygonLightmaps(level, file.map, file.lightmaps), surfaceKinds(file));
+    timer.stage("mesh");
+    if (const std::string* fog = level.worldspawn.value("_fog")) {
+        file.fog = *fog;
+    }
+    if (file.map.collision.empty()) {
+        file.messages.push_back({true, source.path + ": the level has no face to draw"});
+        return false;
+    }
+    return true;
+}
