@@ -1,17 +1,12 @@
 #include "render/LevelDrawing.h"
 
+#include "render/LeafVisit.h"
 #include "render/Texture.h"
-#include "world/Decal.h"
 #include "world/Portal.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
-
 namespace {
-
-// The material of the level's polygons while the level is drawn.
-constexpr float LEVEL_MATERIAL[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 
 struct DrawPass {
     const LevelView& view;
@@ -90,30 +85,6 @@ void drawPortalOverlay(const BspNode& leaf, const LevelView& view) {
     glEnable(GL_LIGHTING);
 }
 
-// Draws every decal once and ages it; one whose count runs out leaves the list. Removing a key
-// moves the later decals down by one, so the next one then carries the same key. One walk along
-// the list visits the decals in the order of their keys 1 … decalCount; it ends where a key is
-// not the one expected, as a lookup by that key would find nothing.
-void drawDecals(BspNode& leaf, LeafContents& contents) {
-    int key = 1;
-    leaf.decals.forEach([&](Decal& decal) {
-        if (key > leaf.decalCount || decal.key != key) {
-            return false;
-        }
-        contents.drawDecal(decal);
-        decal.framesLeft -= 1;
-        if (decal.framesLeft > 0) {
-            ++key;
-            return true;
-        }
-        Decal* expired = &decal;
-        leaf.decals.removeKey(key);
-        delete expired;
-        leaf.decalCount -= 1;
-        return true;
-    });
-}
-
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     leaf.visible = false;
     // The polygons' state for the whole leaf: the lightmaps' blend function (the base pass
@@ -139,18 +110,8 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     pass.contents.drawBullets(leaf.id);
 }
 
-// Whether the subtree holds a leaf the pass visits.
-bool holdsLeafToVisit(const BspNode& node, const DrawPass& pass) {
-    const std::vector<int>* leaves = pass.view.leaves;
-    if (!leaves) {
-        return true;
-    }
-    const auto first = std::lower_bound(leaves->begin(), leaves->end(), node.firstLeafId);
-    return first != leaves->end() && *first <= node.lastLeafId;
-}
-
 void drawNode(BspNode& node, const DrawPass& pass) {
-    if (!holdsLeafToVisit(node, pass)) {
+    if (!holdsListedLeaf(node, pass.view.leaves)) {
         return;
     }
     // The environment is set where something is drawn with it: the leaves' polygons, then their
@@ -182,8 +143,7 @@ void drawNode(BspNode& node, const DrawPass& pass) {
 } // namespace
 
 void drawLevel(BspNode& root, const LevelView& view, LeafContents& contents) {
-    glMaterialfv(GL_FRONT, GL_AMBIENT, LEVEL_MATERIAL);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, LEVEL_MATERIAL);
+    applyLevelMaterial();
     glPushMatrix();
     glDisable(GL_DEPTH_TEST);
     drawNode(root, DrawPass{view, contents});
