@@ -4,8 +4,8 @@
 #include "app/Program.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
-#include "render/MapDrawing.h"
 #include "render/Hud.h"
+#include "render/MapDrawing.h"
 #include "render/Visibility.h"
 #include "splines/SplineCamera.h"
 
@@ -72,13 +72,13 @@ void prepareMapDrawer(Program& program) {
         }
         for (int i = 0; i < leaf.polygonCount(); ++i) {
             const Polygon& polygon = leaf.polygons[static_cast<size_t>(i)];
-            const auto [texture, added] = textureOf.try_emplace(
-                polygon.texture, static_cast<int>(images.textures.size()));
+            const auto [texture, added] =
+                textureOf.try_emplace(polygon.texture, static_cast<int>(images.textures.size()));
             if (added) {
                 MapTextureImages entry;
-                entry.frames.push_back({polygon.texture,
-                                        static_cast<int>(std::lround(1.0f / polygon.scaleU)),
-                                        static_cast<int>(std::lround(std::fabs(1.0f / polygon.scaleV)))});
+                entry.frames.push_back(
+                    {polygon.texture, static_cast<int>(std::lround(1.0f / polygon.scaleU)),
+                     static_cast<int>(std::lround(std::fabs(1.0f / polygon.scaleV)))});
                 images.textures.push_back(entry);
             }
             textures[static_cast<size_t>(leaf.id - 1)].push_back(texture->second);

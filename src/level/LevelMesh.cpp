@@ -29,8 +29,9 @@ void addLeaf(LevelMesh& mesh, int leafId, const BspNode& leaf, const std::vector
         pending.push_back({pass, texture, page, static_cast<int>(i)});
     }
     // Stable: triangles of one key keep the leaf's order.
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const PendingTriangle& a, const PendingTriangle& b) { return a.key() < b.key(); });
+    std::stable_sort(
+        pending.begin(), pending.end(),
+        [](const PendingTriangle& a, const PendingTriangle& b) { return a.key() < b.key(); });
     auto& passes = mesh.passes[static_cast<size_t>(leafId - 1)];
     for (const PendingTriangle& triangle : pending) {
         BatchRange& range = passes[static_cast<size_t>(triangle.pass)];
@@ -40,8 +41,8 @@ void addLeaf(LevelMesh& mesh, int leafId, const BspNode& leaf, const std::vector
         const bool sameKey = range.count > 0 && mesh.batches.back().texture == triangle.texture &&
                              mesh.batches.back().page == triangle.page;
         if (!sameKey) {
-            mesh.batches.push_back({triangle.texture, triangle.page,
-                                    static_cast<int>(mesh.indices.size()), 0});
+            mesh.batches.push_back(
+                {triangle.texture, triangle.page, static_cast<int>(mesh.indices.size()), 0});
             ++range.count;
         }
         const Polygon& polygon = leaf.polygons[static_cast<size_t>(triangle.polygon)];
@@ -49,8 +50,8 @@ void addLeaf(LevelMesh& mesh, int leafId, const BspNode& leaf, const std::vector
             triangle.page >= 0 ? &lightmaps[static_cast<size_t>(triangle.polygon)] : nullptr;
         for (int k = 0; k < 3; ++k) {
             const Vertex& corner = polygon.vertices[k];
-            MeshVertex vertex{corner.position.x, corner.position.y, corner.position.z,
-                              corner.u, corner.v};
+            MeshVertex vertex{corner.position.x, corner.position.y, corner.position.z, corner.u,
+                              corner.v};
             if (lightmap) {
                 vertex.ls = lightmap->s[k];
                 vertex.lt = lightmap->t[k];

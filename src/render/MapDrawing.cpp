@@ -18,11 +18,19 @@ constexpr float TWO_PI = 6.2831853f;
 constexpr float FENCE_ALPHA = 0.5f;
 constexpr GLsizei VERTEX_STRIDE = sizeof(MeshVertex);
 
-const float* positions(const LevelMesh& mesh) { return &mesh.vertices[0].x; }
-const float* imageCoordinates(const LevelMesh& mesh) { return &mesh.vertices[0].s; }
-const float* lightmapCoordinates(const LevelMesh& mesh) { return &mesh.vertices[0].ls; }
+const float* positions(const LevelMesh& mesh) {
+    return &mesh.vertices[0].x;
+}
+const float* imageCoordinates(const LevelMesh& mesh) {
+    return &mesh.vertices[0].s;
+}
+const float* lightmapCoordinates(const LevelMesh& mesh) {
+    return &mesh.vertices[0].ls;
+}
 
-bool isTranslucent(const MapTextureImages& texture) { return texture.alpha < 1.0f; }
+bool isTranslucent(const MapTextureImages& texture) {
+    return texture.alpha < 1.0f;
+}
 
 } // namespace
 
@@ -148,7 +156,7 @@ void MapDrawer::joinBatches() {
             for (int b = range.first; b < range.first + range.count; ++b) {
                 const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
                 Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
-                std::memcpy(&joined[static_cast<size_t>(key.first + key.filled)],
+                std::memcpy(&joined[static_cast<size_t>(key.first) + static_cast<size_t>(key.filled)],
                             &mesh->indices[static_cast<size_t>(batch.firstIndex)],
                             static_cast<size_t>(batch.indexCount) * sizeof(std::uint32_t));
                 key.filled += batch.indexCount;
@@ -237,7 +245,8 @@ void MapDrawer::drawLightmaps() {
             continue;
         }
         if (key.page != lastPage) {
-            glBindTexture(GL_TEXTURE_2D, images.lightmapPages[static_cast<size_t>(key.page)].glName);
+            glBindTexture(GL_TEXTURE_2D,
+                          images.lightmapPages[static_cast<size_t>(key.page)].glName);
             ++frameCounts.textureBinds;
             lastPage = key.page;
         }

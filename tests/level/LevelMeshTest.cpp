@@ -44,7 +44,8 @@ TEST(LevelMesh, ALeafsTrianglesAreBatchedByPassTextureAndPage) {
     using Triangles = std::vector<std::pair<int, int>>;
     EXPECT_EQ(batchTriangles(mesh, 1, MeshPass::Opaque),
               (Triangles{{0, 1}, {0, 1}, {0, 1}, {0, 1}, {2, 0}, {2, 0}}));
-    EXPECT_EQ(batchTriangles(mesh, 1, MeshPass::Sky), (Triangles{{3, -1}, {3, -1}, {3, -1}, {3, -1}}));
+    EXPECT_EQ(batchTriangles(mesh, 1, MeshPass::Sky),
+              (Triangles{{3, -1}, {3, -1}, {3, -1}, {3, -1}}));
     EXPECT_EQ(batchTriangles(mesh, 1, MeshPass::Liquid), (Triangles{{1, -1}, {1, -1}}));
     EXPECT_EQ(mesh.range(1, MeshPass::Opaque).count, 2);
     EXPECT_EQ(mesh.range(1, MeshPass::Sky).count, 1);

@@ -291,7 +291,7 @@ TEST_F(MapDrawing, AnimationFramesChangeFiveTimesASecond) {
         float seconds;
         Colour expected;
     };
-    const Case cases[] = {{0.0f, RED},  {0.19f, RED},  {0.21f, GREEN},
+    const Case cases[] = {{0.0f, RED},   {0.19f, RED}, {0.21f, GREEN},
                           {0.41f, BLUE}, {0.61f, RED}, {1.01f, BLUE}};
     for (const Case& c : cases) {
         drawAgain(level, c.seconds);
@@ -327,7 +327,8 @@ TEST_F(MapDrawing, ASteadyFrameAllocatesNothing) {
     addSquare(polygons, -5.0f, 2.0f, 0);
     addSquare(polygons, -10.0f, 8.0f, 1);
     addSquare(polygons, -12.0f, 9.0f, 2);
-    TaggedLevel level(polygons, {SurfaceKind::Water, SurfaceKind::Solid, SurfaceKind::Sky}, {-1, 0});
+    TaggedLevel level(polygons, {SurfaceKind::Water, SurfaceKind::Solid, SurfaceKind::Sky},
+                      {-1, 0});
     MapSurfaceImages images;
     MapTextureImages water = texture(SurfaceKind::Water, {plain({0, 0, 255, 255})});
     water.alpha = 0.5f;
@@ -365,9 +366,9 @@ TEST_F(MapDrawing, LeafContentsComeBackToFrontAndTheStateIsRestored) {
     draw(level, images);
     const std::string far = std::to_string(farLeaf);
     const std::string near = std::to_string(nearLeaf);
-    EXPECT_EQ(contents.calls, (std::vector<std::string>{"decal 7", "bullets " + far,
-                                                        "particles " + far, "bullets " + near,
-                                                        "particles " + near}));
+    EXPECT_EQ(contents.calls,
+              (std::vector<std::string>{"decal 7", "bullets " + far, "particles " + far,
+                                        "bullets " + near, "particles " + near}));
     EXPECT_EQ(level.leaf(farLeaf).decals.find(1)->framesLeft, 4);
 
     GLint environment = 0;
