@@ -113,6 +113,8 @@ void drawMapFromCamera(Program& program) {
     frame.eye = currentCameraOf(program).position;
     frame.seconds = MILLISECONDS_TO_SECONDS *
                     (static_cast<float>(program.platform.clock().tickCount()) - program.startTick);
+    frame.currentLeaf = program.currentLeaf;
+    frame.portalOverlay = program.portalOverlay;
     frame.leaves = &program.drawnLeaves;
     ProgramLeafContents contents(program);
     program.mapDrawer.draw(frame, *program.world.root, contents);

@@ -2,6 +2,7 @@
 
 #include "render/LevelDrawing.h"
 #include "world/Decal.h"
+#include "world/Portal.h"
 
 #include <GL/gl.h>
 
@@ -47,4 +48,38 @@ void drawDecals(BspNode& leaf, LeafContents& contents) {
         leaf.decalCount -= 1;
         return true;
     });
+}
+
+void drawPortalOverlay(const BspNode& leaf, int currentLeaf) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glColor4f(1.0f, 1.0f, 0.0f, 0.2f);
+    if (leaf.id == currentLeaf) {
+        // Keys 1 … portalCount in chain order.
+        leaf.portals.forEach([&](const Portal& portal) {
+            if (portal.key > leaf.portalCount) {
+                return false;
+            }
+            if (portal.vertexCount() < 3) {
+                return true;
+            }
+            glBegin(GL_POLYGON);
+            const Vector& normal = portal.vertices[0].normal;
+            glNormal3f(normal.x, normal.y, normal.z);
+            for (int i = 0; i < portal.vertexCount(); ++i) {
+                const Vector& position = portal.vertices[i].position;
+                glVertex3f(position.x, position.y, position.z);
+            }
+            glEnd();
+            return true;
+        });
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
 }

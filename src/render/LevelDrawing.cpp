@@ -2,7 +2,6 @@
 
 #include "render/LeafVisit.h"
 #include "render/Texture.h"
-#include "world/Portal.h"
 
 #include <GL/gl.h>
 
@@ -51,40 +50,6 @@ void drawLightmap(const Polygon& polygon, const Lightmap& lightmap) {
     glDisable(GL_BLEND);
 }
 
-void drawPortalOverlay(const BspNode& leaf, const LevelView& view) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glColor4f(1.0f, 1.0f, 0.0f, 0.2f);
-    if (leaf.id == view.currentLeaf) {
-        // Keys 1 … portalCount in chain order.
-        leaf.portals.forEach([&](const Portal& portal) {
-            if (portal.key > leaf.portalCount) {
-                return false;
-            }
-            if (portal.vertexCount() < 3) {
-                return true;
-            }
-            glBegin(GL_POLYGON);
-            const Vector& normal = portal.vertices[0].normal;
-            glNormal3f(normal.x, normal.y, normal.z);
-            for (int i = 0; i < portal.vertexCount(); ++i) {
-                const Vector& position = portal.vertices[i].position;
-                glVertex3f(position.x, position.y, position.z);
-            }
-            glEnd();
-            return true;
-        });
-    }
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-}
-
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     leaf.visible = false;
     // The polygons' state for the whole leaf: the lightmaps' blend function (the base pass
@@ -102,7 +67,7 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     }
     glMatrixMode(GL_MODELVIEW);
     if (pass.view.portalOverlay) {
-        drawPortalOverlay(leaf, pass.view);
+        drawPortalOverlay(leaf, pass.view.currentLeaf);
     }
     setTextureEnvironment(GL_MODULATE);
     drawDecals(leaf, pass.contents);

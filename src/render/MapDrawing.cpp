@@ -111,7 +111,7 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
         glDisable(GL_ALPHA_TEST);
         glEnable(GL_LIGHTING);
     }
-    drawContents(contents);
+    drawContents(frame, contents);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     lastCounts = frameCounts;
 }
@@ -156,9 +156,10 @@ void MapDrawer::joinBatches() {
             for (int b = range.first; b < range.first + range.count; ++b) {
                 const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
                 Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
-                std::memcpy(&joined[static_cast<size_t>(key.first) + static_cast<size_t>(key.filled)],
-                            &mesh->indices[static_cast<size_t>(batch.firstIndex)],
-                            static_cast<size_t>(batch.indexCount) * sizeof(std::uint32_t));
+                std::memcpy(
+                    &joined[static_cast<size_t>(key.first) + static_cast<size_t>(key.filled)],
+                    &mesh->indices[static_cast<size_t>(batch.firstIndex)],
+                    static_cast<size_t>(batch.indexCount) * sizeof(std::uint32_t));
                 key.filled += batch.indexCount;
             }
         }
@@ -376,11 +377,14 @@ void MapDrawer::drawLiquids(const MapFrame& frame) {
 // Back to front as the walk found them: decals on the walls (drawn where the wall's own depth
 // is) and bullets in the visible leaves, particles in every leaf visited, since they move
 // between leaves without the walk's say.
-void MapDrawer::drawContents(LeafContents& contents) {
+void MapDrawer::drawContents(const MapFrame& frame, LeafContents& contents) {
     for (size_t i = 0; i < visited.size(); ++i) {
         BspNode& leaf = *visited[i];
         if (visitedVisible[i]) {
             leaf.visible = false;
+            if (frame.portalOverlay) {
+                drawPortalOverlay(leaf, frame.currentLeaf);
+            }
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             glDepthFunc(GL_LEQUAL);
             drawDecals(leaf, contents);

@@ -45,8 +45,13 @@ struct MapSurfaceImages {
     std::vector<GlImage> lightmapPages;
 };
 
+// Fog, where the level has it, is the caller's to set before draw: the drawer leaves the fog
+// state as it finds it.
 struct MapFrame {
     Vector eye;
+    // Id of the leaf holding the camera, and whether its portals are drawn over the level.
+    int currentLeaf = 0;
+    bool portalOverlay = false;
     float seconds = 0.0f;
     SurfaceView view = SurfaceView::Normal;
     // The leaves to visit, ascending ids, as LevelView::leaves: every leaf marked visible and
@@ -94,7 +99,7 @@ private:
     void drawSky();
     void drawLiquids(const MapFrame& frame);
     void waveLiquid(const MeshBatch& batch, float seconds);
-    void drawContents(LeafContents& contents);
+    void drawContents(const MapFrame& frame, LeafContents& contents);
     const GlImage* frameImage(int texture, float seconds) const;
     void bindImage(const GlImage& image);
     void drawKey(const Key& key);
