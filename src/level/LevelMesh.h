@@ -44,6 +44,8 @@ struct BatchRange {
 };
 
 struct LevelMesh {
+    // Grouped by pass, texture and page, then leaf by leaf: the triangles of one key in any set
+    // of leaves lie in one stretch of the array, which is all a driver copies for a draw call.
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
     // Leaf by leaf (ascending ids), pass by pass, then by texture and page.

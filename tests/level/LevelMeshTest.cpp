@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -101,4 +103,33 @@ TEST(LevelMesh, MissingTablesGiveSolidSurfacesOrNone) {
     EXPECT_TRUE(none.batches.empty());
     EXPECT_EQ(none.passes.size(), 1u);
     releaseWorld(world);
+}
+
+// Squares of two textures alternating from leaf to leaf: each texture's corners, over all the
+// leaves, fill one stretch of the vertex array, so a frame's joined list of one texture points
+// into a short range.
+TEST(LevelMesh, TheCornersOfOneKeyLieTogetherAcrossLeaves) {
+    std::vector<Polygon> polygons;
+    for (int row = 0; row < 6; ++row) {
+        addSquare(polygons, -5.0f - static_cast<float>(row), 0.5f, row % 2);
+    }
+    TaggedLevel level(polygons, {SurfaceKind::Solid, SurfaceKind::Solid});
+    ASSERT_GE(level.world.tree.leafCount, 6);
+    const LevelMesh& mesh = level.mesh;
+    for (int texture = 0; texture < 2; ++texture) {
+        std::uint32_t lowest = UINT32_MAX;
+        std::uint32_t highest = 0;
+        size_t count = 0;
+        for (const MeshBatch& batch : mesh.batches) {
+            if (batch.texture != texture) {
+                continue;
+            }
+            for (int i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
+                lowest = std::min(lowest, mesh.indices[static_cast<size_t>(i)]);
+                highest = std::max(highest, mesh.indices[static_cast<size_t>(i)]);
+                ++count;
+            }
+        }
+        EXPECT_EQ(highest - lowest + 1, count) << "texture " << texture;
+    }
 }
