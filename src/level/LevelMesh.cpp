@@ -83,6 +83,10 @@ void layOutVertices(LevelMesh& mesh, const std::vector<PendingTriangle>& all) {
             mesh.indices[3 * order[slot] + k] = static_cast<std::uint32_t>(3 * slot + k);
         }
     }
+    // A batch's triangles are consecutive in their key's stretch.
+    for (MeshBatch& batch : mesh.batches) {
+        batch.firstVertex = static_cast<int>(mesh.indices[static_cast<size_t>(batch.firstIndex)]);
+    }
 }
 
 } // namespace

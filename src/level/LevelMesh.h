@@ -29,12 +29,14 @@ enum class MeshPass { Opaque, Sky, Liquid };
 inline constexpr int MESH_PASS_COUNT = 3;
 
 // Triangles of one leaf sharing a texture (index into the level's texture names) and a lightmap
-// page (−1: drawn without one): indexCount indices from firstIndex.
+// page (−1: drawn without one): indexCount indices from firstIndex. Their corners are the
+// indexCount vertices from firstVertex, in the indices' order, so a drawer may copy them whole.
 struct MeshBatch {
     int texture = 0;
     int page = -1;
     int firstIndex = 0;
     int indexCount = 0;
+    int firstVertex = 0;
 };
 
 // A leaf's batches of one pass: count batches from first.

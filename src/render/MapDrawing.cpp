@@ -18,16 +18,6 @@ constexpr float TWO_PI = 6.2831853f;
 constexpr float FENCE_ALPHA = 0.5f;
 constexpr GLsizei VERTEX_STRIDE = sizeof(MeshVertex);
 
-const float* positions(const LevelMesh& mesh) {
-    return &mesh.vertices[0].x;
-}
-const float* imageCoordinates(const LevelMesh& mesh) {
-    return &mesh.vertices[0].s;
-}
-const float* lightmapCoordinates(const LevelMesh& mesh) {
-    return &mesh.vertices[0].ls;
-}
-
 bool isTranslucent(const MapTextureImages& texture) {
     return texture.alpha < 1.0f;
 }
@@ -58,7 +48,7 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
         keys.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), first, capacity, 0});
         first += capacity;
     }
-    joined.assign(static_cast<size_t>(first), 0);
+    joined.assign(static_cast<size_t>(first), MeshVertex{});
     batchKeys.assign(levelMesh.batches.size(), 0);
     for (size_t leaf = 0; leaf < levelMesh.passes.size(); ++leaf) {
         for (int pass = 0; pass < MESH_PASS_COUNT; ++pass) {
@@ -75,7 +65,6 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
     visited.assign(levelMesh.passes.size(), nullptr);
     visited.clear();
     visitedVisible.assign(levelMesh.passes.size(), 0);
-    waved.assign(levelMesh.vertices.size() * 2, 0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -87,12 +76,13 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
     visit(root, frame);
     if (mesh && !mesh->vertices.empty()) {
         joinBatches();
+        waveLiquids(frame.seconds);
         applyLevelMaterial();
         glDisable(GL_LIGHTING);
         glEnable(GL_DEPTH_TEST);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, VERTEX_STRIDE, positions(*mesh));
+        glVertexPointer(3, GL_FLOAT, VERTEX_STRIDE, &joined[0].x);
         glMatrixMode(GL_TEXTURE);
         drawOpaque(frame);
         if (frame.view == SurfaceView::Normal) {
@@ -141,11 +131,13 @@ void MapDrawer::visit(BspNode& node, const MapFrame& frame) {
     visited.push_back(&node);
 }
 
-// Every visible leaf's batches into its key's part of the joined buffer; translucent liquids
-// stay with their leaves, drawn back to front.
+// The corners of every visible leaf's batches into their key's part of the joined buffer, back
+// to front within each key (the order translucent liquids are drawn in). A driver then takes
+// only the frame's corners with each draw call.
 void MapDrawer::joinBatches() {
     for (Key& key : keys) {
         key.filled = 0;
+        key.drawn = 0;
     }
     for (size_t i = 0; i < visited.size(); ++i) {
         const int id = visited[i]->id;
@@ -158,8 +150,8 @@ void MapDrawer::joinBatches() {
                 Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
                 std::memcpy(
                     &joined[static_cast<size_t>(key.first) + static_cast<size_t>(key.filled)],
-                    &mesh->indices[static_cast<size_t>(batch.firstIndex)],
-                    static_cast<size_t>(batch.indexCount) * sizeof(std::uint32_t));
+                    &mesh->vertices[static_cast<size_t>(batch.firstVertex)],
+                    static_cast<size_t>(batch.indexCount) * sizeof(MeshVertex));
                 key.filled += batch.indexCount;
             }
         }
@@ -191,8 +183,7 @@ void MapDrawer::bindImage(const GlImage& image) {
 }
 
 void MapDrawer::drawKey(const Key& key) {
-    glDrawElements(GL_TRIANGLES, key.filled, GL_UNSIGNED_INT,
-                   &joined[static_cast<size_t>(key.first)]);
+    glDrawArrays(GL_TRIANGLES, key.first, key.filled);
     ++frameCounts.drawCalls;
 }
 
@@ -203,7 +194,7 @@ void MapDrawer::drawOpaque(const MapFrame& frame) {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glAlphaFunc(GL_GREATER, FENCE_ALPHA);
-    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, imageCoordinates(*mesh));
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
     int lastTexture = -1;
     for (const Key& key : keys) {
         if (key.pass != MeshPass::Opaque || key.filled == 0) {
@@ -237,7 +228,7 @@ void MapDrawer::drawLightmaps() {
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
     glLoadIdentity();
-    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, lightmapCoordinates(*mesh));
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].ls);
     int lastPage = -1;
     for (const Key& key : keys) {
         if (key.pass != MeshPass::Opaque || key.filled == 0 || key.page < 0 ||
@@ -261,7 +252,7 @@ void MapDrawer::drawFullbrights(const MapFrame& frame) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
-    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, imageCoordinates(*mesh));
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
     int lastTexture = -1;
     for (const Key& key : keys) {
         const GlImage* shown = frameImage(key.texture, frame.seconds);
@@ -287,7 +278,7 @@ void MapDrawer::drawSky() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
-    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, imageCoordinates(*mesh));
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
     for (const Key& key : keys) {
         if (key.pass != MeshPass::Sky || key.filled == 0 || key.texture < 0 ||
             static_cast<size_t>(key.texture) >= images.textures.size()) {
@@ -305,16 +296,21 @@ void MapDrawer::drawSky() {
     }
 }
 
-// The texture coordinates of the batch's corners, turbulent: each coordinate moves along a sine
-// of the other, in time.
-void MapDrawer::waveLiquid(const MeshBatch& batch, float seconds) {
+// The liquids' texture coordinates in the joined buffer, turbulent: each coordinate moves along
+// a sine of the other, in time.
+void MapDrawer::waveLiquids(float seconds) {
     const float phase = TWO_PI * seconds / WAVE_PERIOD;
     const float spatial = TWO_PI / WAVE_LENGTH;
-    for (int i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
-        const std::uint32_t v = mesh->indices[static_cast<size_t>(i)];
-        const MeshVertex& vertex = mesh->vertices[v];
-        waved[2 * v] = vertex.s + WAVE_AMPLITUDE * std::sin(phase + vertex.t * spatial);
-        waved[2 * v + 1] = vertex.t + WAVE_AMPLITUDE * std::sin(phase + vertex.s * spatial);
+    for (const Key& key : keys) {
+        if (key.pass != MeshPass::Liquid) {
+            continue;
+        }
+        for (int i = key.first; i < key.first + key.filled; ++i) {
+            MeshVertex& vertex = joined[static_cast<size_t>(i)];
+            const float s = vertex.s;
+            vertex.s += WAVE_AMPLITUDE * std::sin(phase + vertex.t * spatial);
+            vertex.t += WAVE_AMPLITUDE * std::sin(phase + s * spatial);
+        }
     }
 }
 
@@ -322,17 +318,7 @@ void MapDrawer::waveLiquid(const MeshBatch& batch, float seconds) {
 // back to front, blended by their alpha and writing no depth, so that each shows what was
 // drawn behind it.
 void MapDrawer::drawLiquids(const MapFrame& frame) {
-    for (size_t i = 0; i < visited.size(); ++i) {
-        const int id = visited[i]->id;
-        if (!visitedVisible[i] || id < 1 || static_cast<size_t>(id) > mesh->passes.size()) {
-            continue;
-        }
-        const BatchRange& range = mesh->range(id, MeshPass::Liquid);
-        for (int b = range.first; b < range.first + range.count; ++b) {
-            waveLiquid(mesh->batches[static_cast<size_t>(b)], frame.seconds);
-        }
-    }
-    glTexCoordPointer(2, GL_FLOAT, 0, waved.data());
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
@@ -360,14 +346,17 @@ void MapDrawer::drawLiquids(const MapFrame& frame) {
         const BatchRange& range = mesh->range(id, MeshPass::Liquid);
         for (int b = range.first; b < range.first + range.count; ++b) {
             const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
+            // The leaf's corners of the key follow those of the leaves behind it.
+            Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
+            const int first = key.first + key.drawn;
+            key.drawn += batch.indexCount;
             const GlImage* image = frameImage(batch.texture, frame.seconds);
             if (!image || !isTranslucent(images.textures[static_cast<size_t>(batch.texture)])) {
                 continue;
             }
             bindImage(*image);
             glColor4f(1.0f, 1.0f, 1.0f, images.textures[static_cast<size_t>(batch.texture)].alpha);
-            glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT,
-                           &mesh->indices[static_cast<size_t>(batch.firstIndex)]);
+            glDrawArrays(GL_TRIANGLES, first, batch.indexCount);
             ++frameCounts.drawCalls;
         }
     }

@@ -81,7 +81,8 @@ public:
 
 private:
     // One (texture, page) key of the opaque, sky or liquid pass and its share of the joined
-    // index buffer: capacity indices from first, filled per frame.
+    // buffer: capacity corners from first, filled per frame; drawn counts the corners of
+    // translucent liquids drawn so far, leaf by leaf.
     struct Key {
         int texture = 0;
         int page = -1;
@@ -89,6 +90,7 @@ private:
         int first = 0;
         int capacity = 0;
         int filled = 0;
+        int drawn = 0;
     };
 
     void visit(BspNode& node, const MapFrame& frame);
@@ -98,7 +100,7 @@ private:
     void drawFullbrights(const MapFrame& frame);
     void drawSky();
     void drawLiquids(const MapFrame& frame);
-    void waveLiquid(const MeshBatch& batch, float seconds);
+    void waveLiquids(float seconds);
     void drawContents(const MapFrame& frame, LeafContents& contents);
     const GlImage* frameImage(int texture, float seconds) const;
     void bindImage(const GlImage& image);
@@ -109,12 +111,11 @@ private:
     std::vector<Key> keys;
     // The key of every batch of the mesh.
     std::vector<int> batchKeys;
-    std::vector<std::uint32_t> joined;
+    // The frame's corners, key by key.
+    std::vector<MeshVertex> joined;
     // The frame's visited leaves back to front, and whether each was visible.
     std::vector<BspNode*> visited;
     std::vector<char> visitedVisible;
-    // Liquids' texture coordinates of this frame, two floats per vertex of the mesh.
-    std::vector<float> waved;
     MapDrawCounts frameCounts;
     MapDrawCounts lastCounts;
 };

@@ -106,8 +106,7 @@ TEST(LevelMesh, MissingTablesGiveSolidSurfacesOrNone) {
 }
 
 // Squares of two textures alternating from leaf to leaf: each texture's corners, over all the
-// leaves, fill one stretch of the vertex array, so a frame's joined list of one texture points
-// into a short range.
+// leaves, fill one stretch of the vertex array, and each batch's corners are consecutive in it.
 TEST(LevelMesh, TheCornersOfOneKeyLieTogetherAcrossLeaves) {
     std::vector<Polygon> polygons;
     for (int row = 0; row < 6; ++row) {
@@ -131,5 +130,11 @@ TEST(LevelMesh, TheCornersOfOneKeyLieTogetherAcrossLeaves) {
             }
         }
         EXPECT_EQ(highest - lowest + 1, count) << "texture " << texture;
+    }
+    for (const MeshBatch& batch : mesh.batches) {
+        for (int i = 0; i < batch.indexCount; ++i) {
+            EXPECT_EQ(mesh.indices[static_cast<size_t>(batch.firstIndex + i)],
+                      static_cast<std::uint32_t>(batch.firstVertex + i));
+        }
     }
 }
