@@ -131,15 +131,15 @@ void MapDrawer::visit(BspNode& node, const MapFrame& frame) {
     visited.push_back(&node);
 }
 
-// The corners of every visible leaf's batches into their key's part of the joined buffer, back
-// to front within each key (the order translucent liquids are drawn in). A driver then takes
-// only the frame's corners with each draw call.
+// The corners of every visible leaf's batches into their key's part of the joined buffer, front
+// to back within each key, so that the depth test turns away what lies behind before it is
+// textured. A driver then takes only the frame's corners with each draw call.
 void MapDrawer::joinBatches() {
     for (Key& key : keys) {
         key.filled = 0;
         key.drawn = 0;
     }
-    for (size_t i = 0; i < visited.size(); ++i) {
+    for (size_t i = visited.size(); i-- > 0;) {
         const int id = visited[i]->id;
         if (!visitedVisible[i] || id < 1 || static_cast<size_t>(id) > mesh->passes.size()) {
             continue;
@@ -346,10 +346,11 @@ void MapDrawer::drawLiquids(const MapFrame& frame) {
         const BatchRange& range = mesh->range(id, MeshPass::Liquid);
         for (int b = range.first; b < range.first + range.count; ++b) {
             const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
-            // The leaf's corners of the key follow those of the leaves behind it.
+            // Joined front to back: the leaf's corners of the key come before those of the
+            // leaves behind it.
             Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
-            const int first = key.first + key.drawn;
             key.drawn += batch.indexCount;
+            const int first = key.first + key.filled - key.drawn;
             const GlImage* image = frameImage(batch.texture, frame.seconds);
             if (!image || !isTranslucent(images.textures[static_cast<size_t>(batch.texture)])) {
                 continue;

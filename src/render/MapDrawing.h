@@ -82,7 +82,7 @@ public:
 private:
     // One (texture, page) key of the opaque, sky or liquid pass and its share of the joined
     // buffer: capacity corners from first, filled per frame; drawn counts the corners of
-    // translucent liquids drawn so far, leaf by leaf.
+    // translucent liquids drawn so far, leaf by leaf from the back.
     struct Key {
         int texture = 0;
         int page = -1;

@@ -257,6 +257,27 @@ TEST_F(MapDrawing, ATranslucentLiquidShowsWhatLiesBehindByItsAlpha) {
     }
 }
 
+// Two translucent squares of one liquid, one behind the other: the far one is blended first and
+// the near one over it, as their leaves lie from the camera.
+TEST_F(MapDrawing, TranslucentLiquidsAreBlendedBackToFront) {
+    std::vector<Polygon> polygons;
+    // Where it is looked at, the near square shows the image's green half, the far one its blue
+    // half, each further from the other half than the waves reach.
+    addSquare(polygons, -5.0f, 8.0f, 0, 64.0f);
+    addSquare(polygons, -10.0f, 20.0f, 0, 20.0f);
+    addSquare(polygons, -20.0f, 40.0f, 1);
+    TaggedLevel level(polygons, {SurfaceKind::Water, SurfaceKind::Solid});
+    std::vector<Colour> halves(16, {0, 0, 255, 255});
+    halves.resize(32, {0, 255, 0, 255});
+    MapSurfaceImages images;
+    MapTextureImages water = texture(SurfaceKind::Water, {upload(32, 1, halves)});
+    water.alpha = 0.5f;
+    images.textures = {water, texture(SurfaceKind::Solid, {plain(RED)})};
+    draw(level, images);
+    // Green over (blue over red).
+    expectNear(pixel(77, 128), {64, 128, 64, 255}, "near over far");
+}
+
 // The waves move a liquid's texture between two times and come back after their period.
 TEST_F(MapDrawing, LiquidsWaveInTime) {
     std::vector<Polygon> polygons;
