@@ -17,6 +17,7 @@
 #include "platform/VirtualKeys.h"
 #include "render/Font.h"
 #include "render/Frustum.h"
+#include "render/MapDrawing.h"
 #include "render/SurfaceView.h"
 #include "render/Texture.h"
 #include "sound/Sound.h"
@@ -125,6 +126,10 @@ struct Program {
     std::vector<int> visibleLeaves;
     // The leaves the drawer visits: the visible ones and those holding live particles.
     std::vector<int> drawnLeaves;
+    // A level file's mesh and its drawer, made from the loaded world on the first frame.
+    LevelMesh mapMesh;
+    MapDrawer mapDrawer;
+    bool mapDrawerReady = false;
     // The flashes this frame drew.
     FlashesDrawn flashesDrawn;
 

@@ -1,17 +1,11 @@
 #include "render/LevelDrawing.h"
 
+#include "render/LeafVisit.h"
 #include "render/Texture.h"
-#include "world/Decal.h"
-#include "world/Portal.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
-
 namespace {
-
-// The material of the level's polygons while the level is drawn.
-constexpr float LEVEL_MATERIAL[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 
 struct DrawPass {
     const LevelView& view;
@@ -56,64 +50,6 @@ void drawLightmap(const Polygon& polygon, const Lightmap& lightmap) {
     glDisable(GL_BLEND);
 }
 
-void drawPortalOverlay(const BspNode& leaf, const LevelView& view) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glColor4f(1.0f, 1.0f, 0.0f, 0.2f);
-    if (leaf.id == view.currentLeaf) {
-        // Keys 1 … portalCount in chain order.
-        leaf.portals.forEach([&](const Portal& portal) {
-            if (portal.key > leaf.portalCount) {
-                return false;
-            }
-            if (portal.vertexCount() < 3) {
-                return true;
-            }
-            glBegin(GL_POLYGON);
-            const Vector& normal = portal.vertices[0].normal;
-            glNormal3f(normal.x, normal.y, normal.z);
-            for (int i = 0; i < portal.vertexCount(); ++i) {
-                const Vector& position = portal.vertices[i].position;
-                glVertex3f(position.x, position.y, position.z);
-            }
-            glEnd();
-            return true;
-        });
-    }
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-}
-
-// Draws every decal once and ages it; one whose count runs out leaves the list. Removing a key
-// moves the later decals down by one, so the next one then carries the same key. One walk along
-// the list visits the decals in the order of their keys 1 … decalCount; it ends where a key is
-// not the one expected, as a lookup by that key would find nothing.
-void drawDecals(BspNode& leaf, LeafContents& contents) {
-    int key = 1;
-    leaf.decals.forEach([&](Decal& decal) {
-        if (key > leaf.decalCount || decal.key != key) {
-            return false;
-        }
-        contents.drawDecal(decal);
-        decal.framesLeft -= 1;
-        if (decal.framesLeft > 0) {
-            ++key;
-            return true;
-        }
-        Decal* expired = &decal;
-        leaf.decals.removeKey(key);
-        delete expired;
-        leaf.decalCount -= 1;
-        return true;
-    });
-}
-
 void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     leaf.visible = false;
     // The polygons' state for the whole leaf: the lightmaps' blend function (the base pass
@@ -131,7 +67,7 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     }
     glMatrixMode(GL_MODELVIEW);
     if (pass.view.portalOverlay) {
-        drawPortalOverlay(leaf, pass.view);
+        drawPortalOverlay(leaf, pass.view.currentLeaf);
     }
     setTextureEnvironment(GL_MODULATE);
     drawDecals(leaf, pass.contents);
@@ -139,18 +75,8 @@ void drawLeaf(BspNode& leaf, const DrawPass& pass) {
     pass.contents.drawBullets(leaf.id);
 }
 
-// Whether the subtree holds a leaf the pass visits.
-bool holdsLeafToVisit(const BspNode& node, const DrawPass& pass) {
-    const std::vector<int>* leaves = pass.view.leaves;
-    if (!leaves) {
-        return true;
-    }
-    const auto first = std::lower_bound(leaves->begin(), leaves->end(), node.firstLeafId);
-    return first != leaves->end() && *first <= node.lastLeafId;
-}
-
 void drawNode(BspNode& node, const DrawPass& pass) {
-    if (!holdsLeafToVisit(node, pass)) {
+    if (!holdsListedLeaf(node, pass.view.leaves)) {
         return;
     }
     // The environment is set where something is drawn with it: the leaves' polygons, then their
@@ -182,8 +108,7 @@ void drawNode(BspNode& node, const DrawPass& pass) {
 } // namespace
 
 void drawLevel(BspNode& root, const LevelView& view, LeafContents& contents) {
-    glMaterialfv(GL_FRONT, GL_AMBIENT, LEVEL_MATERIAL);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, LEVEL_MATERIAL);
+    applyLevelMaterial();
     glPushMatrix();
     glDisable(GL_DEPTH_TEST);
     drawNode(root, DrawPass{view, contents});

@@ -1,0 +1,388 @@
+#include "render/MapDrawing.h"
+
+#include "render/LeafVisit.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+constexpr float TWO_PI = 6.2831853f;
+// A fence texel at or below half alpha is a hole.
+constexpr float FENCE_ALPHA = 0.5f;
+constexpr GLsizei VERTEX_STRIDE = sizeof(MeshVertex);
+
+bool isTranslucent(const MapTextureImages& texture) {
+    return texture.alpha < 1.0f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Preparation
+
+void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImages) {
+    mesh = &levelMesh;
+    images = std::move(surfaceImages);
+    // Keys ordered by pass, texture and page, as the frame draws them.
+    std::map<std::tuple<MeshPass, int, int>, int> capacities;
+    for (size_t leaf = 0; leaf < levelMesh.passes.size(); ++leaf) {
+        for (int pass = 0; pass < MESH_PASS_COUNT; ++pass) {
+            const BatchRange& range = levelMesh.passes[leaf][static_cast<size_t>(pass)];
+            for (int b = range.first; b < range.first + range.count; ++b) {
+                const MeshBatch& batch = levelMesh.batches[static_cast<size_t>(b)];
+                capacities[{static_cast<MeshPass>(pass), batch.texture, batch.page}] +=
+                    batch.indexCount;
+            }
+        }
+    }
+    keys.clear();
+    int first = 0;
+    for (const auto& [key, capacity] : capacities) {
+        keys.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), first, capacity, 0});
+        first += capacity;
+    }
+    joined.assign(static_cast<size_t>(first), MeshVertex{});
+    batchKeys.assign(levelMesh.batches.size(), 0);
+    for (size_t leaf = 0; leaf < levelMesh.passes.size(); ++leaf) {
+        for (int pass = 0; pass < MESH_PASS_COUNT; ++pass) {
+            const BatchRange& range = levelMesh.passes[leaf][static_cast<size_t>(pass)];
+            for (int b = range.first; b < range.first + range.count; ++b) {
+                const MeshBatch& batch = levelMesh.batches[static_cast<size_t>(b)];
+                const auto found =
+                    capacities.find({static_cast<MeshPass>(pass), batch.texture, batch.page});
+                batchKeys[static_cast<size_t>(b)] =
+                    static_cast<int>(std::distance(capacities.begin(), found));
+            }
+        }
+    }
+    visited.assign(levelMesh.passes.size(), nullptr);
+    visited.clear();
+    visitedVisible.assign(levelMesh.passes.size(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& contents) {
+    frameCounts = {};
+    visited.clear();
+    visit(root, frame);
+    if (mesh && !mesh->vertices.empty()) {
+        joinBatches();
+        waveLiquids(frame.seconds);
+        applyLevelMaterial();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, VERTEX_STRIDE, &joined[0].x);
+        glMatrixMode(GL_TEXTURE);
+        drawOpaque(frame);
+        if (frame.view == SurfaceView::Normal) {
+            drawLightmaps();
+            drawFullbrights(frame);
+        }
+        drawSky();
+        drawLiquids(frame);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        glEnable(GL_LIGHTING);
+    }
+    drawContents(frame, contents);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    lastCounts = frameCounts;
+}
+
+// Back to front from the eye, the leaves of the list only; the far side of a plane first, a
+// camera on the plane counting as in front of it.
+void MapDrawer::visit(BspNode& node, const MapFrame& frame) {
+    if (!holdsListedLeaf(node, frame.leaves)) {
+        return;
+    }
+    if (!node.isLeaf) {
+        const Side side = classifyPoint(frame.eye, node.partition.plane());
+        BspNode* nearChild = side == Side::Back ? node.back.get() : node.front.get();
+        BspNode* farChild = side == Side::Back ? node.front.get() : node.back.get();
+        if (farChild) {
+            visit(*farChild, frame);
+        }
+        if (nearChild) {
+            visit(*nearChild, frame);
+        }
+        return;
+    }
+    if (visited.size() == visitedVisible.size()) {
+        return;
+    }
+    visitedVisible[visited.size()] = node.visible ? 1 : 0;
+    visited.push_back(&node);
+}
+
+// The corners of every visible leaf's batches into their key's part of the joined buffer, front
+// to back within each key, so that the depth test turns away what lies behind before it is
+// textured. A driver then takes only the frame's corners with each draw call.
+void MapDrawer::joinBatches() {
+    for (Key& key : keys) {
+        key.filled = 0;
+        key.drawn = 0;
+    }
+    for (size_t i = visited.size(); i-- > 0;) {
+        const int id = visited[i]->id;
+        if (!visitedVisible[i] || id < 1 || static_cast<size_t>(id) > mesh->passes.size()) {
+            continue;
+        }
+        for (const BatchRange& range : mesh->passes[static_cast<size_t>(id - 1)]) {
+            for (int b = range.first; b < range.first + range.count; ++b) {
+                const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
+                Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
+                std::memcpy(
+                    &joined[static_cast<size_t>(key.first) + static_cast<size_t>(key.filled)],
+                    &mesh->vertices[static_cast<size_t>(batch.firstVertex)],
+                    static_cast<size_t>(batch.indexCount) * sizeof(MeshVertex));
+                key.filled += batch.indexCount;
+            }
+        }
+    }
+}
+
+const GlImage* MapDrawer::frameImage(int texture, float seconds) const {
+    if (texture < 0 || static_cast<size_t>(texture) >= images.textures.size()) {
+        return nullptr;
+    }
+    const std::vector<GlImage>& frames = images.textures[static_cast<size_t>(texture)].frames;
+    if (frames.empty()) {
+        return nullptr;
+    }
+    const int count = static_cast<int>(frames.size());
+    const int shown = static_cast<int>(seconds * ANIMATION_RATE) % count;
+    return &frames[static_cast<size_t>(shown < 0 ? shown + count : shown)];
+}
+
+// Binds the image with the texture matrix that turns texels into its repeats.
+void MapDrawer::bindImage(const GlImage& image) {
+    glBindTexture(GL_TEXTURE_2D, image.glName);
+    ++frameCounts.textureBinds;
+    glLoadIdentity();
+    if (image.width > 0 && image.height > 0) {
+        glScalef(1.0f / static_cast<float>(image.width), 1.0f / static_cast<float>(image.height),
+                 1.0f);
+    }
+}
+
+void MapDrawer::drawKey(const Key& key) {
+    glDrawArrays(GL_TRIANGLES, key.first, key.filled);
+    ++frameCounts.drawCalls;
+}
+
+// The images alone, each in place: depth written, fences' holes discarded.
+void MapDrawer::drawOpaque(const MapFrame& frame) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glAlphaFunc(GL_GREATER, FENCE_ALPHA);
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
+    int lastTexture = -1;
+    for (const Key& key : keys) {
+        if (key.pass != MeshPass::Opaque || key.filled == 0) {
+            continue;
+        }
+        const GlImage* image = frameImage(key.texture, frame.seconds);
+        if (!image) {
+            continue;
+        }
+        // Keys of one texture differ in page only: one bind serves them all.
+        if (key.texture != lastTexture) {
+            bindImage(*image);
+            lastTexture = key.texture;
+            if (images.textures[static_cast<size_t>(key.texture)].kind == SurfaceKind::Fence) {
+                glEnable(GL_ALPHA_TEST);
+            } else {
+                glDisable(GL_ALPHA_TEST);
+            }
+        }
+        drawKey(key);
+    }
+    glDisable(GL_ALPHA_TEST);
+}
+
+// The lightmaps multiplied onto the images just drawn, at twice their value (destination ×
+// source twice over), where the image's own depth is: a fence's holes show what is behind them
+// unlit by the fence's lightmap.
+void MapDrawer::drawLightmaps() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    glLoadIdentity();
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].ls);
+    int lastPage = -1;
+    for (const Key& key : keys) {
+        if (key.pass != MeshPass::Opaque || key.filled == 0 || key.page < 0 ||
+            static_cast<size_t>(key.page) >= images.lightmapPages.size() ||
+            images.lightmapPages[static_cast<size_t>(key.page)].glName == 0) {
+            continue;
+        }
+        if (key.page != lastPage) {
+            glBindTexture(GL_TEXTURE_2D,
+                          images.lightmapPages[static_cast<size_t>(key.page)].glName);
+            ++frameCounts.textureBinds;
+            lastPage = key.page;
+        }
+        drawKey(key);
+    }
+}
+
+// Fullbright texels as their image shows them, over the lit surface, blended by their alpha.
+void MapDrawer::drawFullbrights(const MapFrame& frame) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
+    int lastTexture = -1;
+    for (const Key& key : keys) {
+        const GlImage* shown = frameImage(key.texture, frame.seconds);
+        if (key.pass != MeshPass::Opaque || key.filled == 0 || !shown) {
+            continue;
+        }
+        const MapTextureImages& texture = images.textures[static_cast<size_t>(key.texture)];
+        const auto index = static_cast<size_t>(shown - texture.frames.data());
+        if (index >= texture.fullbrights.size() || texture.fullbrights[index].glName == 0) {
+            continue;
+        }
+        if (key.texture != lastTexture) {
+            bindImage(texture.fullbrights[index]);
+            lastTexture = key.texture;
+        }
+        drawKey(key);
+    }
+}
+
+// Until the sky has a drawer of its own, its faces show the far layer flat, in place: they
+// hide what lies behind them.
+void MapDrawer::drawSky() {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
+    for (const Key& key : keys) {
+        if (key.pass != MeshPass::Sky || key.filled == 0 || key.texture < 0 ||
+            static_cast<size_t>(key.texture) >= images.textures.size()) {
+            continue;
+        }
+        const MapTextureImages& texture = images.textures[static_cast<size_t>(key.texture)];
+        const GlImage* layer = texture.skyFar.glName != 0 ? &texture.skyFar
+                               : texture.frames.empty()   ? nullptr
+                                                          : &texture.frames[0];
+        if (!layer) {
+            continue;
+        }
+        bindImage(*layer);
+        drawKey(key);
+    }
+}
+
+// The liquids' texture coordinates in the joined buffer, turbulent: each coordinate moves along
+// a sine of the other, in time.
+void MapDrawer::waveLiquids(float seconds) {
+    const float phase = TWO_PI * seconds / WAVE_PERIOD;
+    const float spatial = TWO_PI / WAVE_LENGTH;
+    for (const Key& key : keys) {
+        if (key.pass != MeshPass::Liquid) {
+            continue;
+        }
+        for (int i = key.first; i < key.first + key.filled; ++i) {
+            MeshVertex& vertex = joined[static_cast<size_t>(i)];
+            const float s = vertex.s;
+            vertex.s += WAVE_AMPLITUDE * std::sin(phase + vertex.t * spatial);
+            vertex.t += WAVE_AMPLITUDE * std::sin(phase + s * spatial);
+        }
+    }
+}
+
+// Unlit and waving. Opaque liquids by key, in place; translucent ones after them leaf by leaf
+// back to front, blended by their alpha and writing no depth, so that each shows what was
+// drawn behind it.
+void MapDrawer::drawLiquids(const MapFrame& frame) {
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    for (const Key& key : keys) {
+        if (key.pass != MeshPass::Liquid || key.filled == 0) {
+            continue;
+        }
+        const GlImage* image = frameImage(key.texture, frame.seconds);
+        if (!image || isTranslucent(images.textures[static_cast<size_t>(key.texture)])) {
+            continue;
+        }
+        bindImage(*image);
+        drawKey(key);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (size_t i = 0; i < visited.size(); ++i) {
+        const int id = visited[i]->id;
+        if (!visitedVisible[i] || id < 1 || static_cast<size_t>(id) > mesh->passes.size()) {
+            continue;
+        }
+        const BatchRange& range = mesh->range(id, MeshPass::Liquid);
+        for (int b = range.first; b < range.first + range.count; ++b) {
+            const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
+            // Joined front to back: the leaf's corners of the key come before those of the
+            // leaves behind it.
+            Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
+            key.drawn += batch.indexCount;
+            const int first = key.first + key.filled - key.drawn;
+            const GlImage* image = frameImage(batch.texture, frame.seconds);
+            if (!image || !isTranslucent(images.textures[static_cast<size_t>(batch.texture)])) {
+                continue;
+            }
+            bindImage(*image);
+            glColor4f(1.0f, 1.0f, 1.0f, images.textures[static_cast<size_t>(batch.texture)].alpha);
+            glDrawArrays(GL_TRIANGLES, first, batch.indexCount);
+            ++frameCounts.drawCalls;
+        }
+    }
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// Back to front as the walk found them: decals on the walls (drawn where the wall's own depth
+// is) and bullets in the visible leaves, particles in every leaf visited, since they move
+// between leaves without the walk's say.
+void MapDrawer::drawContents(const MapFrame& frame, LeafContents& contents) {
+    for (size_t i = 0; i < visited.size(); ++i) {
+        BspNode& leaf = *visited[i];
+        if (visitedVisible[i]) {
+            leaf.visible = false;
+            if (frame.portalOverlay) {
+                drawPortalOverlay(leaf, frame.currentLeaf);
+            }
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glDepthFunc(GL_LEQUAL);
+            drawDecals(leaf, contents);
+            glDepthFunc(GL_LESS);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+            contents.drawBullets(leaf.id);
+        }
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        contents.drawParticles(leaf.id);
+    }
+}

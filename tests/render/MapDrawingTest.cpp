@@ -1,0 +1,409 @@
+#include "render/MapDrawing.h"
+
+#include "AllocationCounter.h"
+#include "support/GlTest.h"
+#include "support/TaggedLevel.h"
+#include "world/Decal.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Colour = std::array<int, 4>;
+
+// An image of w × h texels uploaded as it is, row 0 first, nearest texel, repeating.
+GlImage upload(int width, int height, const std::vector<Colour>& texels) {
+    std::vector<std::uint8_t> rgba;
+    for (const Colour& texel : texels) {
+        for (const int channel : texel) {
+            rgba.push_back(static_cast<std::uint8_t>(channel));
+        }
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    return {name, width, height};
+}
+
+GlImage plain(Colour colour) {
+    return upload(1, 1, {colour});
+}
+
+MapTextureImages texture(SurfaceKind kind, std::vector<GlImage> frames) {
+    MapTextureImages images;
+    images.kind = kind;
+    images.frames = std::move(frames);
+    return images;
+}
+
+class RecordingContents : public LeafContents {
+public:
+    void drawDecal(const Decal& decal) override {
+        calls.push_back("decal " + std::to_string(static_cast<int>(decal.size)));
+    }
+    void drawBullets(int leafId) override { calls.push_back("bullets " + std::to_string(leafId)); }
+    void drawParticles(int leafId) override {
+        calls.push_back("particles " + std::to_string(leafId));
+    }
+
+    std::vector<std::string> calls;
+};
+
+// A camera at the origin looking along −z over a 90° square view; squares at z = −5 and
+// beyond fill the middle of the picture.
+class MapDrawing : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        glViewport(0, 0, 256, 256);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(90.0, 1.0, 0.5, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DITHER);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_LIGHTING);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+
+    // Draws every leaf of the level marked visible, or only those given.
+    void draw(TaggedLevel& level, const MapSurfaceImages& images, float seconds = 0.0f,
+              SurfaceView view = SurfaceView::Normal, std::vector<int> visible = {}) {
+        if (visible.empty()) {
+            visible = level.allLeaves();
+        }
+        listed = visible;
+        for (const int id : visible) {
+            level.leaf(id).visible = true;
+        }
+        drawer.prepare(level.mesh, images);
+        drawAgain(level, seconds, view);
+    }
+
+    // The frame again with the same drawer, the listed leaves marked visible once more.
+    void drawAgain(TaggedLevel& level, float seconds, SurfaceView view = SurfaceView::Normal) {
+        for (const int id : listed) {
+            level.leaf(id).visible = true;
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        MapFrame frame;
+        frame.seconds = seconds;
+        frame.view = view;
+        frame.leaves = &listed;
+        drawer.draw(frame, *level.world.root, contents);
+    }
+
+    // The colour at a pixel, (0, 0) the bottom left.
+    static Colour pixel(int x, int y) {
+        std::uint8_t rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2], 255};
+    }
+    static Colour centre() { return pixel(128, 128); }
+
+    static std::vector<std::uint8_t> picture() {
+        std::vector<std::uint8_t> pixels(256 * 256 * 4);
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    MapDrawer drawer;
+    RecordingContents contents;
+    std::vector<int> listed;
+};
+
+void expectNear(const Colour& seen, const Colour& expected, const std::string& where) {
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_NEAR(seen[channel], expected[channel], 2) << where << ", channel " << channel;
+    }
+}
+
+constexpr Colour RED = {255, 0, 0, 255};
+constexpr Colour GREEN = {0, 255, 0, 255};
+constexpr Colour BLACK = {0, 0, 0, 255};
+
+// Two squares, near (texture nearTexture) in front of far: the near one is seen whatever order
+// the keys and the leaves come in.
+TEST_F(MapDrawing, TheNearerFaceHidesTheFartherWhateverTheOrder) {
+    for (const int nearTexture : {0, 1}) {
+        std::vector<Polygon> polygons;
+        addSquare(polygons, -5.0f, 2.0f, nearTexture);
+        addSquare(polygons, -10.0f, 8.0f, 1 - nearTexture);
+        TaggedLevel level(polygons, {SurfaceKind::Solid, SurfaceKind::Solid});
+        ASSERT_NE(level.leafOf(0), level.leafOf(1));
+        MapSurfaceImages images;
+        images.textures = {texture(SurfaceKind::Solid, {plain(nearTexture == 0 ? RED : GREEN)}),
+                           texture(SurfaceKind::Solid, {plain(nearTexture == 0 ? GREEN : RED)})};
+        draw(level, images);
+        EXPECT_EQ(centre(), RED) << "near texture " << nearTexture;
+        EXPECT_EQ(pixel(40, 128), GREEN) << "near texture " << nearTexture;
+    }
+}
+
+// Only the leaves marked visible are drawn, and the drawer clears their marks.
+TEST_F(MapDrawing, OnlyVisibleLeavesAreDrawnAndTheirMarksCleared) {
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 2.0f, 0);
+    addSquare(polygons, -10.0f, 8.0f, 1);
+    TaggedLevel level(polygons, {SurfaceKind::Solid, SurfaceKind::Solid});
+    MapSurfaceImages images;
+    images.textures = {texture(SurfaceKind::Solid, {plain(RED)}),
+                       texture(SurfaceKind::Solid, {plain(GREEN)})};
+    draw(level, images, 0.0f, SurfaceView::Normal, {level.leafOf(1)});
+    EXPECT_EQ(centre(), GREEN);
+    for (const int id : level.allLeaves()) {
+        EXPECT_FALSE(level.leaf(id).visible) << id;
+    }
+    // Listed but not marked: a leaf holding particles only.
+    level.leaf(level.leafOf(0)).visible = false;
+    listed = level.allLeaves();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MapFrame frame;
+    frame.leaves = &listed;
+    drawer.draw(frame, *level.world.root, contents);
+    EXPECT_EQ(centre(), BLACK);
+}
+
+// The lightmap at twice its value: 128 leaves the image as it is, 255 doubles it, 0 is black;
+// the Textures view shows the image alone.
+TEST_F(MapDrawing, TheLightmapScalesTheImageAtTwiceItsValue) {
+    struct Case {
+        int lumel;
+        SurfaceView view;
+        int expected;
+    };
+    const Case cases[] = {{128, SurfaceView::Normal, 100},
+                          {255, SurfaceView::Normal, 200},
+                          {64, SurfaceView::Normal, 50},
+                          {0, SurfaceView::Normal, 0},
+                          {0, SurfaceView::Textures, 100}};
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 8.0f, 0);
+    TaggedLevel level(polygons, {SurfaceKind::Solid}, {0});
+    for (const Case& c : cases) {
+        MapSurfaceImages images;
+        images.textures = {texture(SurfaceKind::Solid, {plain({100, 100, 100, 255})})};
+        images.lightmapPages = {plain({c.lumel, c.lumel, c.lumel, 255})};
+        draw(level, images, 0.0f, c.view);
+        EXPECT_NEAR(centre()[0], c.expected, 2) << "lumel " << c.lumel;
+    }
+}
+
+// A fence's transparent texel is a hole that shows the wall behind it, unlit by the fence's
+// lightmap; its solid texel shows the fence.
+TEST_F(MapDrawing, AFenceHoleShowsWhatIsBehind) {
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 8.0f, 0, 2.0f);
+    addSquare(polygons, -10.0f, 20.0f, 1);
+    TaggedLevel level(polygons, {SurfaceKind::Fence, SurfaceKind::Solid}, {0, 1});
+    MapSurfaceImages images;
+    images.textures = {texture(SurfaceKind::Fence, {upload(2, 1, {{0, 0, 255, 0}, RED})}),
+                       texture(SurfaceKind::Solid, {plain(GREEN)})};
+    // The fence's page halves what it lights, the wall's leaves it as it is.
+    images.lightmapPages = {plain({64, 64, 64, 255}), plain({128, 128, 128, 255})};
+    draw(level, images);
+    expectNear(pixel(64, 128), GREEN, "hole");
+    expectNear(pixel(192, 128), {128, 0, 0, 255}, "fence");
+}
+
+// A fullbright texel keeps its colour under a black lightmap; the rest of the face goes dark,
+// and the Textures view draws no fullbright pass over the image.
+TEST_F(MapDrawing, FullbrightTexelsKeepTheirColourUnderABlackLightmap) {
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 8.0f, 0, 2.0f);
+    TaggedLevel level(polygons, {SurfaceKind::Solid}, {0});
+    MapSurfaceImages images;
+    MapTextureImages wall = texture(SurfaceKind::Solid, {upload(2, 1, {RED, RED})});
+    wall.fullbrights = {upload(2, 1, {{255, 255, 0, 255}, {0, 0, 0, 0}})};
+    images.textures = {wall};
+    images.lightmapPages = {plain(BLACK)};
+    draw(level, images);
+    EXPECT_EQ(pixel(64, 128), (Colour{255, 255, 0, 255}));
+    EXPECT_EQ(pixel(192, 128), BLACK);
+    drawAgain(level, 0.0f, SurfaceView::Textures);
+    EXPECT_EQ(pixel(64, 128), RED);
+}
+
+// A translucent liquid in front of a wall is blended over it by its alpha, whichever texture
+// comes first; an opaque one hides it.
+TEST_F(MapDrawing, ATranslucentLiquidShowsWhatLiesBehindByItsAlpha) {
+    struct Case {
+        float alpha;
+        Colour expected;
+    };
+    const Case cases[] = {{0.5f, {127, 0, 127, 255}}, {1.0f, {0, 0, 255, 255}}};
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 8.0f, 0);
+    addSquare(polygons, -10.0f, 20.0f, 1);
+    TaggedLevel level(polygons, {SurfaceKind::Water, SurfaceKind::Solid});
+    for (const Case& c : cases) {
+        MapSurfaceImages images;
+        MapTextureImages water = texture(SurfaceKind::Water, {plain({0, 0, 255, 255})});
+        water.alpha = c.alpha;
+        images.textures = {water, texture(SurfaceKind::Solid, {plain(RED)})};
+        draw(level, images);
+        expectNear(centre(), c.expected, std::to_string(c.alpha));
+    }
+}
+
+// Two translucent squares of one liquid, one behind the other: the far one is blended first and
+// the near one over it, as their leaves lie from the camera.
+TEST_F(MapDrawing, TranslucentLiquidsAreBlendedBackToFront) {
+    std::vector<Polygon> polygons;
+    // Where it is looked at, the near square shows the image's green half, the far one its blue
+    // half, each further from the other half than the waves reach.
+    addSquare(polygons, -5.0f, 8.0f, 0, 64.0f);
+    addSquare(polygons, -10.0f, 20.0f, 0, 20.0f);
+    addSquare(polygons, -20.0f, 40.0f, 1);
+    TaggedLevel level(polygons, {SurfaceKind::Water, SurfaceKind::Solid});
+    std::vector<Colour> halves(16, {0, 0, 255, 255});
+    halves.resize(32, {0, 255, 0, 255});
+    MapSurfaceImages images;
+    MapTextureImages water = texture(SurfaceKind::Water, {upload(32, 1, halves)});
+    water.alpha = 0.5f;
+    images.textures = {water, texture(SurfaceKind::Solid, {plain(RED)})};
+    draw(level, images);
+    // Green over (blue over red).
+    expectNear(pixel(77, 128), {64, 128, 64, 255}, "near over far");
+}
+
+// The waves move a liquid's texture between two times and come back after their period.
+TEST_F(MapDrawing, LiquidsWaveInTime) {
+    std::vector<Polygon> polygons;
+    // Three quarters of a wave across: the corners move by different amounts.
+    addSquare(polygons, -5.0f, 8.0f, 0, 0.75f * WAVE_LENGTH);
+    TaggedLevel level(polygons, {SurfaceKind::Lava});
+    // Stripes as wide as the waves are high.
+    std::vector<Colour> stripes;
+    for (int i = 0; i < 16; ++i) {
+        stripes.push_back(i < 8 ? RED : GREEN);
+    }
+    MapSurfaceImages images;
+    images.textures = {texture(SurfaceKind::Lava, {upload(16, 1, stripes)})};
+    draw(level, images, 0.0f);
+    const std::vector<std::uint8_t> start = picture();
+    drawAgain(level, WAVE_PERIOD / 4.0f);
+    EXPECT_NE(picture(), start);
+    drawAgain(level, WAVE_PERIOD);
+    EXPECT_EQ(picture(), start);
+}
+
+// Animated textures step through their frames five times a second.
+TEST_F(MapDrawing, AnimationFramesChangeFiveTimesASecond) {
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 8.0f, 0);
+    TaggedLevel level(polygons, {SurfaceKind::Solid});
+    MapSurfaceImages images;
+    const Colour BLUE = {0, 0, 255, 255};
+    images.textures = {texture(SurfaceKind::Solid, {plain(RED), plain(GREEN), plain(BLUE)})};
+    draw(level, images);
+    struct Case {
+        float seconds;
+        Colour expected;
+    };
+    const Case cases[] = {{0.0f, RED},   {0.19f, RED}, {0.21f, GREEN},
+                          {0.41f, BLUE}, {0.61f, RED}, {1.01f, BLUE}};
+    for (const Case& c : cases) {
+        drawAgain(level, c.seconds);
+        EXPECT_EQ(centre(), c.expected) << c.seconds << " s";
+    }
+}
+
+// However many faces and leaves, a frame binds each image once and draws each key once.
+TEST_F(MapDrawing, AFrameChangesStateOncePerTextureNotPerFace) {
+    std::vector<Polygon> polygons;
+    for (int row = 0; row < 6; ++row) {
+        addSquare(polygons, -5.0f - static_cast<float>(row), 0.5f, row % 2, 1.0f,
+                  static_cast<float>(row) - 3.0f);
+    }
+    TaggedLevel level(polygons, {SurfaceKind::Solid, SurfaceKind::Solid}, {0, 0});
+    ASSERT_GE(level.world.tree.leafCount, 6);
+    MapSurfaceImages images;
+    images.textures = {texture(SurfaceKind::Solid, {plain(RED)}),
+                       texture(SurfaceKind::Solid, {plain(GREEN)})};
+    images.lightmapPages = {plain({128, 128, 128, 255})};
+    draw(level, images, 0.0f, SurfaceView::Textures);
+    EXPECT_EQ(drawer.counts().textureBinds, 2);
+    EXPECT_EQ(drawer.counts().drawCalls, 2);
+    drawAgain(level, 0.0f, SurfaceView::Normal);
+    // Both textures, then the one page under both keys.
+    EXPECT_EQ(drawer.counts().textureBinds, 3);
+    EXPECT_EQ(drawer.counts().drawCalls, 4);
+}
+
+// Once prepared, a frame takes nothing from the heap, liquids, decals and all.
+TEST_F(MapDrawing, ASteadyFrameAllocatesNothing) {
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 2.0f, 0);
+    addSquare(polygons, -10.0f, 8.0f, 1);
+    addSquare(polygons, -12.0f, 9.0f, 2);
+    TaggedLevel level(polygons, {SurfaceKind::Water, SurfaceKind::Solid, SurfaceKind::Sky},
+                      {-1, 0});
+    MapSurfaceImages images;
+    MapTextureImages water = texture(SurfaceKind::Water, {plain({0, 0, 255, 255})});
+    water.alpha = 0.5f;
+    images.textures = {water, texture(SurfaceKind::Solid, {plain(RED), plain(GREEN)}),
+                       texture(SurfaceKind::Sky, {plain(GREEN)})};
+    images.lightmapPages = {plain({128, 128, 128, 255})};
+    draw(level, images);
+    contents.calls.reserve(1000);
+    // The first frames may set up the GL driver's own state.
+    drawAgain(level, 1.5f);
+    drawAgain(level, 1.5f);
+    startCountingAllocations();
+    drawAgain(level, 1.5f);
+    EXPECT_EQ(stopCountingAllocations(), 0);
+}
+
+// What lives in the leaves comes after the surfaces, back to front: decals, then bullets of the
+// visible leaves, particles of every leaf listed; the state on return is the one drawLevel
+// leaves.
+TEST_F(MapDrawing, LeafContentsComeBackToFrontAndTheStateIsRestored) {
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 2.0f, 0);
+    addSquare(polygons, -10.0f, 8.0f, 1);
+    TaggedLevel level(polygons, {SurfaceKind::Solid, SurfaceKind::Solid});
+    const int nearLeaf = level.leafOf(0);
+    const int farLeaf = level.leafOf(1);
+    auto* decal = new Decal;
+    decal->key = ++level.leaf(farLeaf).decalCount;
+    decal->framesLeft = 5;
+    decal->size = 7.0f;
+    level.leaf(farLeaf).decals.insert(decal);
+    MapSurfaceImages images;
+    images.textures = {texture(SurfaceKind::Solid, {plain(RED)}),
+                       texture(SurfaceKind::Solid, {plain(GREEN)})};
+    draw(level, images);
+    const std::string far = std::to_string(farLeaf);
+    const std::string near = std::to_string(nearLeaf);
+    EXPECT_EQ(contents.calls,
+              (std::vector<std::string>{"decal 7", "bullets " + far, "particles " + far,
+                                        "bullets " + near, "particles " + near}));
+    EXPECT_EQ(level.leaf(farLeaf).decals.find(1)->framesLeft, 4);
+
+    GLint environment = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+    EXPECT_EQ(environment, GL_MODULATE);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    GLint depthFunction = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    EXPECT_EQ(depthFunction, GL_LESS);
+}
+
+} // namespace
