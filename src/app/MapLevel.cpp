@@ -1,19 +1,20 @@
 #include "app/MapLevel.h"
 
 #include "app/LevelCollision.h"
-#include "app/LevelSurfaces.h"
-#include "app/MapLighting.h"
 #include "app/Program.h"
 #include "app/StartDialog.h"
-#include "level/MapWorld.h"
+#include "level/LevelFile.h"
 #include "platform/Platform.h"
+#include "platform/Window.h"
+#include "render/LevelFileGl.h"
 
 #include "world/Level.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -27,41 +28,67 @@ void showMessages(Program& program, const std::vector<MapMessage>& messages) {
     showError(program, text.c_str());
 }
 
+// A folder the user named that cannot be listed is an error of the command line, not a warning
+// of the level: the run ends with the reason.
+bool checkTextureFolders(Program& program) {
+    for (const std::string& folder : program.textureFolders) {
+        std::error_code failure;
+        std::filesystem::directory_iterator(folder, failure);
+        if (failure) {
+            const std::string text =
+                folder + ": cannot open the textures folder (" + failure.message() + ")";
+            showError(program, text.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+BuiltInImages builtInImages(const Program& program) {
+    const auto image = [&](int entry) {
+        return GlImage{program.textures[entry].glName, BUILT_IN_REPEAT, BUILT_IN_REPEAT};
+    };
+    return {image(FLOOR_IMAGE), image(ROOF_IMAGE), image(WALL_IMAGE)};
+}
+
+void printWarnings(const std::vector<MapMessage>& messages,
+                   const std::vector<std::string>& problems) {
+    for (const MapMessage& message : messages) {
+        std::fprintf(stderr, "%s\n", message.text.c_str());
+    }
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    }
+}
+
 } // namespace
 
 bool loadMapLevel(Program& program) {
-    const std::string& path = *program.mapPath;
-    LevelSurfaces surfaces(program.textures.get(), program.platform.messageBoxes());
-    std::string problem;
-    if (!openTextureFolders(path, program.textureFolders, surfaces.folders, problem)) {
-        showError(program, problem.c_str());
+    if (!checkTextureFolders(program)) {
         return false;
     }
-    CompiledLevel level;
-    std::vector<MapMessage> messages;
-    if (!compileMapFile(path, level, messages) || level.leaves.empty()) {
-        if (messages.empty()) {
-            messages.push_back({true, path + ": the level could not be compiled"});
+    auto file = std::make_unique<LevelFile>();
+    const LevelFileSource source{*program.mapPath, program.textureFolders};
+    if (!buildLevelFile(source, program.world, *file)) {
+        if (file->messages.empty()) {
+            file->messages.push_back({true, source.path + ": the level could not be compiled"});
         }
-        showMessages(program, messages);
+        showMessages(program, file->messages);
         return false;
     }
-    MapWorld map;
-    buildMapWorld(level, map, program.world);
-    surfaces.apply(program.world, map);
-    lightMapLevel(program, level, map);
-    collectCollisionPolygons(program, map);
-    if (std::all_of(map.polygonTextures.begin(), map.polygonTextures.end(),
-                    [](const std::vector<int>& leaf) { return leaf.empty(); })) {
-        messages.push_back({true, path + ": the level has no face to draw"});
-        showMessages(program, messages);
-        return false;
-    }
+    std::vector<std::string> problems;
+    const GlCapabilities capabilities =
+        queryGlCapabilities(program.platform.window().glFunctionLookup());
+    uploadLevelFile(*file, capabilities, builtInImages(program), program.levelFileGl, problems);
+    printWarnings(file->messages, problems);
+    collectCollisionPolygons(program, file->map);
+    const MapWorld& map = file->map;
     program.startPosition = map.spawnEye;
     program.startOrientation = mapFacing(map.spawnYaw, 0.0f);
     program.levelTransform = map.transform;
     program.levelHasSplines =
         std::filesystem::path(program.splinePath).filename() != DEFAULT_SPLINE_FILE;
+    program.levelFile = std::move(file);
     return true;
 }
 

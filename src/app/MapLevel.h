@@ -1,7 +1,7 @@
-// A level file in place of the built-in level: start-up compiles it through the level library
-// into the program's world, gives the camera its start and hands the triangles to the camera's
-// collision list (LevelCollision.h). Its faces are drawn with the images LevelSurfaces.h chooses
-// by their texture names and with the lightmaps of its own lights (MapLighting.h).
+// A level file in place of the built-in level: start-up builds its record (level/LevelFile.h),
+// whose tree goes into the program's world, uploads its images and lightmaps (render/
+// LevelFileGl.h), gives the camera its start and hands the collision triangles to the camera's
+// collision tree (LevelCollision.h).
 #pragma once
 
 #include "math/Quaternion.h"
@@ -12,7 +12,8 @@ struct Vector3d;
 
 // Reads and compiles program.mapPath into program.world, after the texture table has loaded.
 // False, after one "Error" box with the file's messages, when the file cannot be read or its
-// level has no face to draw, or with the reason when the folder --textures names cannot be read.
+// level has no face to draw, or with the reason when a folder --textures names cannot be read.
+// The load's warnings (archives, textures, the compiler's) go to standard error, one a line.
 bool loadMapLevel(Program& program);
 
 // The camera's orientation for a view along the map's yaw (degrees, 0 along the map's +x, 90

@@ -17,7 +17,7 @@
 #include "platform/VirtualKeys.h"
 #include "render/Font.h"
 #include "render/Frustum.h"
-#include "render/MapDrawing.h"
+#include "render/LevelFileGl.h"
 #include "render/SurfaceView.h"
 #include "render/Texture.h"
 #include "sound/Sound.h"
@@ -91,6 +91,9 @@ struct Program {
     std::vector<std::string> textureFolders;
     // `--no-sound`: no output device is opened and no sample loaded; the shots are silent.
     bool silent = false;
+    // The level file played: everything of it but the tree in world, and its GL half.
+    std::unique_ptr<LevelFile> levelFile;
+    LevelFileGl levelFileGl;
     // A level file's triangles in the tree the camera's collision queries, and the ones near
     // this frame's step.
     CollisionTree collisionTree;
@@ -126,10 +129,6 @@ struct Program {
     std::vector<int> visibleLeaves;
     // The leaves the drawer visits: the visible ones and those holding live particles.
     std::vector<int> drawnLeaves;
-    // A level file's mesh and its drawer, made from the loaded world on the first frame.
-    LevelMesh mapMesh;
-    MapDrawer mapDrawer;
-    bool mapDrawerReady = false;
     // The flashes this frame drew.
     FlashesDrawn flashesDrawn;
 

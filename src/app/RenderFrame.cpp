@@ -5,15 +5,12 @@
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "render/Hud.h"
-#include "render/MapDrawing.h"
 #include "render/Visibility.h"
 #include "splines/SplineCamera.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 
 void collideCamera(Program& program) {
     collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
@@ -55,60 +52,8 @@ void updateBulletsFromCamera(Program& program) {
     updateBullets(*program.bullets, frame, program.particleManager, program.textures.get());
 }
 
-// A level file's drawer input from what loading left in the leaves: each polygon's image and
-// scale, each lightmap record's page and corners. A texture is an image as the polygons were
-// given it, a page a lightmap texture name.
-void prepareMapDrawer(Program& program) {
-    std::map<unsigned int, int> textureOf;
-    std::map<unsigned int, int> pageOf;
-    MapSurfaceImages images;
-    const size_t leafCount = static_cast<size_t>(program.world.tree.leafCount);
-    std::vector<std::vector<int>> textures(leafCount);
-    std::vector<std::vector<PolygonLightmap>> lightmaps(leafCount);
-    program.world.tree.leafList.forEach([&](const NodeRef& ref) {
-        const BspNode& leaf = *ref.node;
-        if (leaf.id < 1 || static_cast<size_t>(leaf.id) > leafCount) {
-            return;
-        }
-        for (int i = 0; i < leaf.polygonCount(); ++i) {
-            const Polygon& polygon = leaf.polygons[static_cast<size_t>(i)];
-            const auto [texture, added] =
-                textureOf.try_emplace(polygon.texture, static_cast<int>(images.textures.size()));
-            if (added) {
-                MapTextureImages entry;
-                entry.frames.push_back(
-                    {polygon.texture, static_cast<int>(std::lround(1.0f / polygon.scaleU)),
-                     static_cast<int>(std::lround(std::fabs(1.0f / polygon.scaleV)))});
-                images.textures.push_back(entry);
-            }
-            textures[static_cast<size_t>(leaf.id - 1)].push_back(texture->second);
-            PolygonLightmap record;
-            if (leaf.lightmaps && leaf.lightmaps[i].glName != 0) {
-                const Lightmap& lightmap = leaf.lightmaps[i];
-                const auto [page, newPage] = pageOf.try_emplace(
-                    lightmap.glName, static_cast<int>(images.lightmapPages.size()));
-                if (newPage) {
-                    images.lightmapPages.push_back({lightmap.glName,
-                                                    static_cast<int>(lightmap.width),
-                                                    static_cast<int>(lightmap.height)});
-                }
-                record.page = page->second;
-                std::copy(lightmap.coordU, lightmap.coordU + 3, record.s);
-                std::copy(lightmap.coordV, lightmap.coordV + 3, record.t);
-            }
-            lightmaps[static_cast<size_t>(leaf.id - 1)].push_back(record);
-        }
-    });
-    const std::vector<SurfaceKind> kinds(images.textures.size(), SurfaceKind::Solid);
-    program.mapMesh = buildLevelMesh(program.world, textures, lightmaps, kinds);
-    program.mapDrawer.prepare(program.mapMesh, std::move(images));
-    program.mapDrawerReady = true;
-}
-
+// Fog covers the level's surfaces and what lives in its leaves, not the flashes and the HUD.
 void drawMapFromCamera(Program& program) {
-    if (!program.mapDrawerReady) {
-        prepareMapDrawer(program);
-    }
     MapFrame frame;
     frame.eye = currentCameraOf(program).position;
     frame.seconds = MILLISECONDS_TO_SECONDS *
@@ -116,8 +61,12 @@ void drawMapFromCamera(Program& program) {
     frame.currentLeaf = program.currentLeaf;
     frame.portalOverlay = program.portalOverlay;
     frame.leaves = &program.drawnLeaves;
+    frame.view = program.surfaceView;
     ProgramLeafContents contents(program);
-    program.mapDrawer.draw(frame, *program.world.root, contents);
+    LevelFileGl& gl = program.levelFileGl;
+    applyFog(gl.fog);
+    gl.drawer.draw(frame, *program.world.root, contents);
+    applyFog(std::nullopt);
 }
 
 void drawLevelFromCamera(Program& program) {

@@ -30,6 +30,12 @@ void releaseTreeAndLightmaps(BspNode& root) {
     releaseTree(root);
 }
 
+// A level file's textures go while the context is still there; its other records with the
+// program.
+void releaseLevelFileImages(Program& program) {
+    releaseLevelFile(program.levelFileGl);
+}
+
 void stopSound(Program& program) {
     Audio& audio = program.platform.audio();
     audio.BASS_Stop();
@@ -50,6 +56,9 @@ void shutdown(Program& program) {
     program.closed = true;
     Window& window = program.platform.window();
     STEP(program, "releaseArrays", releaseArrays(program));
+    if (program.levelFile) {
+        STEP(program, "releaseLevelFile", releaseLevelFileImages(program));
+    }
     STEP(program, "deleteSplines", deleteSplines(program));
     if (program.world.built) {
         STEP(program, "releaseTree", releaseTreeAndLightmaps(*program.world.root));

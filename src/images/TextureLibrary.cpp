@@ -77,7 +77,7 @@ void TextureLibrary::warn(const std::string& text) {
 }
 
 // Takes the folder's .wad files and, in an images folder, its .tga and .png files.
-void TextureLibrary::listFolder(const fs::path& folder, bool withImages, bool mustExist) {
+void TextureLibrary::listFolder(const fs::path& folder, FolderUse use, bool mustExist) {
     std::error_code failure;
     fs::directory_iterator entries(folder, failure);
     if (failure) {
@@ -96,7 +96,9 @@ void TextureLibrary::listFolder(const fs::path& folder, bool withImages, bool mu
         }
         const fs::path& path = entries->path();
         const std::string extension = lowerCaseName(path.extension().string());
-        if (extension == ".wad") {
+        const bool archives = use != FolderUse::Images;
+        const bool withImages = use != FolderUse::Archives;
+        if (archives && extension == ".wad") {
             wads.push_back(path);
         } else if (withImages && extension == ".tga") {
             tgas.push_back(path);
@@ -189,11 +191,13 @@ void TextureLibrary::open(const fs::path& levelFile, std::string_view wadKey,
     *this = TextureLibrary{};
     const fs::path levelFolder =
         levelFile.has_parent_path() ? levelFile.parent_path() : fs::path(".");
-    listFolder(levelFolder, false, false);
-    listFolder(levelFolder / LEVEL_TEXTURES_FOLDER, true, false);
+    listFolder(levelFolder, FolderUse::Archives, false);
+    listFolder(levelFolder / LEVEL_TEXTURES_FOLDER, FolderUse::Archives, false);
+    // The images of the folders the user names stand in for the level's own.
     for (const fs::path& folder : textureFolders) {
-        listFolder(folder, true, true);
+        listFolder(folder, FolderUse::Both, true);
     }
+    listFolder(levelFolder / LEVEL_TEXTURES_FOLDER, FolderUse::Images, false);
     openNamedArchives(wadKey, levelFolder);
     takePalette(levelFolder, textureFolders);
 }

@@ -1,7 +1,7 @@
 // Where a level file's textures come from. The archives its worldspawn "wad" key names come
 // first, in the key's order; a texture none of them holds is looked for in every other archive
-// of the level's folders, with a warning; a loose <name>.tga or <name>.png in the level's
-// textures folder or a texture folder overrides them all. Folders are listed, never probed with
+// of the level's folders, with a warning; a loose <name>.tga or <name>.png in a texture folder
+// (first) or the level's textures folder overrides them all. Folders are listed, never probed with
 // a texture name, so no name a level holds reaches the file system as a path.
 #pragma once
 
@@ -64,7 +64,8 @@ public:
 
 private:
     void warn(const std::string& text);
-    void listFolder(const std::filesystem::path& folder, bool withImages, bool mustExist);
+    enum class FolderUse { Archives, Images, Both };
+    void listFolder(const std::filesystem::path& folder, FolderUse use, bool mustExist);
     const WadArchive* openArchive(const std::filesystem::path& file);
     void openNamedArchives(std::string_view wadKey, const std::filesystem::path& levelFolder);
     void takePalette(const std::filesystem::path& levelFolder,

@@ -1,5 +1,7 @@
 #include "level/Brushes.h"
 
+#include "level/EntityKeys.h"
+
 #include "level/SurfaceKind.h"
 
 #include <algorithm>
@@ -73,6 +75,16 @@ bool entityRole(std::string_view className, BrushRole& role) {
         return true;
     }
     return false;
+}
+
+// The game removes an entity whose spawnflags hold "not in normal skill" when a single player
+// starts the level at normal skill, as its deathmatch-only crates and walls are: the level is
+// shown as that player sees it.
+constexpr long NOT_IN_NORMAL_SKILL = 512;
+
+bool leftOutOfNormalSkill(const MapEntity& entity) {
+    const std::optional<double> flags = entityNumber(entity, "spawnflags");
+    return flags && *flags >= 0 && (static_cast<long>(*flags) & NOT_IN_NORMAL_SKILL) != 0;
 }
 
 struct QuakeAxis {
@@ -261,6 +273,9 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
         }
         BrushRole entityBrushRole = BrushRole::Structure;
         if (!entityRole(entity.className(), entityBrushRole)) {
+            continue;
+        }
+        if (entityBrushRole == BrushRole::Model && leftOutOfNormalSkill(entity)) {
             continue;
         }
         for (const MapBrush& mapBrush : entity.brushes) {

@@ -68,7 +68,8 @@ struct LevelBrushes {
 };
 
 // Builds every brush of the map that takes part in the level, and the clip brushes apart.
-// Brushes of trigger entities and of the other tool textures (hint, origin...) are left out; a
+// Brushes of trigger entities, of the other tool textures (hint, origin...) and of brush
+// entities a single-player game at normal skill removes (spawnflags 512) are left out; a
 // brush whose planes enclose no volume, whose faces leave it open to one side (unbounded), or of
 // more faces than any editor makes, is skipped with a warning.
 void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMessage>& messages);

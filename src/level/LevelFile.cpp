@@ -5,6 +5,7 @@
 #include "images/Tga.h"
 #include "level/EntityKeys.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string_view>
@@ -234,7 +235,8 @@ bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file
     if (const std::string* fog = level.worldspawn.value("_fog")) {
         file.fog = *fog;
     }
-    if (file.map.collision.empty()) {
+    if (std::all_of(file.map.polygonTextures.begin(), file.map.polygonTextures.end(),
+                    [](const std::vector<int>& leaf) { return leaf.empty(); })) {
         file.messages.push_back({true, source.path + ": the level has no face to draw"});
         return false;
     }

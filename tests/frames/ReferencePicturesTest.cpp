@@ -3,16 +3,18 @@
 // each level with its archives, at each named pose, 640 × 360, images without lightmaps, and the
 // two pictures must show the same surfaces in the same places with the same images.
 //
-// The measure: both pictures averaged over blocks of BLOCK × BLOCK pixels, and a block agrees
-// when its mean colours differ by at most BLOCK_TOLERANCE on the 0–255 scale, averaged over the
-// three channels. A block of one image seen at a slightly different offset or filtered another
-// way keeps its mean colour, so the measure forgives what two engines may differ in (texture
-// filtering, a pixel of rasterisation), and a block showing another image, another surface or
-// an image misaligned by more than its detail does not agree. Items and monsters are drawn in
-// the reference only, and the HUD's rows in sandrel's only; they cover a few blocks, so a pose
-// passes when at least AGREEING_SHARE of its blocks agree. The same measure between a reference
-// picture and the reference of another pose stays well below that share (the second test), so
-// passing it is not a matter of similar colours.
+// Both pictures are averaged over blocks of BLOCK × BLOCK pixels, which forgives what two engines
+// may differ in (texture filtering, a pixel of rasterisation), and compared twice:
+// - the pattern: the correlation of the blocks' brightness. The same surfaces in the same places
+//   give the same light and dark blocks; another view gives an unrelated pattern even where the
+//   level's images are all of one brown;
+// - the colours: the share of blocks whose mean colours differ by at most BLOCK_TOLERANCE on the
+//   0–255 scale, averaged over the channels. A surface with another image changes its colour.
+// Items and monsters are drawn in the reference only (a few blocks), and the blocks under the
+// HUD's text are left out. Measured here: the same pose correlates by 0.65–0.99 with 95–100 % of
+// its blocks agreeing; two different poses of one level by −0.06–0.35, while up to 96 % of their
+// blocks can agree in colour (lq_e2m2 is brown throughout), which is why both measures are asked
+// for. The second test keeps that margin honest.
 #include "HeadlessRun.h"
 
 #include "images/Png.h"
@@ -33,9 +35,13 @@ namespace {
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
-constexpr int BLOCK = 20;
-constexpr double BLOCK_TOLERANCE = 24.0;
-constexpr double AGREEING_SHARE = 0.75;
+constexpr int BLOCK = 10;
+constexpr double BLOCK_TOLERANCE = 16.0;
+constexpr double AGREEING_SHARE = 0.9;
+constexpr double LEAST_CORRELATION = 0.6;
+// The HUD's lines in the top left corner.
+constexpr int HUD_WIDTH = 240;
+constexpr int HUD_HEIGHT = 60;
 
 const fs::path LQ = fs::path(SANDREL_SHARED_LEVELS) / "lq";
 
@@ -67,6 +73,9 @@ Blocks blocksOf(int width, int height, const std::uint8_t* pixels, int bytesPerP
     Blocks blocks;
     for (int by = 0; by + BLOCK <= height; by += BLOCK) {
         for (int bx = 0; bx + BLOCK <= width; bx += BLOCK) {
+            if (bx < HUD_WIDTH && by < HUD_HEIGHT) {
+                continue;
+            }
             double sum[3] = {0, 0, 0};
             for (int y = by; y < by + BLOCK; ++y) {
                 for (int x = bx; x < bx + BLOCK; ++x) {
@@ -83,6 +92,35 @@ Blocks blocksOf(int width, int height, const std::uint8_t* pixels, int bytesPerP
         }
     }
     return blocks;
+}
+
+double brightness(const Blocks& blocks, size_t block) {
+    return 0.299 * blocks[3 * block] + 0.587 * blocks[3 * block + 1] +
+           0.114 * blocks[3 * block + 2];
+}
+
+double brightnessCorrelation(const Blocks& a, const Blocks& b) {
+    const size_t count = a.size() / 3;
+    if (a.size() != b.size() || count == 0) {
+        return 0.0;
+    }
+    double meanA = 0.0;
+    double meanB = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        meanA += brightness(a, i) / count;
+        meanB += brightness(b, i) / count;
+    }
+    double product = 0.0;
+    double squaresA = 0.0;
+    double squaresB = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double da = brightness(a, i) - meanA;
+        const double db = brightness(b, i) - meanB;
+        product += da * db;
+        squaresA += da * da;
+        squaresB += db * db;
+    }
+    return squaresA > 0.0 && squaresB > 0.0 ? product / std::sqrt(squaresA * squaresB) : 0.0;
 }
 
 double agreeingShare(const Blocks& a, const Blocks& b) {
@@ -140,14 +178,19 @@ TEST_F(ReferencePictures, TheTexturesViewShowsWhatTheReferenceShows) {
         const Picture picture = readScreenshot(shot);
         ASSERT_EQ(picture.width, WIDTH);
         ASSERT_EQ(picture.height, HEIGHT);
-        const double share =
-            agreeingShare(blocksOf(WIDTH, HEIGHT, picture.rgb.data(), 3), referenceBlocks(pose));
+        const Blocks ours = blocksOf(WIDTH, HEIGHT, picture.rgb.data(), 3);
+        const Blocks reference = referenceBlocks(pose);
+        const double correlation = brightnessCorrelation(ours, reference);
+        const double share = agreeingShare(ours, reference);
+        EXPECT_GE(correlation, LEAST_CORRELATION);
         EXPECT_GE(share, AGREEING_SHARE);
-        std::printf("%s %s: %.0f %% of the blocks agree\n", pose.map.c_str(), pose.name.c_str(),
-                    100.0 * share);
+        std::printf("%s %s: correlation %.2f, %.0f %% of the blocks agree\n", pose.map.c_str(),
+                    pose.name.c_str(), correlation, 100.0 * share);
     }
 }
 
+// Two poses of one level are as alike as two views of it get: the pattern must tell them apart
+// by a margin, whatever their colours.
 TEST_F(ReferencePictures, AnotherPoseOfTheSameLevelDoesNotAgree) {
     const std::vector<ReferencePose> poses = readPoses();
     for (const ReferencePose& a : poses) {
@@ -156,7 +199,9 @@ TEST_F(ReferencePictures, AnotherPoseOfTheSameLevelDoesNotAgree) {
                 continue;
             }
             SCOPED_TRACE(a.map + " " + a.name + " against " + b.name);
-            EXPECT_LT(agreeingShare(referenceBlocks(a), referenceBlocks(b)), AGREEING_SHARE / 2);
+            const Blocks first = referenceBlocks(a);
+            const Blocks second = referenceBlocks(b);
+            EXPECT_LT(brightnessCorrelation(first, second), LEAST_CORRELATION - 0.2);
         }
     }
 }

@@ -114,7 +114,8 @@ TEST_F(LevelFolders, MissingAndDamagedArchivesAreWarningsAndSkipped) {
 
 TEST_F(LevelFolders, LooseImagesOverrideArchives) {
     ASSERT_TRUE(writeBytesFile(textures / "Shared.tga", pixelTga()));
-    // A '*' name's image is spelt with '#'; a later folder's image of the same key loses.
+    // A '*' name's image is spelt with '#'; the level's own textures folder loses to a folder the
+    // user names.
     ASSERT_TRUE(writeBytesFile(folder / "#water.tga", pixelTga()));
     ASSERT_TRUE(writeBytesFile(folder / "shared.tga", pixelTga()));
     // In one folder a .tga comes before a .png.
@@ -123,7 +124,7 @@ TEST_F(LevelFolders, LooseImagesOverrideArchives) {
     // A loose image that does not read leaves the archive's texture.
     ASSERT_TRUE(writeBytesFile(folder / "onlyb.tga", {0, 0, 10}));
     TextureLibrary library = open("a.wad;b.wad");
-    expectSources(library, {{"shared", "image:Shared.tga"},
+    expectSources(library, {{"shared", "image:shared.tga"},
                             {"*water", "image:#water.tga"},
                             {"onlya", "image:onlya.tga"},
                             {"onlyb", "wad:b.wad"}});
