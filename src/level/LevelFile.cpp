@@ -28,7 +28,7 @@ private:
 
 // A liquid's translucency: its own kind's key, opaque when the level sets none.
 float liquidAlpha(const CompiledLevel& level, SurfaceKind kind) {
-    const char* key = kind == SurfaceKind::Lava      ? "_lavaalpha"
+    const char* key = kind == SurfaceKind::Lava       ? "_lavaalpha"
                       : kind == SurfaceKind::Slime    ? "_slimealpha"
                       : kind == SurfaceKind::Teleport ? "_telealpha"
                                                       : "_wateralpha";
@@ -229,8 +229,9 @@ bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file
     timer.stage("textures");
     bakeLevelLights(level, file.lightmaps);
     timer.stage("light");
-    file.mesh = buildLevelMesh(world, polygonSurfaces(world, file),
-                               polygonLightmaps(level, file.map, file.lightmaps), surfaceKinds(file));
+    file.mesh =
+        buildLevelMesh(world, polygonSurfaces(world, file),
+                       polygonLightmaps(level, file.map, file.lightmaps), surfaceKinds(file));
     timer.stage("mesh");
     if (const std::string* fog = level.worldspawn.value("_fog")) {
         file.fog = *fog;

@@ -1,13 +1,17 @@
 #include "render/MapDrawing.h"
 
+#include "render/SkyDrawing.h"
+
 #include "render/LeafVisit.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <tuple>
 #include <utility>
 
@@ -49,6 +53,13 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
         first += capacity;
     }
     joined.assign(static_cast<size_t>(first), MeshVertex{});
+    // The sky's corners are drawn through indices: one run 0, 1, 2… serves every sky key.
+    int skyCorners = 0;
+    for (const Key& key : keys) {
+        skyCorners = key.pass == MeshPass::Sky ? std::max(skyCorners, key.capacity) : skyCorners;
+    }
+    skyIndices.resize(static_cast<size_t>(skyCorners));
+    std::iota(skyIndices.begin(), skyIndices.end(), 0u);
     batchKeys.assign(levelMesh.batches.size(), 0);
     for (size_t leaf = 0; leaf < levelMesh.passes.size(); ++leaf) {
         for (int pass = 0; pass < MESH_PASS_COUNT; ++pass) {
@@ -89,7 +100,7 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
             drawLightmaps();
             drawFullbrights(frame);
         }
-        drawSky();
+        drawSky(frame);
         drawLiquids(frame);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -272,27 +283,28 @@ void MapDrawer::drawFullbrights(const MapFrame& frame) {
     }
 }
 
-// Until the sky has a drawer of its own, its faces show the far layer flat, in place: they
-// hide what lies behind them.
-void MapDrawer::drawSky() {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
-    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
+// The sky's faces show the distant dome through them (render/SkyDrawing.h): they hide what
+// lies behind them.
+void MapDrawer::drawSky(const MapFrame& frame) {
     for (const Key& key : keys) {
         if (key.pass != MeshPass::Sky || key.filled == 0 || key.texture < 0 ||
             static_cast<size_t>(key.texture) >= images.textures.size()) {
             continue;
         }
         const MapTextureImages& texture = images.textures[static_cast<size_t>(key.texture)];
-        const GlImage* layer = texture.skyFar.glName != 0 ? &texture.skyFar
-                               : texture.frames.empty()   ? nullptr
-                                                          : &texture.frames[0];
-        if (!layer) {
-            continue;
+        SkyDraw sky;
+        sky.vertices = &joined[static_cast<size_t>(key.first)];
+        sky.stride = VERTEX_STRIDE;
+        sky.indices = skyIndices.data();
+        sky.indexCount = key.filled;
+        sky.eye = frame.eye;
+        sky.seconds = frame.seconds;
+        sky.farLayer = texture.skyFar;
+        sky.nearLayer = texture.skyNear;
+        if (sky.farLayer.glName == 0 && !texture.frames.empty()) {
+            sky.farLayer = texture.frames[0];
         }
-        bindImage(*layer);
-        drawKey(key);
+        ::drawSky(sky);
     }
 }
 

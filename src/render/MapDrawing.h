@@ -98,7 +98,7 @@ private:
     void drawOpaque(const MapFrame& frame);
     void drawLightmaps();
     void drawFullbrights(const MapFrame& frame);
-    void drawSky();
+    void drawSky(const MapFrame& frame);
     void drawLiquids(const MapFrame& frame);
     void waveLiquids(float seconds);
     void drawContents(const MapFrame& frame, LeafContents& contents);
@@ -113,6 +113,7 @@ private:
     std::vector<int> batchKeys;
     // The frame's corners, key by key.
     std::vector<MeshVertex> joined;
+    std::vector<std::uint32_t> skyIndices;
     // The frame's visited leaves back to front, and whether each was visible.
     std::vector<BspNode*> visited;
     std::vector<char> visitedVisible;

@@ -163,11 +163,14 @@ void drawSky(const SkyDraw& sky) {
     glTexCoordPointer(2, GL_FLOAT, sizeof(SkyVertex), &vertices[0].s);
 
     drawLayer(sky.farLayer, scroll(sky.seconds, SKY_FAR_SPEED), count);
-    // The near layer lies on the same depths: it only colours what the far layer drew.
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawLayer(sky.nearLayer, scroll(sky.seconds, SKY_NEAR_SPEED), count);
+    // The near layer lies on the same depths: it only colours what the far layer drew. A sky of
+    // one image has none.
+    if (sky.nearLayer.glName != 0) {
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawLayer(sky.nearLayer, scroll(sky.seconds, SKY_NEAR_SPEED), count);
+    }
 
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();

@@ -29,7 +29,7 @@ struct SkyDraw {
     float seconds = 0.0f;
     // Opaque.
     GlImage farLayer;
-    // Alpha 0 where the far layer shows through.
+    // Alpha 0 where the far layer shows through; name 0 for a sky of one layer.
     GlImage nearLayer;
 };
 

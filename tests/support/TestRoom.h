@@ -18,13 +18,18 @@ struct TestRoom {
     std::string east = "wall";
     std::string south = "wall";
     std::string north = "wall";
-    // More world brushes inside the room.
+    // More world brushes inside the room, and more entities (brush entities among them).
     std::vector<MapBrush> inside;
+    std::vector<MapEntity> entities;
+    // Keys the worldspawn holds besides its ambient light, and whether the room has its light.
+    std::vector<std::pair<std::string, std::string>> worldKeys;
+    bool lit = true;
 
     std::string text() const {
         MapFile map;
         MapEntity& world = map.entities.emplace_back();
         world.keys = {{"classname", "worldspawn"}, {"_minlight", "96"}};
+        world.keys.insert(world.keys.end(), worldKeys.begin(), worldKeys.end());
         world.brushes = {
             boxBrush({-16, -16, -16}, {528, 272, 0}, floor, false),
             boxBrush({-16, -16, 128}, {528, 272, 144}, ceiling, false),
@@ -38,8 +43,11 @@ struct TestRoom {
             {{{"classname", "info_player_start"}, {"origin", "64 128 24"}, {"angle", "0"}},
              {},
              {}});
-        map.entities.push_back(
-            {{{"classname", "light"}, {"origin", "384 128 64"}, {"light", "600"}}, {}, {}});
+        if (lit) {
+            map.entities.push_back(
+                {{{"classname", "light"}, {"origin", "384 128 64"}, {"light", "600"}}, {}, {}});
+        }
+        map.entities.insert(map.entities.end(), entities.begin(), entities.end());
         return writeMap(map);
     }
 };
