@@ -14,13 +14,18 @@ and writes into docs/:
   and the muzzle flash of the last shot;
 - level-start.png, level-passage.png: two poses of the shared level e3m4.map (skipped when
   ../shared/levels is absent), level-pillar.png: the test map lit_pillar.map;
+- lq-e2m2.png, lq-dm5.png, e3m4-textured.png: LibreQuake's lq_e2m2 and lqdm5 and e3m4.map with
+  the textures of LibreQuake's archives (../shared/levels/lq, skipped when absent), and
+  lq-reference.png: lq_e1m1's start in the textures view beside the mature engine's picture of
+  the same pose (../shared/levels/lq/reference);
 - spline-ride.png: eight frames of the camera riding default.spn, one every 7.5 seconds of its
   60-second loop, as one contact sheet (ImageMagick's montage).
 
 Every script runs on the virtual clock, 20 ms a frame, and the program sees a fixed time of day
 (faketime), which seeds its random numbers: the pictures come out the same, byte for byte, on every
 run. Naming pictures (room-a, corridor, room-d, shots,
-spline-ride, level-start, level-passage, level-pillar) makes only those.
+spline-ride, level-start, level-passage, level-pillar, lq-e2m2, lq-dm5, e3m4-textured,
+lq-reference) makes only those.
 """
 
 import os
@@ -47,6 +52,11 @@ REPOSITORY = os.path.dirname(DOCS)
 # The shared level (BSD licence) beside the checkout, and a small map of the tests.
 E3M4 = os.path.join(os.path.dirname(REPOSITORY), "shared", "levels", "e3m4.map")
 LIT_PILLAR = os.path.join(REPOSITORY, "tests", "level", "maps", "lit_pillar.map")
+# LibreQuake's levels, archives and reference pictures (BSD licence), beside the checkout.
+LQ = os.path.join(os.path.dirname(REPOSITORY), "shared", "levels", "lq")
+LQ_MAPS = os.path.join(LQ, "lq1", "maps")
+LQ_WADS = os.path.join(LQ, "texture-wads")
+LQ_REFERENCE = os.path.join(LQ, "reference")
 
 
 class Script:
@@ -210,6 +220,41 @@ def lit_pillar():
     return s
 
 
+def textured(title, level, pose, picture, view="normal"):
+    """A level file with LibreQuake's archives, from a pose (map x y z yaw pitch) on."""
+    s = Script(title, [f"map {level}", "textures texture-wads"])
+    if pose:
+        s.at(2, f"pose {pose}")
+    s.at(2, f"view {view}")
+    s.wait(5)
+    s.screenshot(picture)
+    return s
+
+
+def lq_e2m2():
+    """lq_e2m2's first hall, seen from above its entrance: the stone of LibreQuake's archives
+    under the level's own lights."""
+    return textured("lq_e2m2 from above", "lq_e2m2.map",
+                    "64.0 -48.0 376.0 270.0 -21.0", "lq-e2m2.png")
+
+
+def lq_dm5():
+    """lqdm5 from a ledge over one of its courts, slime below and the sky above."""
+    return textured("lqdm5 over a court", "lqdm5.map",
+                    "840.0 712.0 488.0 340.0 -20.0", "lq-dm5.png")
+
+
+def e3m4_textured():
+    """e3m4.map from its player start with the textures its "wad" key names."""
+    return textured("e3m4.map with its textures", "e3m4.map", None, "e3m4-textured.png")
+
+
+def lq_reference():
+    """lq_e1m1's start in the textures view, for the picture beside the reference."""
+    return textured("lq_e1m1's start in the textures view", "lq_e1m1.map",
+                    "968.0 1456.0 110.0 80.0 0.0", "lq-e1m1-start.png", view="textures")
+
+
 def run(build, script, name, work):
     path = os.path.join(DOCS, "scripts", name + ".script")
     with open(path, "w") as out:
@@ -238,7 +283,8 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                             os.path.join(REPOSITORY, "build"))
     wanted = set(sys.argv[2:]) or {"room-a", "corridor", "room-d", "shots", "spline-ride",
-                                    "level-start", "level-passage", "level-pillar"}
+                                    "level-start", "level-passage", "level-pillar", "lq-e2m2",
+                                    "lq-dm5", "e3m4-textured", "lq-reference"}
     run_directory = os.path.join(build, "run-assets")
     os.makedirs(os.path.join(DOCS, "scripts"), exist_ok=True)
     with tempfile.TemporaryDirectory() as temporary:
@@ -262,6 +308,33 @@ def main():
             if name in wanted:
                 run(build, make(), name, work)
                 compressed(os.path.join(work, name + ".png"), os.path.join(DOCS, name + ".png"))
+
+        if os.path.isdir(LQ_WADS):
+            # The textured scripts name the maps and the archives' folder in the run directory.
+            for level in ("lq_e1m1.map", "lq_e2m2.map", "lqdm5.map"):
+                shutil.copy(os.path.join(LQ_MAPS, level), work)
+            shutil.copytree(LQ_WADS, os.path.join(work, "texture-wads"))
+            textured_levels = [("lq-e2m2", lq_e2m2), ("lq-dm5", lq_dm5)]
+            if os.path.exists(E3M4):
+                textured_levels.append(("e3m4-textured", e3m4_textured))
+            for name, make in textured_levels:
+                if name in wanted:
+                    run(build, make(), name, work)
+                    compressed(os.path.join(work, name + ".png"), os.path.join(DOCS, name + ".png"))
+            if "lq-reference" in wanted:
+                run(build, lq_reference(), "lq-reference", work)
+                # Both at the reference's 640 x 360, side by side.
+                subprocess.run(["montage", "-font", "DejaVu-Sans", "-pointsize", "20",
+                                "-background", "#202020", "-fill", "#e0e0e0",
+                                "-label", "sandrel, textures view",
+                                os.path.join(work, "lq-e1m1-start.png"),
+                                "-label", "a mature Quake engine, textures alone",
+                                os.path.join(LQ_REFERENCE, "lq_e1m1-start-textures.png"),
+                                "-tile", "2x1", "-geometry", "640x360+6+6", "-depth", "8",
+                                *PNG_OPTIONS, os.path.join(DOCS, "lq-reference.png")],
+                               check=True)
+        else:
+            print(f"make-pictures: {LQ_WADS} is absent: the textured pictures are left as they are")
 
         if "shots" in wanted:
             script, frames = shots()
