@@ -7,8 +7,8 @@
 //   the compiled tree: then no chain of portals leads there and the picture sees it through a
 //   gap in the faces, not past a fault of the walk. A leaf that the picture drawn with the near
 //   plane close to the eye does not show at all is not counted (see seenLeavesClose);
-// - no holes: the frame the engine's drawer paints (the leaves back to front, depth test off)
-//   shows the clear colour nowhere but where a sky face, or a face the level hides (skip,
+// - no holes: the frame the level files' drawer paints (the batched mesh, depth test on) shows
+//   the clear colour nowhere but where a sky face, or a face the level hides (skip,
 //   nodraw...), is the nearest surface. Those are found from a second depth-tested picture of
 //   every triangle, sky and hidden faces white and the rest black, over a grey clear: its white
 //   pixels are the only ones allowed to stay clear. The poses keep the camera's sphere clear of
@@ -20,7 +20,10 @@
 #include "level/MapWorld.h"
 #include "level/OpenSpace.h"
 #include "render/Frustum.h"
+#include "level/LevelMesh.h"
+#include "level/SurfaceKind.h"
 #include "render/LevelDrawing.h"
+#include "render/MapDrawing.h"
 #include "render/RenderScene.h"
 #include "render/Visibility.h"
 #include "support/GlTest.h"
@@ -122,6 +125,7 @@ protected:
         MapFile map;
         ASSERT_TRUE(readMapFile(path, map, messages));
         recordLists(hiddenFaces(map));
+        prepareDrawer();
     }
 
     void TearDown() override {
@@ -395,6 +399,20 @@ protected:
     }
 
     // The engine's picture: the walk, then the drawer over a magenta clear.
+    // The drawer with every texture the grey image, and no lightmaps.
+    void prepareDrawer() {
+        std::vector<SurfaceKind> kinds;
+        MapSurfaceImages images;
+        for (const std::string& name : level.textures) {
+            kinds.push_back(classifySurface(name).kind);
+            MapTextureImages& entry = images.textures.emplace_back();
+            entry.kind = kinds.back();
+            entry.frames.push_back({texture, 2, 2});
+        }
+        mesh = buildLevelMesh(level.world, level.polygonTextures, {}, kinds);
+        drawer.prepare(mesh, std::move(images));
+    }
+
     const std::vector<std::uint8_t>& painted(const Camera& camera) {
         walk(camera);
         if (PAINT_ALL_LEAVES) {
@@ -405,11 +423,11 @@ protected:
         glPushMatrix();
         Camera view = camera;
         view.applyView();
-        LevelView levelView;
-        levelView.cameraPosition = camera.position;
-        levelView.currentLeaf = findLeaf(camera.position, *level.world.root);
+        MapFrame frame;
+        frame.eye = camera.position;
+        frame.currentLeaf = findLeaf(camera.position, *level.world.root);
         NoContents contents;
-        drawLevel(*level.world.root, levelView, contents);
+        drawer.draw(frame, *level.world.root, contents);
         glPopMatrix();
         glFinish();
         return gl.pixels();
@@ -417,6 +435,8 @@ protected:
 
     CompiledLevel compiled;
     MapWorld level;
+    LevelMesh mesh;
+    MapDrawer drawer;
     GLuint idList = 0;
     GLuint texture = 0;
 };
