@@ -6,6 +6,7 @@
 // textures comes from ("--textures DIR", any number of times, adds texture folders).
 #include "files/JsonNumber.h"
 #include "images/TextureLibrary.h"
+#include "level/SurfaceKind.h"
 #include "level/MapFile.h"
 #include "level/MapWorld.h"
 #include "world/Level.h"
@@ -163,34 +164,22 @@ void printExtras(const Extras& extras) {
     }
 }
 
-// Where the image of each of the map's texture names comes from. A name that no drawn polygon
-// carries (tools, hidden sides) has nothing to draw: it is built-in, and not looked for.
+// Where the image of each of the map's texture names comes from. Tool and hidden names have
+// nothing to draw: they are built-in, and not looked for.
 std::vector<std::pair<std::string, std::string>>
-textureSources(const std::string& path, const MapWorld& map,
+textureSources(const std::string& path, const CompiledLevel& level,
                const std::vector<std::filesystem::path>& textureFolders) {
-    std::vector<bool> drawn(map.textures.size(), false);
-    for (const std::vector<int>& leaf : map.polygonTextures) {
-        for (const int texture : leaf) {
-            drawn[texture] = true;
-        }
-    }
-    MapFile file;
-    std::vector<MapMessage> messages;
-    std::string wadKey;
-    if (readMapFile(path, file, messages) && !file.entities.empty()) {
-        if (const std::string* key = file.entities[0].value("wad")) {
-            wadKey = *key;
-        }
-    }
+    const std::string* wadKey = level.worldspawn.value("wad");
     TextureLibrary library;
-    library.open(path, wadKey, textureFolders);
+    library.open(path, wadKey ? std::string_view(*wadKey) : std::string_view(), textureFolders);
     std::vector<std::pair<std::string, std::string>> sources;
-    for (size_t i = 0; i < map.textures.size(); ++i) {
-        if (map.textures[i].empty()) {
+    for (const std::string& name : level.textures) {
+        if (name.empty()) {
             continue;
         }
-        sources.emplace_back(map.textures[i],
-                             drawn[i] ? library.find(map.textures[i]).source() : "built-in");
+        const SurfaceKind kind = classifySurface(name).kind;
+        const bool drawn = kind != SurfaceKind::Hidden && kind != SurfaceKind::Tool;
+        sources.emplace_back(name, drawn ? library.find(name).source() : "built-in");
     }
     return sources;
 }
@@ -380,7 +369,7 @@ int main(int argc, char** argv) {
         extras.brushes = level.brushes;
         extras.brushFaces = level.brushFaces;
         if (json) {
-            extras.textureSources = textureSources(mapPath, map, textureFolders);
+            extras.textureSources = textureSources(mapPath, level, textureFolders);
             printJson(map.world, extras);
         } else {
             printMapText(mapPath, map.world, extras, messages);
