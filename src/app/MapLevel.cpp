@@ -33,7 +33,7 @@ void showMessages(Program& program, const std::vector<MapMessage>& messages) {
 bool checkTextureFolders(Program& program) {
     for (const std::string& folder : program.textureFolders) {
         std::error_code failure;
-        std::filesystem::directory_iterator(folder, failure);
+        const std::filesystem::directory_iterator listing(folder, failure);
         if (failure) {
             const std::string text =
                 folder + ": cannot open the textures folder (" + failure.message() + ")";

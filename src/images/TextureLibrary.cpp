@@ -96,9 +96,9 @@ void TextureLibrary::listFolder(const fs::path& folder, FolderUse use, bool must
         }
         const fs::path& path = entries->path();
         const std::string extension = lowerCaseName(path.extension().string());
-        const bool archives = use != FolderUse::Images;
+        const bool withArchives = use != FolderUse::Images;
         const bool withImages = use != FolderUse::Archives;
-        if (archives && extension == ".wad") {
+        if (withArchives && extension == ".wad") {
             wads.push_back(path);
         } else if (withImages && extension == ".tga") {
             tgas.push_back(path);

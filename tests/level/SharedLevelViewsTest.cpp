@@ -17,11 +17,11 @@
 //   unmarked.
 #include "app/MainWindow.h"
 #include "level/Csg.h"
+#include "level/LevelMesh.h"
 #include "level/MapWorld.h"
 #include "level/OpenSpace.h"
-#include "render/Frustum.h"
-#include "level/LevelMesh.h"
 #include "level/SurfaceKind.h"
+#include "render/Frustum.h"
 #include "render/LevelDrawing.h"
 #include "render/MapDrawing.h"
 #include "render/RenderScene.h"

@@ -6,9 +6,9 @@
 // textures comes from ("--textures DIR", any number of times, adds texture folders).
 #include "files/JsonNumber.h"
 #include "images/TextureLibrary.h"
-#include "level/SurfaceKind.h"
 #include "level/MapFile.h"
 #include "level/MapWorld.h"
+#include "level/SurfaceKind.h"
 #include "world/Level.h"
 #include "world/World.h"
 
