@@ -1,15 +1,21 @@
 // A level file loaded by the Windows build: the test room (support/TestRoom.h) written in a
 // temporary folder with Windows paths, its textures in a WAD2 archive the worldspawn's "wad" key
 // names with backslashes, a palette of its own beside it and a loose PNG that overrides one
-// texture. The level is built as the program builds it, without a GL context.
+// texture. The level is built as the program builds it, without a GL context, then uploaded into
+// a WGL context on a window of wine's.
 #include "Mkdtemp.h"
 
 #include "level/LevelFile.h"
 #include "lighting/TempDirectory.h"
+#include "render/LevelFileGl.h"
 #include "support/PngWriter.h"
 #include "support/TestRoom.h"
 #include "support/WadWriter.h"
 
+// After the level's headers: windows.h declares a function Polygon that hides their type.
+#include "platform/win32/Win32Window.h"
+
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +78,7 @@ std::ostream& operator<<(std::ostream& out, const ArchivePlace& place) {
     return out << place.name;
 }
 
-class WindowsLevelFile : public testing::TestWithParam<ArchivePlace> {
+class WindowsLevelFile : public testing::Test {
 protected:
     void SetUp() override {
         room.floor = "floor_pattern";
@@ -130,7 +136,10 @@ protected:
     LevelFile file;
 };
 
-TEST_P(WindowsLevelFile, TakesItsTexturesFromTheArchiveThroughItsPalette) {
+class WindowsLevelArchive : public WindowsLevelFile,
+                            public testing::WithParamInterface<ArchivePlace> {};
+
+TEST_P(WindowsLevelArchive, TakesItsTexturesFromTheArchiveThroughItsPalette) {
     const ArchivePlace& place = GetParam();
     ASSERT_TRUE(build(place)) << (file.messages.empty() ? "" : file.messages[0].text);
     EXPECT_FALSE(file.mesh.vertices.empty());
@@ -175,14 +184,82 @@ TEST_P(WindowsLevelFile, TakesItsTexturesFromTheArchiveThroughItsPalette) {
         << warnings[0];
 }
 
+const ArchivePlace SIBLING_FOLDER{"BesideInASiblingFolder", "wads",
+                                  "..\\wads\\room.wad;..\\wads\\missing.wad", "",
+                                  "levels\\textures"};
+
 INSTANTIATE_TEST_SUITE_P(
-    Places, WindowsLevelFile,
-    testing::Values(ArchivePlace{"BesideInASiblingFolder", "wads",
-                                 "..\\wads\\room.wad;..\\wads\\missing.wad", "",
-                                 "levels\\textures"},
+    Places, WindowsLevelArchive,
+    testing::Values(SIBLING_FOLDER,
                     ArchivePlace{"ByFileNameInATextureFolder", "quake\\id1",
                                  "C:\\Quake\\id1\\gone\\ROOM.WAD;D:\\maps\\missing.wad",
                                  "quake\\id1", "quake\\id1"}),
     [](const testing::TestParamInfo<ArchivePlace>& info) { return info.param.name; });
+
+// Leaves every message to the system.
+class PlainProcedure : public WindowProcedure {
+public:
+    explicit PlainProcedure(Window& window) : window(window) {}
+    LResult handleMessage(unsigned message, WParam wParam, LParam lParam) override {
+        return window.defaultProcedure(message, wParam, lParam);
+    }
+
+private:
+    Window& window;
+};
+
+// Level 0 of the texture, as RGBA.
+std::vector<std::uint8_t> textureLevel(const GlImage& image) {
+    glBindTexture(GL_TEXTURE_2D, image.glName);
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+// The surfaces' images, every one a power of two, reach OpenGL texel for texel, and go again.
+// It needs the display scripts/test-windows gives the wine session.
+TEST_F(WindowsLevelFile, UploadsItsImagesIntoAWglContext) {
+    ASSERT_TRUE(build(SIBLING_FOLDER));
+    Win32Window window(GetModuleHandleA(nullptr));
+    PlainProcedure procedure(window);
+    ASSERT_TRUE(window.registerClass({"SandrelTest.LevelFile", &procedure, nullptr}));
+    ASSERT_TRUE(window.create("sandrel level file test", 0, 0, 64, 64))
+        << "no window: is there a display?";
+    const int format = window.choosePixelFormat(PixelFormat{true, 16, 16});
+    ASSERT_GT(format, 0);
+    ASSERT_TRUE(window.setPixelFormat(format));
+    ASSERT_TRUE(window.createContext());
+    ASSERT_TRUE(window.makeCurrent());
+
+    LevelFileGl gl;
+    std::vector<std::string> problems;
+    uploadLevelFile(file, queryGlCapabilities(window.glFunctionLookup()), BuiltInImages{}, gl,
+                    problems);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+    std::vector<std::vector<std::uint8_t>> uploaded;
+    for (const GlImage& image : gl.uploaded) {
+        ASSERT_TRUE(glIsTexture(image.glName));
+        uploaded.push_back(textureLevel(image));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (const std::string& name : file.map.textures) {
+        const std::vector<std::uint8_t>& rgba = surface(name).frames.at(0).rgba;
+        EXPECT_EQ(std::count(uploaded.begin(), uploaded.end(), rgba), 1) << name;
+    }
+    EXPECT_EQ(gl.uploaded.size(), file.map.textures.size() + file.lightmaps.pages.size());
+
+    const std::vector<GlImage> names = gl.uploaded;
+    releaseLevelFile(gl);
+    EXPECT_TRUE(gl.uploaded.empty());
+    for (const GlImage& image : names) {
+        EXPECT_FALSE(glIsTexture(image.glName));
+    }
+    window.deleteContext();
+}
 
 } // namespace
