@@ -2,7 +2,8 @@
 # Fails unless every program imports only DLLs that come with Windows itself: the C and C++
 # runtimes and winpthreads are linked in statically, so a program runs from its folder alone.
 cmake_minimum_required(VERSION 3.25)
-set(windows_dlls kernel32 user32 gdi32 comdlg32 opengl32 glu32 dsound msvcrt)
+# ole32 is COM, through which the PNG reader reaches the Windows Imaging Component.
+set(windows_dlls kernel32 user32 gdi32 comdlg32 opengl32 glu32 dsound msvcrt ole32)
 foreach(program IN LISTS PROGRAMS)
     execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE headers RESULT_VARIABLE result)
     if(NOT result EQUAL 0)

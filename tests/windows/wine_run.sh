@@ -10,6 +10,9 @@
 #                          picture, when given, keeps the photograph of the running program
 #   cancel                 with no sound system at all, the start dialog cancelled
 #   map FILE.map           as confirm, playing the level file (sandrel.exe --map levels\FILE.map)
+#   map-wad FILE.map       as map, with the texture archive wads\room.wad the level names and a
+#                          palette levels\palette.lmp, both written here: the wall in front of
+#                          the start shows the archive's red (tests/level/maps/wad_room.map)
 #   broken-map             a level file that does not load: its "Error" box, then exit code 1
 #   elsewhere              started from a folder without the program's data, the dialogs
 #                          answered on the command line: the data, the lightmaps and the log are
@@ -58,12 +61,96 @@ cp -r "$package"/. "$work/run"/
 rm -f "$work/run/images"/*
 printf 'an earlier run\n' >"$work/run/log.txt"
 
+# bytes VALUE...: the bytes of those values; word VALUE: a little-endian 32-bit word.
+bytes() {
+    local value
+    for value in "$@"; do printf %b "\\0$(printf %03o "$value")"; done
+}
+word() {
+    bytes $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255))
+}
+# repeated VALUE COUNT: COUNT bytes of VALUE.
+repeated() {
+    head -c "$2" /dev/zero | tr '\0' "\\$(printf %03o "$1")"
+}
+# named NAME: a name in a 16-byte field, NUL after it.
+named() {
+    printf %s "$1"
+    repeated 0 $((16 - ${#1}))
+}
+
+# pixel_colour FILE X Y: the pixel's colour as white, red, green or its red, green and blue.
+pixel_colour() {
+    local at="p{$2,$3}" red green blue
+    read -r red green blue < <(convert "$1" -format \
+        "%[fx:int(255*$at.r)] %[fx:int(255*$at.g)] %[fx:int(255*$at.b)]" info:)
+    if ((red > 200 && green > 200 && blue > 200)); then
+        echo white
+    elif ((red > 120 && green < 80 && blue < 80)); then
+        echo red
+    elif ((green > 120 && red < 80 && blue < 80)); then
+        echo green
+    else
+        echo "($red,$green,$blue)"
+    fi
+}
+# room_colours FILE: the colours of the picture's middle column near the top, at the middle and
+# near the bottom: the ceiling, the wall in front of the start and the floor.
+room_colours() {
+    local x=$((width / 2)) y
+    for y in 20 $((height / 2)) $((height - 20)); do pixel_colour "$1" "$x" "$y"; done | paste -sd' '
+}
+
+# The WAD2 archive of wad_room.map: one 16 x 16 texture of one palette index per name given as
+# NAME:INDEX, each lump its 40-byte header and four mip levels, then the directory.
+write_room_wad() {
+    local file=$1 size=16 texture name index
+    shift
+    local texels=$((size * size + size * size / 4 + size * size / 16 + size * size / 64))
+    local lump=$((40 + texels)) offset=12
+    {
+        printf WAD2
+        word $#
+        word $((12 + $# * lump))
+        for texture in "$@"; do
+            name=${texture%:*}
+            index=${texture#*:}
+            named "$name"
+            word $size
+            word $size
+            word 40
+            word $((40 + size * size))
+            word $((40 + size * size * 5 / 4))
+            word $((40 + size * size * 21 / 16))
+            repeated "$index" $texels
+        done
+        for texture in "$@"; do
+            word $offset
+            word $lump
+            word $lump
+            bytes 68 0 0 0
+            named "${texture%:*}"
+            offset=$((offset + lump))
+        done
+    } >"$file"
+}
+
 arguments=()
 case $mode in
-map)
+map | map-wad)
     mkdir "$work/run/levels"
     cp "$argument" "$work/run/levels/"
     arguments=(--map "levels\\$(basename "$argument")")
+    if [[ $mode == map-wad ]]; then
+        mkdir "$work/run/wads"
+        write_room_wad "$work/run/wads/room.wad" room_front:1 room_floor:2 room_ceiling:4 \
+            room_wall:4
+        # Black but for 1 red, 2 green, 4 white.
+        {
+            bytes 0 0 0 220 20 20 20 220 20 0 0 0 230 230 230
+            repeated 0 $((768 - 15))
+        } >"$work/run/levels/palette.lmp"
+    fi
     ;;
 broken-map)
     # Its first brush is never closed.
@@ -91,13 +178,24 @@ fi
 pid=$!
 
 colours=0
+room=
 geometry=
 lightmaps=0
 on_running() {
     # A level that does not load ends the program after its box, with no key of ours.
     [[ $mode == broken-map ]] && return 0
     geometry=$(window_size "$1")
-    watch_screen "$work/screen.png" 1000 20
+    if [[ $mode == map-wad ]]; then
+        # The archive's room has a few plain colours: photographed until they show.
+        for _ in $(seq 40); do
+            sleep 0.5
+            colours=$(screen_colours "$work/screen.png")
+            room=$(room_colours "$work/screen.png")
+            [[ $room == "white red green" ]] && break
+        done
+    else
+        watch_screen "$work/screen.png" 1000 20
+    fi
     lightmaps=$(find "$work/run/images" -maxdepth 1 -name 'lm*.tga' 2>/dev/null | wc -l)
     if [[ -n $picture ]]; then cp "$work/screen.png" "$picture"; fi
     # Without a dialog to wait at, the running window can be the first window the run sees: the
@@ -136,10 +234,16 @@ confirm)
     ((boxes == 0)) || fail "$boxes message boxes with a sound device"
     [[ $log == $'an earlier run\n--- End of Program ---' ]] || fail "log.txt is: $log"
     ;;
-map)
+map | map-wad)
     ((running_seen == 1)) || fail "the running window never appeared"
     [[ $geometry == "${width}x${height}" ]] || fail "window is $geometry, not the desktop's size"
-    ((colours > 1000)) || fail "the screen shows $colours colours, not the level"
+    if [[ $mode == map ]]; then
+        ((colours > 1000)) || fail "the screen shows $colours colours, not the level"
+    else
+        # The archive's textures through the level's palette, not the built-in images.
+        [[ $room == "white red green" ]] || fail "the ceiling, the wall in front of the start" \
+            "and the floor are $room, not the archive's white, red and green"
+    fi
     # The level file is played instead of the built-in level, whose lightmaps are not baked.
     ((built_in_lightmaps == 0)) || fail "$built_in_lightmaps lightmaps of the built-in level"
     ((boxes == 0)) || fail "$boxes message boxes with a sound device and a good level"
