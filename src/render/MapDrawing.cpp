@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -57,6 +58,17 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
         first += capacity;
     }
     joined.assign(static_cast<size_t>(first), MeshVertex{});
+    opaqueRuns.clear();
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k].pass != MeshPass::Opaque) {
+            continue;
+        }
+        if (opaqueRuns.empty() ||
+            keys[static_cast<size_t>(opaqueRuns.back().firstKey)].texture != keys[k].texture) {
+            opaqueRuns.push_back({static_cast<int>(k), 0, 0});
+        }
+        ++opaqueRuns.back().keyCount;
+    }
     // The sky's corners are drawn through indices: one run 0, 1, 2… serves every sky key.
     int skyCorners = 0;
     for (const Key& key : keys) {
@@ -91,6 +103,7 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
     visit(root, frame);
     if (mesh && !mesh->vertices.empty()) {
         joinBatches();
+        orderOpaqueRuns();
         waveLiquids(frame.seconds);
         applyLevelMaterial();
         glDisable(GL_LIGHTING);
@@ -162,10 +175,12 @@ void MapDrawer::joinBatches() {
         if (!visitedVisible[i] || id < 1 || static_cast<size_t>(id) > mesh->passes.size()) {
             continue;
         }
+        const int distance = static_cast<int>(visited.size() - 1 - i);
         for (const BatchRange& range : mesh->passes[static_cast<size_t>(id - 1)]) {
             for (int b = range.first; b < range.first + range.count; ++b) {
                 const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
                 Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
+                key.nearest = key.filled == 0 ? distance : key.nearest;
                 std::memcpy(
                     &joined[static_cast<size_t>(key.first) + static_cast<size_t>(key.filled)],
                     &mesh->vertices[static_cast<size_t>(batch.firstVertex)],
@@ -174,6 +189,22 @@ void MapDrawer::joinBatches() {
             }
         }
     }
+}
+
+// The opaque textures nearest first, by the nearest leaf showing each: what lies in front is
+// drawn first and the depth test spares the texturing of most of what it hides, while each
+// texture is still bound once.
+void MapDrawer::orderOpaqueRuns() {
+    for (TextureRun& run : opaqueRuns) {
+        run.nearest = std::numeric_limits<int>::max();
+        for (int k = run.firstKey; k < run.firstKey + run.keyCount; ++k) {
+            const Key& key = keys[static_cast<size_t>(k)];
+            run.nearest = key.filled > 0 ? std::min(run.nearest, key.nearest) : run.nearest;
+        }
+    }
+    std::sort(opaqueRuns.begin(), opaqueRuns.end(), [](const TextureRun& a, const TextureRun& b) {
+        return std::tie(a.nearest, a.firstKey) < std::tie(b.nearest, b.firstKey);
+    });
 }
 
 const GlImage* MapDrawer::frameImage(int texture, float seconds) const {
@@ -218,30 +249,29 @@ void MapDrawer::drawOpaque(const MapFrame& frame, bool lit) {
     if (lit) {
         startLightmapUnit();
     }
-    int lastTexture = -1;
     GLuint shownPage = 0;
-    for (const Key& key : keys) {
-        if (key.pass != MeshPass::Opaque || key.filled == 0) {
-            continue;
-        }
-        const GlImage* image = frameImage(key.texture, frame.seconds);
-        if (!image) {
+    for (const TextureRun& run : opaqueRuns) {
+        const Key* runKeys = &keys[static_cast<size_t>(run.firstKey)];
+        const GlImage* image = frameImage(runKeys->texture, frame.seconds);
+        if (run.nearest == std::numeric_limits<int>::max() || !image) {
             continue;
         }
         // Keys of one texture differ in page only: one bind serves them all.
-        if (key.texture != lastTexture) {
-            bindImage(*image);
-            lastTexture = key.texture;
-            if (images.textures[static_cast<size_t>(key.texture)].kind == SurfaceKind::Fence) {
-                glEnable(GL_ALPHA_TEST);
-            } else {
-                glDisable(GL_ALPHA_TEST);
+        bindImage(*image);
+        if (images.textures[static_cast<size_t>(runKeys->texture)].kind == SurfaceKind::Fence) {
+            glEnable(GL_ALPHA_TEST);
+        } else {
+            glDisable(GL_ALPHA_TEST);
+        }
+        for (int k = 0; k < run.keyCount; ++k) {
+            if (runKeys[k].filled == 0) {
+                continue;
             }
+            if (lit) {
+                showLightmap(runKeys[k].page, shownPage);
+            }
+            drawKey(runKeys[k]);
         }
-        if (lit) {
-            showLightmap(key.page, shownPage);
-        }
-        drawKey(key);
     }
     if (lit) {
         stopLightmapUnit();

@@ -101,10 +101,19 @@ private:
         int capacity = 0;
         int filled = 0;
         int drawn = 0;
+        // Where the nearest of the frame's leaves with corners in the key lies, 0 the nearest.
+        int nearest = 0;
+    };
+    // The opaque keys of one texture, and the nearest of their leaves in the frame.
+    struct TextureRun {
+        int firstKey = 0;
+        int keyCount = 0;
+        int nearest = 0;
     };
 
     void visit(BspNode& node, const MapFrame& frame);
     void joinBatches();
+    void orderOpaqueRuns();
     void drawOpaque(const MapFrame& frame, bool lit);
     void startLightmapUnit();
     void showLightmap(int page, GLuint& shown);
@@ -126,6 +135,8 @@ private:
     // Lightmaps on unit 1 in the images' pass.
     bool onePass = false;
     std::vector<Key> keys;
+    // Every opaque texture's keys, in the order the frame draws them.
+    std::vector<TextureRun> opaqueRuns;
     // The key of every batch of the mesh.
     std::vector<int> batchKeys;
     // The frame's corners, key by key.
