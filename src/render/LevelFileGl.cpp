@@ -85,7 +85,7 @@ void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
         images.lightmapPages.push_back(uploaded);
     }
     gl.fog = parseFog(file.fog);
-    gl.drawer.prepare(file.mesh, std::move(images));
+    gl.drawer.prepare(file.mesh, std::move(images), capabilities);
 }
 
 void releaseLevelFile(LevelFileGl& gl) {

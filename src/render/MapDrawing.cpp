@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -31,9 +32,13 @@ bool isTranslucent(const MapTextureImages& texture) {
 // ---------------------------------------------------------------------------------------------
 // Preparation
 
-void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImages) {
+void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImages,
+                        const GlCapabilities& driver) {
     mesh = &levelMesh;
     images = std::move(surfaceImages);
+    capabilities = driver;
+    onePass = driver.multitexture && driver.textureEnvCombine && driver.textureUnits >= 2 &&
+              driver.activeTexture != nullptr && driver.clientActiveTexture != nullptr;
     // Keys ordered by pass, texture and page, as the frame draws them.
     std::map<std::tuple<MeshPass, int, int>, int> capacities;
     for (size_t leaf = 0; leaf < levelMesh.passes.size(); ++leaf) {
@@ -53,6 +58,17 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
         first += capacity;
     }
     joined.assign(static_cast<size_t>(first), MeshVertex{});
+    opaqueRuns.clear();
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k].pass != MeshPass::Opaque) {
+            continue;
+        }
+        if (opaqueRuns.empty() ||
+            keys[static_cast<size_t>(opaqueRuns.back().firstKey)].texture != keys[k].texture) {
+            opaqueRuns.push_back({static_cast<int>(k), 0, 0});
+        }
+        ++opaqueRuns.back().keyCount;
+    }
     // The sky's corners are drawn through indices: one run 0, 1, 2… serves every sky key.
     int skyCorners = 0;
     for (const Key& key : keys) {
@@ -87,6 +103,7 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
     visit(root, frame);
     if (mesh && !mesh->vertices.empty()) {
         joinBatches();
+        orderOpaqueRuns();
         waveLiquids(frame.seconds);
         applyLevelMaterial();
         glDisable(GL_LIGHTING);
@@ -95,9 +112,12 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glVertexPointer(3, GL_FLOAT, VERTEX_STRIDE, &joined[0].x);
         glMatrixMode(GL_TEXTURE);
-        drawOpaque(frame);
-        if (frame.view == SurfaceView::Normal) {
+        const bool lit = frame.view == SurfaceView::Normal;
+        drawOpaque(frame, lit && onePass);
+        if (lit && !onePass) {
             drawLightmaps();
+        }
+        if (lit) {
             drawFullbrights(frame);
         }
         drawSky(frame);
@@ -155,10 +175,12 @@ void MapDrawer::joinBatches() {
         if (!visitedVisible[i] || id < 1 || static_cast<size_t>(id) > mesh->passes.size()) {
             continue;
         }
+        const int distance = static_cast<int>(visited.size() - 1 - i);
         for (const BatchRange& range : mesh->passes[static_cast<size_t>(id - 1)]) {
             for (int b = range.first; b < range.first + range.count; ++b) {
                 const MeshBatch& batch = mesh->batches[static_cast<size_t>(b)];
                 Key& key = keys[static_cast<size_t>(batchKeys[static_cast<size_t>(b)])];
+                key.nearest = key.filled == 0 ? distance : key.nearest;
                 std::memcpy(
                     &joined[static_cast<size_t>(key.first) + static_cast<size_t>(key.filled)],
                     &mesh->vertices[static_cast<size_t>(batch.firstVertex)],
@@ -167,6 +189,22 @@ void MapDrawer::joinBatches() {
             }
         }
     }
+}
+
+// The opaque textures nearest first, by the nearest leaf showing each: what lies in front is
+// drawn first and the depth test spares the texturing of most of what it hides, while each
+// texture is still bound once.
+void MapDrawer::orderOpaqueRuns() {
+    for (TextureRun& run : opaqueRuns) {
+        run.nearest = std::numeric_limits<int>::max();
+        for (int k = run.firstKey; k < run.firstKey + run.keyCount; ++k) {
+            const Key& key = keys[static_cast<size_t>(k)];
+            run.nearest = key.filled > 0 ? std::min(run.nearest, key.nearest) : run.nearest;
+        }
+    }
+    std::sort(opaqueRuns.begin(), opaqueRuns.end(), [](const TextureRun& a, const TextureRun& b) {
+        return std::tie(a.nearest, a.firstKey) < std::tie(b.nearest, b.firstKey);
+    });
 }
 
 const GlImage* MapDrawer::frameImage(int texture, float seconds) const {
@@ -198,36 +236,110 @@ void MapDrawer::drawKey(const Key& key) {
     ++frameCounts.drawCalls;
 }
 
-// The images alone, each in place: depth written, fences' holes discarded.
-void MapDrawer::drawOpaque(const MapFrame& frame) {
+// The images, each in place: depth written, fences' holes discarded. Lit, each key's lightmap
+// page is multiplied on at twice its value by unit 1 as the key is drawn; a hole is discarded
+// before it is lit, so it shows what is behind it unlit by the fence's lightmap.
+void MapDrawer::drawOpaque(const MapFrame& frame, bool lit) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glAlphaFunc(GL_GREATER, FENCE_ALPHA);
     glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
-    int lastTexture = -1;
-    for (const Key& key : keys) {
-        if (key.pass != MeshPass::Opaque || key.filled == 0) {
-            continue;
-        }
-        const GlImage* image = frameImage(key.texture, frame.seconds);
-        if (!image) {
+    if (lit) {
+        startLightmapUnit();
+    }
+    GLuint shownPage = 0;
+    for (const TextureRun& run : opaqueRuns) {
+        const Key* runKeys = &keys[static_cast<size_t>(run.firstKey)];
+        const GlImage* image = frameImage(runKeys->texture, frame.seconds);
+        if (run.nearest == std::numeric_limits<int>::max() || !image) {
             continue;
         }
         // Keys of one texture differ in page only: one bind serves them all.
-        if (key.texture != lastTexture) {
-            bindImage(*image);
-            lastTexture = key.texture;
-            if (images.textures[static_cast<size_t>(key.texture)].kind == SurfaceKind::Fence) {
-                glEnable(GL_ALPHA_TEST);
-            } else {
-                glDisable(GL_ALPHA_TEST);
-            }
+        bindImage(*image);
+        if (images.textures[static_cast<size_t>(runKeys->texture)].kind == SurfaceKind::Fence) {
+            glEnable(GL_ALPHA_TEST);
+        } else {
+            glDisable(GL_ALPHA_TEST);
         }
-        drawKey(key);
+        for (int k = 0; k < run.keyCount; ++k) {
+            if (runKeys[k].filled == 0) {
+                continue;
+            }
+            if (lit) {
+                showLightmap(runKeys[k].page, shownPage);
+            }
+            drawKey(runKeys[k]);
+        }
+    }
+    if (lit) {
+        stopLightmapUnit();
     }
     glDisable(GL_ALPHA_TEST);
+}
+
+// Unit 1 multiplies what unit 0 gives by its texture, twice over, and keeps unit 0's alpha for
+// the fences' alpha test; its coordinates are the lightmap's, untransformed. It stays disabled
+// until a key with a page comes.
+void MapDrawer::startLightmapUnit() {
+    capabilities.activeTexture(GL_TEXTURE1_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+    glLoadIdentity();
+    capabilities.activeTexture(GL_TEXTURE0_ARB);
+    capabilities.clientActiveTexture(GL_TEXTURE1_ARB);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].ls);
+    capabilities.clientActiveTexture(GL_TEXTURE0_ARB);
+}
+
+// Puts the page on unit 1, or turns the unit off for a face without one (its image alone);
+// shown is the page's texture there now, 0 while the unit is off. Keys of one page in a row
+// share its bind.
+void MapDrawer::showLightmap(int page, GLuint& shown) {
+    const GLuint name = lightmapName(page);
+    if (name == shown) {
+        return;
+    }
+    capabilities.activeTexture(GL_TEXTURE1_ARB);
+    if (name == 0) {
+        glDisable(GL_TEXTURE_2D);
+    } else {
+        if (shown == 0) {
+            glEnable(GL_TEXTURE_2D);
+        }
+        glBindTexture(GL_TEXTURE_2D, name);
+        ++frameCounts.textureBinds;
+    }
+    capabilities.activeTexture(GL_TEXTURE0_ARB);
+    shown = name;
+}
+
+void MapDrawer::stopLightmapUnit() {
+    capabilities.activeTexture(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    capabilities.activeTexture(GL_TEXTURE0_ARB);
+    capabilities.clientActiveTexture(GL_TEXTURE1_ARB);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    capabilities.clientActiveTexture(GL_TEXTURE0_ARB);
+}
+
+// The page's texture, 0 for a face without a page or a page OpenGL refused.
+GLuint MapDrawer::lightmapName(int page) const {
+    if (page < 0 || static_cast<size_t>(page) >= images.lightmapPages.size()) {
+        return 0;
+    }
+    return images.lightmapPages[static_cast<size_t>(page)].glName;
 }
 
 // The lightmaps multiplied onto the images just drawn, at twice their value (destination ×
@@ -240,18 +352,16 @@ void MapDrawer::drawLightmaps() {
     glDepthFunc(GL_EQUAL);
     glLoadIdentity();
     glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].ls);
-    int lastPage = -1;
+    GLuint lastPage = 0;
     for (const Key& key : keys) {
-        if (key.pass != MeshPass::Opaque || key.filled == 0 || key.page < 0 ||
-            static_cast<size_t>(key.page) >= images.lightmapPages.size() ||
-            images.lightmapPages[static_cast<size_t>(key.page)].glName == 0) {
+        const GLuint page = lightmapName(key.page);
+        if (key.pass != MeshPass::Opaque || key.filled == 0 || page == 0) {
             continue;
         }
-        if (key.page != lastPage) {
-            glBindTexture(GL_TEXTURE_2D,
-                          images.lightmapPages[static_cast<size_t>(key.page)].glName);
+        if (page != lastPage) {
+            glBindTexture(GL_TEXTURE_2D, page);
             ++frameCounts.textureBinds;
-            lastPage = key.page;
+            lastPage = page;
         }
         drawKey(key);
     }

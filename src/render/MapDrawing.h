@@ -1,16 +1,21 @@
 // Drawing a level file for one frame, with the depth test on: the leaves the portal walk marked
 // visible, their batches (level/LevelMesh.h) joined by texture and lightmap page so that state
-// changes once per image, not once per face. Passes in order: opaque and fence images, their
-// lightmaps multiplied on, the fullbright texels over them, the sky, the liquids (opaque ones,
-// then translucent ones back to front), and then what lives in the leaves — decals, bullets,
-// particles — back to front. GL 1.1 client vertex arrays; nothing is allocated in a frame.
+// changes once per image, not once per face. Passes in order: opaque and fence images with
+// their lightmaps multiplied on (in the same pass where the driver combines two texture units,
+// in a blended second pass where it offers plain GL 1.1), the fullbright texels over them, the
+// sky, the liquids (opaque ones, then translucent ones back to front), and then what lives in the
+// leaves — decals, bullets, particles — back to front. Client vertex arrays; nothing is
+// allocated in a frame.
 #pragma once
 
 #include "level/LevelMesh.h"
 #include "math/Vector.h"
 #include "render/GlImage.h"
 #include "render/LevelDrawing.h"
+#include "render/LevelTextures.h"
 #include "render/SurfaceView.h"
+
+#include <GL/gl.h>
 
 #include <cstdint>
 #include <vector>
@@ -67,14 +72,19 @@ struct MapDrawCounts {
 
 class MapDrawer {
 public:
-    // Takes the mesh's arrays and the images, and sets aside every buffer a frame fills. The
-    // mesh must outlive the drawer's frames; the tree drawn must be the one it was built from.
-    void prepare(const LevelMesh& mesh, MapSurfaceImages images);
+    // Takes the mesh's arrays, the images and what the driver offers, and sets aside every
+    // buffer a frame fills. The mesh must outlive the drawer's frames; the tree drawn must be
+    // the one it was built from. With ARB_multitexture and texture_env_combine the lightmaps
+    // are multiplied on by the second unit as the images are drawn; a default record (plain
+    // GL 1.1) draws them in a blended pass of their own.
+    void prepare(const LevelMesh& mesh, MapSurfaceImages images,
+                 const GlCapabilities& capabilities);
 
     // Draws the frame. Expects lighting and texturing enabled and the modelview matrix current;
     // returns as drawLevel does: the depth test enabled, texture environment GL_MODULATE,
     // blending and the alpha test off, lighting and texturing on, every leaf's visible flag
-    // cleared, each decal of a visible leaf drawn and aged by one frame.
+    // cleared, each decal of a visible leaf drawn and aged by one frame; and with unit 0 the
+    // active and client-active one, unit 1 disabled.
     void draw(const MapFrame& frame, BspNode& root, LeafContents& contents);
 
     const MapDrawCounts& counts() const { return lastCounts; }
@@ -91,12 +101,25 @@ private:
         int capacity = 0;
         int filled = 0;
         int drawn = 0;
+        // Where the nearest of the frame's leaves with corners in the key lies, 0 the nearest.
+        int nearest = 0;
+    };
+    // The opaque keys of one texture, and the nearest of their leaves in the frame.
+    struct TextureRun {
+        int firstKey = 0;
+        int keyCount = 0;
+        int nearest = 0;
     };
 
     void visit(BspNode& node, const MapFrame& frame);
     void joinBatches();
-    void drawOpaque(const MapFrame& frame);
+    void orderOpaqueRuns();
+    void drawOpaque(const MapFrame& frame, bool lit);
+    void startLightmapUnit();
+    void showLightmap(int page, GLuint& shown);
+    void stopLightmapUnit();
     void drawLightmaps();
+    GLuint lightmapName(int page) const;
     void drawFullbrights(const MapFrame& frame);
     void drawSky(const MapFrame& frame);
     void drawLiquids(const MapFrame& frame);
@@ -108,7 +131,12 @@ private:
 
     const LevelMesh* mesh = nullptr;
     MapSurfaceImages images;
+    GlCapabilities capabilities;
+    // Lightmaps on unit 1 in the images' pass.
+    bool onePass = false;
     std::vector<Key> keys;
+    // Every opaque texture's keys, in the order the frame draws them.
+    std::vector<TextureRun> opaqueRuns;
     // The key of every batch of the mesh.
     std::vector<int> batchKeys;
     // The frame's corners, key by key.

@@ -1,4 +1,5 @@
 #include "render/MapDrawing.h"
+#include "render/LevelTextures.h"
 
 #include "AllocationCounter.h"
 #include "support/GlTest.h"
@@ -8,8 +9,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,13 @@ public:
     std::vector<std::string> calls;
 };
 
+// The two ways the drawer lights the images: plain GL 1.1 (a default record) and the driver's own
+// answer, which on OSMesa has multitexture and the combine environment.
+struct DrawPath {
+    const char* name;
+    GlCapabilities capabilities;
+};
+
 // A camera at the origin looking along −z over a 90° square view; squares at z = −5 and
 // beyond fill the middle of the picture.
 class MapDrawing : public GlTest {
@@ -77,6 +87,15 @@ protected:
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     }
 
+    static GlCapabilities multitexturing() {
+        const GlCapabilities driver = queryGlCapabilities(&OsMesaContext::function);
+        EXPECT_TRUE(driver.multitexture && driver.textureEnvCombine) << "OSMesa without them";
+        return driver;
+    }
+    static std::vector<DrawPath> paths() {
+        return {{"GL 1.1", GlCapabilities{}}, {"multitexture", multitexturing()}};
+    }
+
     // Draws every leaf of the level marked visible, or only those given.
     void draw(TaggedLevel& level, const MapSurfaceImages& images, float seconds = 0.0f,
               SurfaceView view = SurfaceView::Normal, std::vector<int> visible = {}) {
@@ -87,7 +106,7 @@ protected:
         for (const int id : visible) {
             level.leaf(id).visible = true;
         }
-        drawer.prepare(level.mesh, images);
+        drawer.prepare(level.mesh, images, capabilities);
         drawAgain(level, seconds, view);
     }
 
@@ -119,6 +138,8 @@ protected:
     }
 
     MapDrawer drawer;
+    // What prepare is told the driver offers.
+    GlCapabilities capabilities;
     RecordingContents contents;
     std::vector<int> listed;
 };
@@ -191,12 +212,15 @@ TEST_F(MapDrawing, TheLightmapScalesTheImageAtTwiceItsValue) {
     std::vector<Polygon> polygons;
     addSquare(polygons, -5.0f, 8.0f, 0);
     TaggedLevel level(polygons, {SurfaceKind::Solid}, {0});
-    for (const Case& c : cases) {
-        MapSurfaceImages images;
-        images.textures = {texture(SurfaceKind::Solid, {plain({100, 100, 100, 255})})};
-        images.lightmapPages = {plain({c.lumel, c.lumel, c.lumel, 255})};
-        draw(level, images, 0.0f, c.view);
-        EXPECT_NEAR(centre()[0], c.expected, 2) << "lumel " << c.lumel;
+    for (const DrawPath& path : paths()) {
+        capabilities = path.capabilities;
+        for (const Case& c : cases) {
+            MapSurfaceImages images;
+            images.textures = {texture(SurfaceKind::Solid, {plain({100, 100, 100, 255})})};
+            images.lightmapPages = {plain({c.lumel, c.lumel, c.lumel, 255})};
+            draw(level, images, 0.0f, c.view);
+            EXPECT_NEAR(centre()[0], c.expected, 2) << path.name << ", lumel " << c.lumel;
+        }
     }
 }
 
@@ -212,9 +236,12 @@ TEST_F(MapDrawing, AFenceHoleShowsWhatIsBehind) {
                        texture(SurfaceKind::Solid, {plain(GREEN)})};
     // The fence's page halves what it lights, the wall's leaves it as it is.
     images.lightmapPages = {plain({64, 64, 64, 255}), plain({128, 128, 128, 255})};
-    draw(level, images);
-    expectNear(pixel(64, 128), GREEN, "hole");
-    expectNear(pixel(192, 128), {128, 0, 0, 255}, "fence");
+    for (const DrawPath& path : paths()) {
+        capabilities = path.capabilities;
+        draw(level, images);
+        expectNear(pixel(64, 128), GREEN, std::string(path.name) + ", hole");
+        expectNear(pixel(192, 128), {128, 0, 0, 255}, std::string(path.name) + ", fence");
+    }
 }
 
 // A fullbright texel keeps its colour under a black lightmap; the rest of the face goes dark,
@@ -228,11 +255,14 @@ TEST_F(MapDrawing, FullbrightTexelsKeepTheirColourUnderABlackLightmap) {
     wall.fullbrights = {upload(2, 1, {{255, 255, 0, 255}, {0, 0, 0, 0}})};
     images.textures = {wall};
     images.lightmapPages = {plain(BLACK)};
-    draw(level, images);
-    EXPECT_EQ(pixel(64, 128), (Colour{255, 255, 0, 255}));
-    EXPECT_EQ(pixel(192, 128), BLACK);
-    drawAgain(level, 0.0f, SurfaceView::Textures);
-    EXPECT_EQ(pixel(64, 128), RED);
+    for (const DrawPath& path : paths()) {
+        capabilities = path.capabilities;
+        draw(level, images);
+        EXPECT_EQ(pixel(64, 128), (Colour{255, 255, 0, 255})) << path.name;
+        EXPECT_EQ(pixel(192, 128), BLACK) << path.name;
+        drawAgain(level, 0.0f, SurfaceView::Textures);
+        EXPECT_EQ(pixel(64, 128), RED) << path.name;
+    }
 }
 
 // A translucent liquid in front of a wall is blended over it by its alpha, whichever texture
@@ -340,6 +370,11 @@ TEST_F(MapDrawing, AFrameChangesStateOncePerTextureNotPerFace) {
     // Both textures, then the one page under both keys.
     EXPECT_EQ(drawer.counts().textureBinds, 3);
     EXPECT_EQ(drawer.counts().drawCalls, 4);
+    // In one pass: the page once on the second unit, each key drawn once.
+    capabilities = multitexturing();
+    draw(level, images, 0.0f, SurfaceView::Normal);
+    EXPECT_EQ(drawer.counts().textureBinds, 3);
+    EXPECT_EQ(drawer.counts().drawCalls, 2);
 }
 
 // Once prepared, a frame takes nothing from the heap, liquids, decals and all.
@@ -356,14 +391,17 @@ TEST_F(MapDrawing, ASteadyFrameAllocatesNothing) {
     images.textures = {water, texture(SurfaceKind::Solid, {plain(RED), plain(GREEN)}),
                        texture(SurfaceKind::Sky, {plain(GREEN)})};
     images.lightmapPages = {plain({128, 128, 128, 255})};
-    draw(level, images);
     contents.calls.reserve(1000);
-    // The first frames may set up the GL driver's own state.
-    drawAgain(level, 1.5f);
-    drawAgain(level, 1.5f);
-    startCountingAllocations();
-    drawAgain(level, 1.5f);
-    EXPECT_EQ(stopCountingAllocations(), 0);
+    for (const DrawPath& path : paths()) {
+        capabilities = path.capabilities;
+        draw(level, images);
+        // The first frames may set up the GL driver's own state.
+        drawAgain(level, 1.5f);
+        drawAgain(level, 1.5f);
+        startCountingAllocations();
+        drawAgain(level, 1.5f);
+        EXPECT_EQ(stopCountingAllocations(), 0) << path.name;
+    }
 }
 
 // What lives in the leaves comes after the surfaces, back to front: decals, then bullets of the
@@ -404,6 +442,98 @@ TEST_F(MapDrawing, LeafContentsComeBackToFrontAndTheStateIsRestored) {
     GLint depthFunction = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
     EXPECT_EQ(depthFunction, GL_LESS);
+}
+
+// Both paths draw one picture, within two levels a channel: images of several colours under
+// lightmaps of 64, 128 and 255 and under none, a fence with holes in front of them, fullbright
+// texels; the one pass draws each key once where the other draws the lit ones twice.
+TEST_F(MapDrawing, BothPathsDrawTheSamePicture) {
+    std::vector<Polygon> polygons;
+    for (int tag = 0; tag < 4; ++tag) {
+        addSquare(polygons, -5.0f, 1.2f, tag, 2.0f, -3.75f + 2.5f * static_cast<float>(tag));
+    }
+    // The fence's stripes, 16 pixels wide, half of them holes, over the second and third squares.
+    addSquare(polygons, -4.0f, 1.0f, 4, 4.0f);
+    TaggedLevel level(polygons,
+                      {SurfaceKind::Solid, SurfaceKind::Solid, SurfaceKind::Solid,
+                       SurfaceKind::Solid, SurfaceKind::Fence},
+                      {0, 1, 2, -1, 1});
+    const std::vector<Colour> texels = {
+        {200, 100, 50, 255}, {30, 60, 90, 255}, {255, 255, 255, 255}, {120, 10, 240, 255}};
+    MapTextureImages lit = texture(SurfaceKind::Solid, {upload(2, 2, texels)});
+    lit.fullbrights = {
+        upload(2, 2, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {250, 200, 0, 255}})};
+    MapSurfaceImages images;
+    images.textures = {
+        lit, texture(SurfaceKind::Solid, {upload(2, 2, texels)}),
+        texture(SurfaceKind::Solid, {upload(2, 2, texels)}),
+        texture(SurfaceKind::Solid, {upload(2, 2, texels)}),
+        texture(SurfaceKind::Fence, {upload(2, 1, {{0, 0, 0, 0}, {90, 180, 30, 255}})})};
+    images.lightmapPages = {plain({64, 64, 64, 255}), plain({128, 128, 128, 255}),
+                            plain({255, 255, 255, 255})};
+    std::vector<std::vector<std::uint8_t>> pictures;
+    std::vector<int> drawCalls;
+    for (const DrawPath& path : paths()) {
+        capabilities = path.capabilities;
+        draw(level, images);
+        pictures.push_back(picture());
+        drawCalls.push_back(drawer.counts().drawCalls);
+    }
+    // The square without a page shows its image as it is, the one under 255 twice as bright.
+    expectNear(pixel(239, 113), {120, 10, 240, 255}, "no page");
+    expectNear(pixel(176, 143), {60, 120, 180, 255}, "under 255");
+    EXPECT_LT(drawCalls[1], drawCalls[0]);
+    int worst = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) {
+        worst = std::max(worst, std::abs(pictures[0][i] - pictures[1][i]));
+    }
+    EXPECT_LE(worst, 2);
+}
+
+// The one pass returns with unit 0 active for both the server and the client and unit 1 off:
+// an untextured-by-lightmap quad drawn after it shows its image's colour alone.
+TEST_F(MapDrawing, TheOnePassLeavesTheSecondUnitOff) {
+    std::vector<Polygon> polygons;
+    addSquare(polygons, -5.0f, 8.0f, 0);
+    TaggedLevel level(polygons, {SurfaceKind::Solid}, {0});
+    MapSurfaceImages images;
+    images.textures = {texture(SurfaceKind::Solid, {plain({100, 100, 100, 255})})};
+    images.lightmapPages = {plain({255, 255, 255, 255})};
+    capabilities = multitexturing();
+    draw(level, images);
+    ASSERT_NEAR(centre()[0], 200, 2);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    EXPECT_EQ(active, GL_TEXTURE0_ARB);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &active);
+    EXPECT_EQ(active, GL_TEXTURE0_ARB);
+    capabilities.activeTexture(GL_TEXTURE1_ARB);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    capabilities.activeTexture(GL_TEXTURE0_ARB);
+    capabilities.clientActiveTexture(GL_TEXTURE1_ARB);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    capabilities.clientActiveTexture(GL_TEXTURE0_ARB);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GlImage grey = plain({100, 100, 100, 255});
+    glBindTexture(GL_TEXTURE_2D, grey.glName);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    EXPECT_EQ(centre(), (Colour{100, 100, 100, 255}));
 }
 
 } // namespace
