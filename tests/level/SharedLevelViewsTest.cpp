@@ -399,7 +399,7 @@ protected:
     }
 
     // The engine's picture: the walk, then the drawer over a magenta clear.
-    // The drawer with every texture the grey image, and no lightmaps.
+    // The drawer on plain OpenGL 1.1, with every texture the grey image and no lightmaps.
     void prepareDrawer() {
         std::vector<SurfaceKind> kinds;
         MapSurfaceImages images;
@@ -410,7 +410,7 @@ protected:
             entry.frames.push_back({texture, 2, 2});
         }
         mesh = buildLevelMesh(level.world, level.polygonTextures, {}, kinds);
-        drawer.prepare(mesh, std::move(images));
+        drawer.prepare(mesh, std::move(images), GlCapabilities{});
     }
 
     const std::vector<std::uint8_t>& painted(const Camera& camera) {
