@@ -5,6 +5,7 @@
 #include "render/LeafVisit.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
