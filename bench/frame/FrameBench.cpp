@@ -1,5 +1,6 @@
 // frame_bench: what one frame costs, stage by stage and as a whole, on the built-in level, on the
-// build's own rooms.map and on e3m4.map from the shared levels when they are present.
+// build's own rooms.map and on e3m4.map from the shared levels when they are present (with
+// LibreQuake's texture archives where they are there too).
 //
 // CPU stages (on the 1280 x 720 program, from every pose): findLeaf, updateFrustum,
 // markVisibleLeaves, the camera's collide-and-slide (the program's own collideCamera), the
@@ -49,6 +50,8 @@ constexpr Size CPU_SIZE = SIZES[0];
 struct BenchLevel {
     std::string name;
     std::optional<std::string> map;
+    // Its --textures folders.
+    std::vector<std::string> textureFolders = {};
 };
 
 // Poses per level file: its start and points of its open space.
@@ -66,6 +69,7 @@ BenchProgram& programAt(const BenchLevel& level, Size size) {
         currentSize.height != size.height) {
         current.reset();
         current = std::make_unique<BenchProgram>(size.width, size.height, level.map);
+        current->program->textureFolders = level.textureFolders;
         currentLevel = level.name;
         currentSize = size;
         if (!current->start()) {
@@ -474,7 +478,13 @@ std::vector<BenchLevel> benchLevels() {
                                    {"rooms", std::string(SANDREL_ASSET_DIR) + "/rooms.map"}};
     const std::string e3m4 = SHARED_LEVELS + "/e3m4.map";
     if (std::filesystem::exists(e3m4)) {
-        levels.push_back({"e3m4", e3m4});
+        // With the textures its archives hold, where LibreQuake's archives are beside it.
+        const std::string archives = SHARED_LEVELS + "/lq/texture-wads";
+        std::vector<std::string> folders;
+        if (std::filesystem::is_directory(archives)) {
+            folders.push_back(archives);
+        }
+        levels.push_back({"e3m4", e3m4, folders});
     }
     return levels;
 }
