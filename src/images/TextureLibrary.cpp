@@ -76,8 +76,10 @@ void TextureLibrary::warn(const std::string& text) {
     }
 }
 
-// Takes the folder's .wad files and, in an images folder, its .tga and .png files.
-void TextureLibrary::listFolder(const fs::path& folder, FolderUse use, bool mustExist) {
+// The folder's .wad files, and its .tga then its .png files, each sorted: listing order is the
+// file system's, sorted the outcome is the same everywhere.
+TextureLibrary::FolderFiles TextureLibrary::listFolder(const fs::path& folder, bool mustExist) {
+    FolderFiles files;
     std::error_code failure;
     fs::directory_iterator entries(folder, failure);
     if (failure) {
@@ -85,10 +87,8 @@ void TextureLibrary::listFolder(const fs::path& folder, FolderUse use, bool must
             warn(folder.string() + ": the texture folder cannot be read (" + failure.message() +
                  ")");
         }
-        return;
+        return files;
     }
-    std::vector<fs::path> wads;
-    std::vector<fs::path> tgas;
     std::vector<fs::path> pngs;
     for (; entries != fs::directory_iterator(); entries.increment(failure)) {
         if (failure) {
@@ -96,25 +96,24 @@ void TextureLibrary::listFolder(const fs::path& folder, FolderUse use, bool must
         }
         const fs::path& path = entries->path();
         const std::string extension = lowerCaseName(path.extension().string());
-        const bool withArchives = use != FolderUse::Images;
-        const bool withImages = use != FolderUse::Archives;
-        if (withArchives && extension == ".wad") {
-            wads.push_back(path);
-        } else if (withImages && extension == ".tga") {
-            tgas.push_back(path);
-        } else if (withImages && extension == ".png") {
+        if (extension == ".wad") {
+            files.wads.push_back(path);
+        } else if (extension == ".tga") {
+            files.images.push_back(path);
+        } else if (extension == ".png") {
             pngs.push_back(path);
         }
     }
-    // Listing order is the file system's: sorted, the outcome is the same everywhere.
-    for (std::vector<fs::path>* list : {&wads, &tgas, &pngs}) {
-        std::sort(list->begin(), list->end());
-    }
-    folderArchives.insert(folderArchives.end(), wads.begin(), wads.end());
-    for (const std::vector<fs::path>* list : {&tgas, &pngs}) {
-        for (const fs::path& path : *list) {
-            images.try_emplace(textureKey(path.stem().string()), path);
-        }
+    std::sort(files.wads.begin(), files.wads.end());
+    std::sort(files.images.begin(), files.images.end());
+    std::sort(pngs.begin(), pngs.end());
+    files.images.insert(files.images.end(), pngs.begin(), pngs.end());
+    return files;
+}
+
+void TextureLibrary::takeImages(const FolderFiles& files) {
+    for (const fs::path& path : files.images) {
+        images.try_emplace(textureKey(path.stem().string()), path);
     }
 }
 
@@ -191,13 +190,26 @@ void TextureLibrary::open(const fs::path& levelFile, std::string_view wadKey,
     *this = TextureLibrary{};
     const fs::path levelFolder =
         levelFile.has_parent_path() ? levelFile.parent_path() : fs::path(".");
-    listFolder(levelFolder, FolderUse::Archives, false);
-    listFolder(levelFolder / LEVEL_TEXTURES_FOLDER, FolderUse::Archives, false);
-    // The images of the folders the user names stand in for the level's own.
+    const FolderFiles level = listFolder(levelFolder, false);
+    const FolderFiles levelTextures = listFolder(levelFolder / LEVEL_TEXTURES_FOLDER, false);
+    std::vector<FolderFiles> named;
     for (const fs::path& folder : textureFolders) {
-        listFolder(folder, FolderUse::Both, true);
+        named.push_back(listFolder(folder, true));
     }
-    listFolder(levelFolder / LEVEL_TEXTURES_FOLDER, FolderUse::Images, false);
+    const auto takeArchives = [&](const FolderFiles& files) {
+        folderArchives.insert(folderArchives.end(), files.wads.begin(), files.wads.end());
+    };
+    takeArchives(level);
+    takeArchives(levelTextures);
+    for (const FolderFiles& files : named) {
+        takeArchives(files);
+    }
+    // The images of the folders the user names stand in for those of the level's own textures
+    // folder; the level's folder itself holds none.
+    for (const FolderFiles& files : named) {
+        takeImages(files);
+    }
+    takeImages(levelTextures);
     openNamedArchives(wadKey, levelFolder);
     takePalette(levelFolder, textureFolders);
 }

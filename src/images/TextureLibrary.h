@@ -64,8 +64,13 @@ public:
 
 private:
     void warn(const std::string& text);
-    enum class FolderUse { Archives, Images, Both };
-    void listFolder(const std::filesystem::path& folder, FolderUse use, bool mustExist);
+    struct FolderFiles {
+        std::vector<std::filesystem::path> wads;
+        // The .tga files, then the .png ones: in one folder a .tga comes first.
+        std::vector<std::filesystem::path> images;
+    };
+    FolderFiles listFolder(const std::filesystem::path& folder, bool mustExist);
+    void takeImages(const FolderFiles& files);
     const WadArchive* openArchive(const std::filesystem::path& file);
     void openNamedArchives(std::string_view wadKey, const std::filesystem::path& levelFolder);
     void takePalette(const std::filesystem::path& levelFolder,

@@ -1,6 +1,7 @@
 #include "images/Wad.h"
 
 #include "files/Folder.h"
+#include "files/LittleEndian.h"
 
 #include <cstring>
 #include <fstream>
@@ -16,11 +17,6 @@ constexpr std::uint8_t QUAKE_MIPTEX_TYPE = 0x44;
 constexpr std::uint8_t HALF_LIFE_MIPTEX_TYPE = 0x43;
 constexpr std::size_t PALETTE_COLOURS = 256;
 constexpr int MIP_LEVELS = 4;
-
-std::uint32_t word(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Whether [offset, offset + size) lies within total bytes; in 64 bits, so no sum wraps.
 bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t total) {
@@ -97,8 +93,8 @@ bool WadArchive::openBytes(const std::filesystem::path& file, std::vector<std::u
     if (!quake && !halfLifeArchive) {
         return fail("not a texture archive (it does not start with WAD2 or WAD3)");
     }
-    const std::uint64_t count = word(&data[4]);
-    const std::uint64_t directory = word(&data[8]);
+    const std::uint64_t count = readLittleEndianWord(&data[4]);
+    const std::uint64_t directory = readLittleEndianWord(&data[8]);
     // The directory must fit in the file, which also bounds the count before anything is kept.
     if (!inside(directory, count * ENTRY_BYTES, data.size())) {
         return fail("the directory lies outside the file");
@@ -109,8 +105,8 @@ bool WadArchive::openBytes(const std::filesystem::path& file, std::vector<std::u
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* entry = &data[directory + i * ENTRY_BYTES];
         Lump lump;
-        lump.offset = word(entry);
-        lump.size = word(entry + 4);
+        lump.offset = readLittleEndianWord(entry);
+        lump.size = readLittleEndianWord(entry + 4);
         lump.compressed = entry[13] != 0;
         if (!fieldName(entry + 16, lump.name)) {
             return fail("a name in the directory has no end (no NUL in its 16 bytes)");
@@ -165,8 +161,8 @@ bool WadArchive::read(std::string_view name, Miptex& out, std::string& reason) c
         return fail("the lump is too short for a texture header");
     }
     const std::uint8_t* start = &bytes[lump.offset];
-    const std::uint32_t width = word(start + NAME_BYTES);
-    const std::uint32_t height = word(start + NAME_BYTES + 4);
+    const std::uint32_t width = readLittleEndianWord(start + NAME_BYTES);
+    const std::uint32_t height = readLittleEndianWord(start + NAME_BYTES + 4);
     if (width == 0 || height == 0 || width > MAX_MIPTEX_SIDE || height > MAX_MIPTEX_SIDE) {
         return fail("its size is not 1 to 4096 texels a side");
     }
@@ -176,17 +172,18 @@ bool WadArchive::read(std::string_view name, Miptex& out, std::string& reason) c
     // header is damaged.
     for (int level = 0; level < MIP_LEVELS; ++level) {
         const std::uint64_t levelTexels = std::uint64_t{width >> level} * (height >> level);
-        if (!inside(word(start + NAME_BYTES + 8 + 4 * level), levelTexels, lump.size)) {
+        if (!inside(readLittleEndianWord(start + NAME_BYTES + 8 + 4 * level), levelTexels,
+                    lump.size)) {
             static const char* const outside[MIP_LEVELS] = {
                 "mip 0 lies outside the lump", "mip 1 lies outside the lump",
                 "mip 2 lies outside the lump", "mip 3 lies outside the lump"};
             return fail(outside[level]);
         }
     }
-    const std::uint32_t mip0 = word(start + NAME_BYTES + 8);
+    const std::uint32_t mip0 = readLittleEndianWord(start + NAME_BYTES + 8);
     if (halfLife) {
         // The palette follows mip 3, a quarter of each side (rounded down).
-        const std::uint64_t mip3 = word(start + NAME_BYTES + 20);
+        const std::uint64_t mip3 = readLittleEndianWord(start + NAME_BYTES + 20);
         const std::uint64_t paletteAt = mip3 + std::uint64_t{width / 8} * (height / 8);
         if (!inside(paletteAt, 2 + PALETTE_BYTES, lump.size)) {
             return fail("its palette lies outside the lump");

@@ -1,5 +1,7 @@
 #include "level/LevelCompiler.h"
 
+#include "level/StageClock.h"
+
 #include "level/BoxTree.h"
 #include "level/Csg.h"
 #include "level/EdgeCorners.h"
@@ -24,20 +26,6 @@ constexpr double BOX_MARGIN = 64.0;
 constexpr double INSIDE_MARGIN = 1.0;
 // The last point of a leak's path lies this far beyond the box.
 constexpr double LEAK_BEYOND = 32.0;
-
-class StageClock {
-public:
-    explicit StageClock(std::vector<std::pair<std::string, double>>& times) : times(times) {}
-    void stage(const char* name) {
-        const auto now = std::chrono::steady_clock::now();
-        times.emplace_back(name, std::chrono::duration<double>(now - last).count());
-        last = now;
-    }
-
-private:
-    std::vector<std::pair<std::string, double>>& times;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-};
 
 // The brushes of one role in a tree of their boxes, for point tests: a test reads only the
 // brushes whose boxes hold the point, however many brushes crowd together or however wide one is.

@@ -4,27 +4,13 @@
 #include "images/TextureLibrary.h"
 #include "images/Tga.h"
 #include "level/EntityKeys.h"
+#include "level/StageClock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string_view>
 
 namespace {
-
-class StageTimer {
-public:
-    explicit StageTimer(std::vector<std::pair<std::string, double>>& times) : times(times) {}
-    void stage(const char* name) {
-        const auto now = std::chrono::steady_clock::now();
-        times.emplace_back(name, std::chrono::duration<double>(now - last).count());
-        last = now;
-    }
-
-private:
-    std::vector<std::pair<std::string, double>>& times;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-};
 
 // A liquid's translucency: its own kind's key, opaque when the level sets none.
 float liquidAlpha(const CompiledLevel& level, SurfaceKind kind) {
@@ -53,21 +39,28 @@ const char* builtInFile(SurfaceKind kind) {
     }
 }
 
-// The names of an animation's frames in the order they are shown: "+0name", "+1name"… (or
-// "+aname", "+bname"… for the alternate set) while the library has them.
-std::vector<std::string> frameNames(const SurfaceName& kind, const std::string& name,
-                                    TextureLibrary& library) {
-    const size_t plus = name.size() - kind.base.size() - 2;
-    std::vector<std::string> names;
-    for (int frame = 0; frame < 10; ++frame) {
-        std::string candidate = name;
-        candidate[plus + 1] = static_cast<char>((kind.alternate ? 'a' : '0') + frame);
-        if (library.find(candidate).kind == TextureSourceKind::None) {
-            break;
+// The textures of a surface's frames in the order they are shown: its own for a still texture;
+// for an animated one "+0name", "+1name"… (or "+aname", "+bname"… for the alternate set) while
+// the library has them, or its own when it has none of them.
+std::vector<FoundTexture> frameTextures(const LevelSurface& surface, FoundTexture own,
+                                        TextureLibrary& library) {
+    std::vector<FoundTexture> frames;
+    if (surface.kind.animated()) {
+        const size_t digit = surface.name.size() - surface.kind.base.size() - 1;
+        for (int frame = 0; frame < 10; ++frame) {
+            std::string name = surface.name;
+            name[digit] = static_cast<char>((surface.kind.alternate ? 'a' : '0') + frame);
+            FoundTexture texture = name == surface.name ? own : library.find(name);
+            if (texture.kind == TextureSourceKind::None) {
+                break;
+            }
+            frames.push_back(std::move(texture));
         }
-        names.push_back(std::move(candidate));
     }
-    return names;
+    if (frames.empty()) {
+        frames.push_back(std::move(own));
+    }
+    return frames;
 }
 
 struct SurfaceImages {
@@ -97,9 +90,13 @@ void addWarning(LevelFile& file, const std::string& text) {
     file.messages.push_back({false, file.path + ": " + text});
 }
 
-// Fills the surface from the library, or leaves it built-in.
+// Fills the surface from the library, or leaves it built-in. Tool and hidden surfaces are never
+// drawn: they are not looked for.
 void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file) {
-    const FoundTexture found = library.find(surface.name);
+    if (surface.kind.kind == SurfaceKind::Hidden || surface.kind.kind == SurfaceKind::Tool) {
+        return;
+    }
+    FoundTexture found = library.find(surface.name);
     surface.source = found.source();
     if (surface.kind.kind == SurfaceKind::Sky && found.kind == TextureSourceKind::Wad) {
         const Palette& palette = found.miptex.palette ? *found.miptex.palette : library.palette();
@@ -108,17 +105,9 @@ void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file)
         surface.skyNear = layers.near;
         return;
     }
-    std::vector<std::string> names;
-    if (surface.kind.animated()) {
-        names = frameNames(surface.kind, surface.name, library);
-    }
-    if (names.empty()) {
-        names.push_back(surface.name);
-    }
-    for (const std::string& name : names) {
+    for (const FoundTexture& frame : frameTextures(surface, std::move(found), library)) {
         SurfaceImages images;
-        if (!imagesOf(name == surface.name ? found : library.find(name), surface.kind,
-                      library.palette(), images)) {
+        if (!imagesOf(frame, surface.kind, library.palette(), images)) {
             continue;
         }
         surface.frames.push_back(std::move(images.image));
@@ -130,10 +119,10 @@ void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file)
         return;
     }
     surface.source = "built-in";
-    if (const char* file_ = builtInFile(surface.kind.kind)) {
+    if (const char* builtIn = builtInFile(surface.kind.kind)) {
         RgbaImage image;
         std::string reason;
-        if (readTgaImage(file_, image, reason)) {
+        if (readTgaImage(builtIn, image, reason)) {
             if (surface.kind.kind == SurfaceKind::Sky) {
                 surface.skyFar = std::move(image);
             } else {
@@ -142,7 +131,7 @@ void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file)
             }
             return;
         }
-        addWarning(file, std::string(file_) + ": " + reason + "; its faces get a built-in image");
+        addWarning(file, std::string(builtIn) + ": " + reason + "; its faces get a built-in image");
     }
 }
 
@@ -212,7 +201,7 @@ std::vector<SurfaceKind> surfaceKinds(const LevelFile& file) {
 } // namespace
 
 bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file) {
-    StageTimer timer(file.times);
+    StageClock timer(file.times);
     file.path = source.path;
     CompiledLevel level;
     if (!compileMapFile(source.path, level, file.messages)) {

@@ -1,6 +1,7 @@
 #include "render/Font.h"
 
 #include "files/Folder.h"
+#include "files/LittleEndian.h"
 #include "platform/MessageBox.h"
 
 #include <GL/gl.h>
@@ -16,17 +17,12 @@ constexpr std::uint64_t MAX_FONT_FILE_BYTES =
     FONT_HEADER_SIZE + std::uint64_t{MAX_FONT_GLYPHS} * FONT_GLYPH_SIZE +
     std::uint64_t{MAX_FONT_TEXTURE_SIZE} * MAX_FONT_TEXTURE_SIZE * 2;
 
-std::uint32_t readWord(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
-}
-
 int readInt(const std::uint8_t* bytes) {
-    return std::bit_cast<std::int32_t>(readWord(bytes));
+    return std::bit_cast<std::int32_t>(readLittleEndianWord(bytes));
 }
 
 float readFloat(const std::uint8_t* bytes) {
-    return std::bit_cast<float>(readWord(bytes));
+    return std::bit_cast<float>(readLittleEndianWord(bytes));
 }
 
 bool finite(const Glyph& glyph) {

@@ -54,7 +54,9 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
     }
     keys.clear();
     int first = 0;
+    std::map<std::tuple<MeshPass, int, int>, int> keyIndices;
     for (const auto& [key, capacity] : capacities) {
+        keyIndices[key] = static_cast<int>(keys.size());
         keys.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), first, capacity, 0});
         first += capacity;
     }
@@ -83,10 +85,8 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
             const BatchRange& range = levelMesh.passes[leaf][static_cast<size_t>(pass)];
             for (int b = range.first; b < range.first + range.count; ++b) {
                 const MeshBatch& batch = levelMesh.batches[static_cast<size_t>(b)];
-                const auto found =
-                    capacities.find({static_cast<MeshPass>(pass), batch.texture, batch.page});
                 batchKeys[static_cast<size_t>(b)] =
-                    static_cast<int>(std::distance(capacities.begin(), found));
+                    keyIndices.at({static_cast<MeshPass>(pass), batch.texture, batch.page});
             }
         }
     }
