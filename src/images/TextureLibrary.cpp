@@ -192,21 +192,21 @@ void TextureLibrary::open(const fs::path& levelFile, std::string_view wadKey,
         levelFile.has_parent_path() ? levelFile.parent_path() : fs::path(".");
     const FolderFiles level = listFolder(levelFolder, false);
     const FolderFiles levelTextures = listFolder(levelFolder / LEVEL_TEXTURES_FOLDER, false);
-    std::vector<FolderFiles> named;
+    std::vector<FolderFiles> userFolders;
     for (const fs::path& folder : textureFolders) {
-        named.push_back(listFolder(folder, true));
+        userFolders.push_back(listFolder(folder, true));
     }
     const auto takeArchives = [&](const FolderFiles& files) {
         folderArchives.insert(folderArchives.end(), files.wads.begin(), files.wads.end());
     };
     takeArchives(level);
     takeArchives(levelTextures);
-    for (const FolderFiles& files : named) {
+    for (const FolderFiles& files : userFolders) {
         takeArchives(files);
     }
     // The images of the folders the user names stand in for those of the level's own textures
     // folder; the level's folder itself holds none.
-    for (const FolderFiles& files : named) {
+    for (const FolderFiles& files : userFolders) {
         takeImages(files);
     }
     takeImages(levelTextures);

@@ -105,7 +105,8 @@ void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file)
         surface.skyNear = layers.near;
         return;
     }
-    for (const FoundTexture& frame : frameTextures(surface, std::move(found), library)) {
+    const std::vector<FoundTexture> frames = frameTextures(surface, std::move(found), library);
+    for (const FoundTexture& frame : frames) {
         SurfaceImages images;
         if (!imagesOf(frame, surface.kind, library.palette(), images)) {
             continue;
