@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> texts(const std::vector<MapMessage>& messages) {
     std::vector<std::string> out;
     for (const MapMessage& message : messages) {
-        out.push_back(message.text);
+        out.push_back(formatMessage(message));
     }
     return out;
 }
@@ -71,12 +71,12 @@ void checkMessages(bool read, const std::vector<MapMessage>& messages, const std
     const std::vector<std::size_t> lengths = lineLengths(text);
     std::size_t errors = 0;
     for (const MapMessage& message : messages) {
-        errors += message.error ? 1 : 0;
-        feedCheck(locatedInside(message.text, name, lengths),
+        errors += message.isError() ? 1 : 0;
+        feedCheck(locatedInside(formatMessage(message), name, lengths),
                   "every message names the file and a place inside it");
     }
     feedCheck(errors == (read ? 0u : 1u), "a failed read gives one error, a good one none");
-    feedCheck(read || messages.back().error, "the error is the last message");
+    feedCheck(read || messages.back().isError(), "the error is the last message");
 }
 
 bool withinLimit(double value) {
@@ -150,7 +150,8 @@ void feedMap(const std::uint8_t* bytes, std::size_t size) {
     std::vector<MapMessage> keyMessages;
     checkEntityKeys(map, keyMessages);
     for (const MapMessage& message : keyMessages) {
-        feedCheck(!message.error && locatedInside(message.text, name, lineLengths(text)),
+        feedCheck(!message.isError() &&
+                      locatedInside(formatMessage(message), name, lineLengths(text)),
                   "every key warning names the file and a place inside it");
     }
     const std::string written = writeMap(map);

@@ -15,8 +15,12 @@ import sys
 
 def main():
     worldinfo, level = sys.argv[1:3]
-    document = json.loads(subprocess.run([worldinfo, "--json", "--map", level], check=True,
-                                         capture_output=True, text=True).stdout)
+    # A level with warnings (exit code 3) is compiled all the same.
+    compiled = subprocess.run([worldinfo, "--json", "--map", level], capture_output=True,
+                              text=True)
+    if compiled.returncode not in (0, 3):
+        sys.exit(f"worldinfo ended with code {compiled.returncode}: {compiled.stderr}")
+    document = json.loads(compiled.stdout)
     solid = {leaf["id"]: leaf["solid"] for leaf in document["leaves"]}
     dumps = 0
     leaves = set()

@@ -63,6 +63,9 @@ void readControls(Program& program) {
     if (pressed(program, 'P')) {
         program.portalOverlay = !program.portalOverlay;
     }
+    if (program.mapPath && pressed(program, VK_F1)) {
+        program.messagesShown = !program.messagesShown;
+    }
     // The built-in level has one view only, and F2 no meaning.
     if (program.mapPath && pressed(program, VK_F2)) {
         program.surfaceView = nextSurfaceView(program.surfaceView);

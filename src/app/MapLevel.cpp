@@ -4,6 +4,7 @@
 #include "app/Program.h"
 #include "app/StartDialog.h"
 #include "level/LevelFile.h"
+#include "level/PointFile.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "render/LevelFileGl.h"
@@ -23,7 +24,7 @@ void showMessages(Program& program, const std::vector<MapMessage>& messages) {
     std::string text;
     for (const MapMessage& message : messages) {
         text += text.empty() ? "" : "\n";
-        text += message.text;
+        text += formatMessage(message);
     }
     showError(program, text.c_str());
 }
@@ -54,7 +55,7 @@ BuiltInImages builtInImages(const Program& program) {
 void printWarnings(const std::vector<MapMessage>& messages,
                    const std::vector<std::string>& problems) {
     for (const MapMessage& message : messages) {
-        std::fprintf(stderr, "%s\n", message.text.c_str());
+        std::fprintf(stderr, "%s\n", formatMessage(message).c_str());
     }
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "%s\n", problem.c_str());
@@ -71,11 +72,13 @@ bool loadMapLevel(Program& program) {
     const LevelFileSource source{*program.mapPath, program.textureFolders};
     if (!buildLevelFile(source, program.world, *file)) {
         if (file->messages.empty()) {
-            file->messages.push_back({true, source.path + ": the level could not be compiled"});
+            file->messages.push_back(mapMessage(MessageSeverity::Error, source.path, {},
+                                                "the level could not be compiled"));
         }
         showMessages(program, file->messages);
         return false;
     }
+    writePointFile(source.path, file->leak, file->messages);
     std::vector<std::string> problems;
     const GlCapabilities capabilities =
         queryGlCapabilities(program.platform.window().glFunctionLookup());
@@ -86,6 +89,7 @@ bool loadMapLevel(Program& program) {
     program.startPosition = map.spawnEye;
     program.startOrientation = mapFacing(map.spawnYaw, 0.0f);
     program.levelTransform = map.transform;
+    program.levelMessages = file->messages;
     program.levelHasSplines =
         std::filesystem::path(program.splinePath).filename() != DEFAULT_SPLINE_FILE;
     program.levelFile = std::move(file);

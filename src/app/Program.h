@@ -94,6 +94,10 @@ struct Program {
     // The level file played: everything of it but the tree in world, and its GL half.
     std::unique_ptr<LevelFile> levelFile;
     LevelFileGl levelFileGl;
+    // The messages of the last load of the level file, drawn over the view while messagesShown
+    // (F1 toggles it).
+    std::vector<MapMessage> levelMessages;
+    bool messagesShown = true;
     // A level file's triangles in the tree the camera's collision queries, and the ones near
     // this frame's step.
     CollisionTree collisionTree;

@@ -2,9 +2,12 @@
 #include "app/LevelCollision.h"
 #include "app/Lifecycle.h"
 #include "app/Program.h"
+#include "level/LevelFile.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "render/Hud.h"
+#include "render/LeakDrawing.h"
+#include "render/MessageOverlay.h"
 #include "render/Visibility.h"
 #include "splines/SplineCamera.h"
 
@@ -67,6 +70,9 @@ void drawMapFromCamera(Program& program) {
     applyFog(gl.fog);
     gl.drawer.draw(frame, *program.world.root, contents);
     applyFog(std::nullopt);
+    if (program.levelFile && program.levelFile->map.leak) {
+        drawLeak(*program.levelFile->map.leak);
+    }
 }
 
 void drawLevelFromCamera(Program& program) {
@@ -90,6 +96,14 @@ void rideSplinesNow(Program& program) {
         static_cast<float>(program.platform.clock().tickCount()) - program.startTick;
     rideSplines(program.splines, program.cameraMode, elapsed,
                 program.lights[program.currentLight].position, currentCameraOf(program));
+}
+
+// A level file's messages go under the HUD's lines, until F1 hides them.
+void drawHudAndMessages(Program& program) {
+    drawHud(program.hudFont, program.text, program.timing.framesPerSecond);
+    if (program.mapPath && program.messagesShown) {
+        drawMessageOverlay(program.hudFont, program.text, program.levelMessages);
+    }
 }
 
 } // namespace
@@ -117,6 +131,5 @@ void renderFrame(Program& program) {
     STEP(program, "drawFlashes",
          program.flashesDrawn = drawFlashes(*program.bullets, camera, program.textures.get()));
     STEP(program, "rideSplines", rideSplinesNow(program));
-    STEP(program, "drawHud",
-         drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
+    STEP(program, "drawHud", drawHudAndMessages(program));
 }

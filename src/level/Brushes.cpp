@@ -284,8 +284,8 @@ void buildBrushes(const MapFile& map, LevelBrushes& brushes, std::vector<MapMess
                 continue;
             }
             const auto skip = [&](const std::string& why) {
-                messages.push_back({false, locatedText(map.name, mapBrush.location,
-                                                       why + "; the brush is skipped")});
+                messages.push_back(mapMessage(MessageSeverity::Warning, map.name, mapBrush.location,
+                                              why + "; the brush is skipped"));
             };
             if (mapBrush.faces.size() > MAX_BRUSH_FACES) {
                 skip("brush has more than " + std::to_string(MAX_BRUSH_FACES) + " faces");

@@ -105,9 +105,9 @@ void checkEntityKeys(const MapFile& map, std::vector<MapMessage>& messages) {
             }
             const std::string className =
                 entity.className().empty() ? "entity" : std::string(entity.className());
-            messages.push_back({false, locatedText(map.name, entity.location,
-                                                   className + " \"" + key + "\": " + read.problem +
-                                                       "; the key is read as absent")});
+            messages.push_back(mapMessage(MessageSeverity::Warning, map.name, entity.location,
+                                          className + " \"" + key + "\": " + read.problem +
+                                              "; the key is read as absent"));
         }
     }
 }

@@ -397,14 +397,14 @@ double findMinimumLight(const MapFile& map) {
     return DEFAULT_MINIMUM_LIGHT;
 }
 
-// A message about the whole level: at the worldspawn when there is one.
-std::string worldspawnText(const MapFile& map, const std::string& text) {
+// A warning about the whole level: at the worldspawn when there is one.
+MapMessage worldspawnWarning(const MapFile& map, const std::string& text) {
     for (const MapEntity& entity : map.entities) {
         if (entity.className() == "worldspawn") {
-            return locatedText(map.name, entity.location, text);
+            return mapMessage(MessageSeverity::Warning, map.name, entity.location, text);
         }
     }
-    return map.name + ": " + text;
+    return mapMessage(MessageSeverity::Warning, map.name, {}, text);
 }
 
 } // namespace
@@ -529,11 +529,11 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     std::vector<bool> reached;
     level.leak = flood(seeds, *root, outside, leaves, portals, brushes.planes, reached);
     if (level.leak) {
-        messages.push_back(
-            {false, locatedText(map.name, level.leak->location,
-                                "leak: the outside is reached from this " + level.leak->entity +
-                                    " through " + std::to_string(level.leak->path.size() - 2) +
-                                    " openings; the level is kept whole")});
+        messages.push_back(mapMessage(MessageSeverity::Warning, map.name, level.leak->location,
+                                      "leak: the outside is reached from this " +
+                                          level.leak->entity + " through " +
+                                          std::to_string(level.leak->path.size() - 2) +
+                                          " openings; the level is kept whole"));
     } else if (std::find(reached.begin(), reached.end(), true) != reached.end()) {
         openDetail(*root, hiddenDetail, brushes.planes, portals, reached);
         // With no entity in an open leaf there is nothing to flood from: the level is kept as
@@ -547,9 +547,9 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     level.spawn = spawn.spawn;
     // A level with nothing to draw is refused for that alone.
     if (spawn.warning && !drawn.empty()) {
-        messages.push_back(
-            {false, start ? locatedText(map.name, start->entity->location, *spawn.warning)
-                          : worldspawnText(map, *spawn.warning)});
+        messages.push_back(start ? mapMessage(MessageSeverity::Warning, map.name,
+                                              start->entity->location, *spawn.warning)
+                                 : worldspawnWarning(map, *spawn.warning));
     }
     // Portals between empty leaves, before the solid subtrees fold away.
     struct OpenPortal {

@@ -87,7 +87,7 @@ bool imagesOf(const FoundTexture& found, const SurfaceName& kind, const Palette&
 }
 
 void addWarning(LevelFile& file, const std::string& text) {
-    file.messages.push_back({false, file.path + ": " + text});
+    file.messages.push_back(mapMessage(MessageSeverity::Warning, file.path, {}, text));
 }
 
 // Fills the surface from the library, or leaves it built-in. Tool and hidden surfaces are never
@@ -209,10 +209,12 @@ bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file
         return false;
     }
     if (level.leaves.empty()) {
-        file.messages.push_back({true, source.path + ": the level could not be compiled"});
+        file.messages.push_back(
+            mapMessage(MessageSeverity::Error, source.path, {}, "the level could not be compiled"));
         return false;
     }
     timer.stage("compile");
+    file.leak = level.leak;
     buildMapWorld(level, file.map, world);
     timer.stage("world");
     gatherSurfaces(level, source, file);
@@ -228,7 +230,8 @@ bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file
     }
     if (std::all_of(file.map.polygonTextures.begin(), file.map.polygonTextures.end(),
                     [](const std::vector<int>& leaf) { return leaf.empty(); })) {
-        file.messages.push_back({true, source.path + ": the level has no face to draw"});
+        file.messages.push_back(
+            mapMessage(MessageSeverity::Error, source.path, {}, "the level has no face to draw"));
         return false;
     }
     return true;

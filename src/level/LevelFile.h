@@ -12,6 +12,7 @@
 #include "level/MapWorld.h"
 #include "level/SurfaceKind.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct LevelFile {
     LevelMesh mesh;
     // The worldspawn's "_fog", as written (empty when it has none).
     std::string fog;
+    // The compiler's leak in map coordinates, for the point file (map.leak holds its world
+    // points).
+    std::optional<LevelLeak> leak;
     // Warnings of the load (archives missing or damaged, textures found elsewhere), and the
     // compiler's.
     std::vector<MapMessage> messages;

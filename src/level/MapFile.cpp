@@ -113,17 +113,13 @@ public:
 private:
     MapLocation here() const { return {line, static_cast<int>(pos - lineStart + 1)}; }
 
-    std::string located(MapLocation at, std::string_view what) const {
-        return locatedText(name, at, what);
-    }
-
     bool fail(MapLocation at, std::string_view what) {
-        messages.push_back({true, located(at, what)});
+        messages.push_back(mapMessage(MessageSeverity::Error, name, at, std::string(what)));
         return false;
     }
 
     void warn(MapLocation at, std::string_view what) {
-        messages.push_back({false, located(at, what)});
+        messages.push_back(mapMessage(MessageSeverity::Warning, name, at, std::string(what)));
     }
 
     // Skips white space and // comments, counting lines. A line ends with LF, CR LF or a CR
@@ -508,9 +504,21 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& prob
 
 } // namespace
 
-std::string locatedText(const std::string& name, MapLocation at, std::string_view text) {
-    return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-           std::string(text);
+MapMessage mapMessage(MessageSeverity severity, const std::string& file, MapLocation at,
+                      std::string text) {
+    return {severity, file, at.line, at.column, std::move(text)};
+}
+
+std::string formatMessage(const MapMessage& message) {
+    std::string out = message.file;
+    if (message.line > 0) {
+        out += ":" + std::to_string(message.line);
+        if (message.column > 0) {
+            out += ":" + std::to_string(message.column);
+        }
+    }
+    out += message.isError() ? ": error: " : ": warning: ";
+    return out + message.text;
 }
 
 const std::string* MapEntity::value(std::string_view key) const {
@@ -532,7 +540,7 @@ bool readMapFile(const std::string& path, MapFile& map, std::vector<MapMessage>&
     std::string problem;
     if (!readWholeFile(path, text, problem)) {
         map = MapFile{path, {}};
-        messages.push_back({true, path + ": " + problem});
+        messages.push_back(mapMessage(MessageSeverity::Error, path, {}, problem));
         return false;
     }
     return parseMap(text, path, map, messages);
@@ -543,7 +551,7 @@ bool parseMap(std::string_view text, const std::string& name, MapFile& map,
     map = MapFile{name, {}};
     // Lines and columns are ints.
     if (text.size() >= static_cast<std::size_t>(INT_MAX)) {
-        messages.push_back({true, name + ": the file is too large"});
+        messages.push_back(mapMessage(MessageSeverity::Error, name, {}, "the file is too large"));
         return false;
     }
     MapReader reader(text, name, messages);

@@ -65,14 +65,28 @@ struct MapFile {
     std::vector<MapEntity> entities;
 };
 
-// One message of the reader or the compiler: "<file>:<line>:<column>: <text>".
+enum class MessageSeverity { Error, Warning };
+
+// One message of the reader, the compiler or the load, at a place of a file: line and column
+// from 1, or 0 when it is about the whole file (a column of 0 alone: about the whole line).
 struct MapMessage {
-    bool error = false;
+    MessageSeverity severity = MessageSeverity::Warning;
+    std::string file;
+    int line = 0;
+    int column = 0;
     std::string text;
+
+    bool isError() const { return severity == MessageSeverity::Error; }
 };
 
-// A message's text at a place of the file: "<name>:<line>:<column>: <text>".
-std::string locatedText(const std::string& name, MapLocation at, std::string_view text);
+// A message at that place of the file (MapLocation{} for the whole file).
+MapMessage mapMessage(MessageSeverity severity, const std::string& file, MapLocation at,
+                      std::string text);
+
+// The message as compilers print it and editors jump to it:
+// "<file>:<line>:<column>: warning: <text>" (or "error:"), "<file>:<line>: ..." without a column
+// and "<file>: ..." without a line.
+std::string formatMessage(const MapMessage& message);
 
 // Reads the file into map, replacing what it held, and appends the reader's messages. False with an
 // error message when the file cannot be opened or its syntax is broken (nothing usable is left

@@ -196,13 +196,14 @@ TEST_F(HeadlessFrames, ALevelFileThatDoesNotLoadShowsItsMessageAndEndsWithCodeOn
     const Case cases[] = {
         {"unclosed.map",
          "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) wall 0 0 0 1 1\n",
-         "message-box: Error: unclosed.map:3:1: unclosed brace", true},
+         "message-box: Error: unclosed.map:3:1: error: unclosed brace", true},
         {"missing.map", nullptr,
          "message-box: Error: missing.map: cannot open the file (No such file or directory)",
          false},
         {"a folder.map", nullptr,
          "message-box: Error: a folder.map: cannot open the file (it is a folder)", false},
-        {"empty.map", "", "message-box: Error: empty.map: the level has no face to draw", true},
+        {"empty.map", "", "message-box: Error: empty.map: error: the level has no face to draw",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

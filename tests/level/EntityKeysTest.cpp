@@ -44,15 +44,15 @@ void setKey(MapEntity& entity, const std::string& key, const std::string& value)
 std::vector<std::string> texts(const std::vector<MapMessage>& messages) {
     std::vector<std::string> out;
     for (const MapMessage& message : messages) {
-        out.push_back(message.text);
+        out.push_back(formatMessage(message));
     }
     return out;
 }
 
 const std::string BOX = std::string(SANDREL_TEST_MAPS) + "/sealed_box.map";
 // Where the box's start and light entities begin.
-const std::string START_AT = BOX + ":60:1: info_player_start ";
-const std::string LIGHT_AT = BOX + ":65:1: light ";
+const std::string START_AT = BOX + ":60:1: warning: info_player_start ";
+const std::string LIGHT_AT = BOX + ":65:1: warning: light ";
 
 TEST(EntityKeysTest, TheStartsOriginAndAngleReadAsNumbersOrAsAbsentWithAWarning) {
     struct Case {
@@ -123,12 +123,13 @@ TEST(EntityKeysTest, TheStartsOriginAndAngleReadAsNumbersOrAsAbsentWithAWarning)
         }
         // A start whose origin reads as absent is no start: the camera takes the room's middle.
         if (c.position == room) {
-            expected.push_back(BOX + ":2:1: the level has no info_player_start; the camera starts "
-                                     "at 128 128 64, in the middle of its largest open leaf");
+            expected.push_back(
+                BOX + ":2:1: warning: the level has no info_player_start; the camera starts "
+                      "at 128 128 64, in the middle of its largest open leaf");
         }
         EXPECT_EQ(texts(messages), expected);
         for (const MapMessage& message : messages) {
-            EXPECT_FALSE(message.error);
+            EXPECT_FALSE(message.isError());
         }
     }
 }

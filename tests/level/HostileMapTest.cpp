@@ -47,7 +47,7 @@ std::pair<double, int> drawnTexture(const CompiledLevel& level, const std::strin
 std::string messagesText(const std::vector<MapMessage>& messages) {
     std::string text;
     for (const MapMessage& message : messages) {
-        text += message.text + "\n";
+        text += formatMessage(message) + "\n";
     }
     return text;
 }
@@ -172,7 +172,8 @@ TEST(LevelCompilerTest, ABrushOpenToOneSideOrOfTooManyFacesIsSkippedWithAWarning
         }
         EXPECT_TRUE(brushes.brushes.empty());
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, "brush.map:3:1: " + c.message + "; the brush is skipped");
+        EXPECT_EQ(formatMessage(messages[0]),
+                  "brush.map:3:1: warning: " + c.message + "; the brush is skipped");
     }
 }
 
@@ -185,11 +186,10 @@ const HostileCase CASES[] = {
          const MapLocation at = c.map.entities[0].brushes[6].location;
          EXPECT_EQ(at.line, 51);
          ASSERT_EQ(c.messages.size(), 1u) << messagesText(c.messages);
-         EXPECT_EQ(c.messages[0].text, c.path + ":" + std::to_string(at.line) + ":" +
-                                           std::to_string(at.column) +
-                                           ": brush is not closed by its faces; the brush is "
-                                           "skipped");
-         EXPECT_FALSE(c.messages[0].error);
+         EXPECT_EQ(formatMessage(c.messages[0]),
+                   c.path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+                       ": warning: brush is not closed by its faces; the brush is skipped");
+         EXPECT_FALSE(c.messages[0].isError());
          EXPECT_FALSE(c.level.leak);
          EXPECT_EQ(drawnTexture(c.level, "tunnel").first, 0.0);
      }},
@@ -245,7 +245,7 @@ const HostileCase CASES[] = {
          EXPECT_NE(c.messages[0].text.find("\"angle\": 1e39 is beyond"), std::string::npos);
          EXPECT_NE(c.messages[1].text.find("\"origin\": 1e300 is beyond the coordinate limit"),
                    std::string::npos);
-         EXPECT_FALSE(c.messages[0].error || c.messages[1].error);
+         EXPECT_FALSE(c.messages[0].isError() || c.messages[1].isError());
          EXPECT_FALSE(c.level.leak);
          EXPECT_EQ(c.level.spawn.yaw, 0.0);
          EXPECT_TRUE(c.level.lights.empty());

@@ -495,7 +495,7 @@ TEST(LevelCompilerTest, ABoxWithAHoleLeaksThroughTheHoleAndLoadsWhole) {
     EXPECT_TRUE(throughHole);
     EXPECT_GT(path.back().x, 272.0 + 64.0);
     ASSERT_EQ(box->messages.size(), 1u);
-    EXPECT_NE(box->messages[0].text.find("box_hole.map:"), std::string::npos);
+    EXPECT_NE(formatMessage(box->messages[0]).find("box_hole.map:"), std::string::npos);
     EXPECT_NE(box->messages[0].text.find("leak"), std::string::npos);
     // Kept whole: the outer faces of the east wall and of the slabs' ends are still there,
     // facing the void.
@@ -522,8 +522,9 @@ TEST(LevelCompilerTest, ABrushThatEnclosesNothingIsSkippedWithAWarning) {
     buildBrushes(map, brushes, messages);
     EXPECT_TRUE(brushes.brushes.empty());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "empty.map:3:1: brush has no volume; the brush is skipped");
-    EXPECT_FALSE(messages[0].error);
+    EXPECT_EQ(formatMessage(messages[0]),
+              "empty.map:3:1: warning: brush has no volume; the brush is skipped");
+    EXPECT_FALSE(messages[0].isError());
 }
 
 TEST(LevelCompilerTest, BrushRolesComeFromEntitiesAndTextures) {

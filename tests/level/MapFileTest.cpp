@@ -26,7 +26,7 @@ Read parse(std::string_view text) {
 std::vector<std::string> texts(const std::vector<MapMessage>& messages) {
     std::vector<std::string> out;
     for (const MapMessage& message : messages) {
-        out.push_back(message.text);
+        out.push_back(formatMessage(message));
     }
     return out;
 }
@@ -374,16 +374,17 @@ TEST(MapFileTest, LinesAndColumnsCountBytesFromOne) {
     for (const std::string& variant : variants) {
         const Read read = parse(variant);
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(texts(read.messages),
-                  (std::vector<std::string>{
-                      "test.map:4:4: brush has fewer than four faces; the brush is skipped",
-                      "test.map:11:6: unclosed brace"}))
+        EXPECT_EQ(
+            texts(read.messages),
+            (std::vector<std::string>{
+                "test.map:4:4: warning: brush has fewer than four faces; the brush is skipped",
+                "test.map:11:6: error: unclosed brace"}))
             << variant;
     }
     // A byte order mark only starts a file; elsewhere it is a stray word.
     const Read late = parse("{ }\n" + BYTE_ORDER_MARK + "{ }");
     EXPECT_EQ(texts(late.messages),
-              std::vector<std::string>{"test.map:2:1: expected '{' to start an entity"});
+              std::vector<std::string>{"test.map:2:1: error: expected '{' to start an entity"});
 }
 
 struct MalformedCase {
@@ -395,76 +396,80 @@ struct MalformedCase {
 TEST(MapFileTest, SyntaxErrorsEndTheReadWithTheirPlace) {
     const std::string face = "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a";
     const MalformedCase cases[] = {
-        {"unclosed entity", "{\n\"classname\" \"worldspawn\"\n", "1:1: unclosed brace"},
-        {"unclosed brush", "{\n{\n" + face + " 0 0 0 1 1\n", "2:1: unclosed brace"},
-        {"unclosed quote", "{\n\"classname\" \"worldspawn\n}\n", "2:13: unclosed quote"},
-        {"unclosed quote at the end", "{ \"classname", "1:3: unclosed quote"},
-        {"key without value", "{ \"classname\" }", "1:15: expected a quoted value"},
-        {"key at the end", "{ \"classname\"", "1:14: expected a quoted value"},
-        {"stray word at the top", "worldspawn { }", "1:1: expected '{' to start an entity"},
-        {"stray closing brace", "{ }\n}", "2:1: expected '{' to start an entity"},
-        {"unquoted key", "{ classname \"worldspawn\" }", "1:3: expected a quoted key, '{' or '}'"},
+        {"unclosed entity", "{\n\"classname\" \"worldspawn\"\n", "1:1: error: unclosed brace"},
+        {"unclosed brush", "{\n{\n" + face + " 0 0 0 1 1\n", "2:1: error: unclosed brace"},
+        {"unclosed quote", "{\n\"classname\" \"worldspawn\n}\n", "2:13: error: unclosed quote"},
+        {"unclosed quote at the end", "{ \"classname", "1:3: error: unclosed quote"},
+        {"key without value", "{ \"classname\" }", "1:15: error: expected a quoted value"},
+        {"key at the end", "{ \"classname\"", "1:14: error: expected a quoted value"},
+        {"stray word at the top", "worldspawn { }", "1:1: error: expected '{' to start an entity"},
+        {"stray closing brace", "{ }\n}", "2:1: error: expected '{' to start an entity"},
+        {"unquoted key", "{ classname \"worldspawn\" }",
+         "1:3: error: expected a quoted key, '{' or '}'"},
         {"face without its brush", "{ \"classname\" \"worldspawn\"\n" + face + " 0 0 0 1 1\n}",
-         "2:1: a face outside a brush: expected '{' before it"},
-        {"nested braces", "{ { { } } }", "1:5: expected '(' or '}'"},
+         "2:1: error: a face outside a brush: expected '{' before it"},
+        {"nested braces", "{ { { } } }", "1:5: error: expected '(' or '}'"},
         {"Quake 3 brush", "{ { brushDef { } } }",
-         "1:5: Quake 3 brushDef and patchDef are not supported"},
+         "1:5: error: Quake 3 brushDef and patchDef are not supported"},
         {"missing opening parenthesis", "{ { ( 0 0 0 ) 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:15: expected '('"},
+         "1:15: error: expected '('"},
         {"missing closing parenthesis", "{ { ( 0 0 0 ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:13: expected ')'"},
+         "1:13: error: expected ')'"},
         {"four coordinates", "{ { ( 0 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:13: expected ')'"},
+         "1:13: error: expected ')'"},
         {"two coordinates", "{ { ( 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:11: expected a number"},
+         "1:11: error: expected a number"},
         {"word for a number", "{ { ( 0 zero 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: expected a number"},
+         "1:9: error: expected a number"},
         {"number with a tail", "{ { ( 0 1x 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: expected a number"},
+         "1:9: error: expected a number"},
         {"hexadecimal", "{ { ( 0 0x10 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: expected a number"},
+         "1:9: error: expected a number"},
         {"lone sign", "{ { ( 0 - 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: expected a number"},
+         "1:9: error: expected a number"},
         {"two signs", "{ { ( 0 +-1 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: expected a number"},
+         "1:9: error: expected a number"},
         {"not a number", "{ { ( 0 nan 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: expected a finite number"},
+         "1:9: error: expected a finite number"},
         {"infinity", "{ { ( 0 -inf 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1 } }",
-         "1:9: expected a finite number"},
+         "1:9: error: expected a finite number"},
         {"missing texture", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) 0 0 0 1 1 } }",
-         "1:45: expected a number"},
+         "1:45: error: expected a number"},
         {"texture missing before the brace", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) } }",
-         "1:35: expected a texture name"},
+         "1:35: error: expected a texture name"},
         {"texture missing at the end", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 )",
-         "1:34: expected a texture name"},
+         "1:34: error: expected a texture name"},
         {"empty quoted texture", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"\" 0 0 0 1 1 } }",
-         "1:35: expected a texture name"},
+         "1:35: error: expected a texture name"},
         {"quoted texture cut by the line end",
-         "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my\ntexture\" 0 0 0 1 1 } }", "1:35: unclosed quote"},
+         "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my\ntexture\" 0 0 0 1 1 } }",
+         "1:35: error: unclosed quote"},
         {"quoted texture cut by a carriage return",
-         "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my\rtexture\" 0 0 0 1 1 } }", "1:35: unclosed quote"},
+         "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my\rtexture\" 0 0 0 1 1 } }",
+         "1:35: error: unclosed quote"},
         {"quoted texture at the end", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) \"my texture",
-         "1:35: unclosed quote"},
+         "1:35: error: unclosed quote"},
         {"a comment ends at a carriage return",
          "// Format: Quake\r{ \"classname\" \"worldspawn\" // note\r\"wad\" }",
-         "3:7: expected a quoted value"},
+         "3:7: error: expected a quoted value"},
         {"texture missing before Valve axes", "{ { ( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) [ 0 1 0 0 ] } }",
-         "1:35: expected a texture name"},
-        {"too few numbers", "{ { " + face + " 0 0 0 1 } }", "1:45: expected a number"},
+         "1:35: error: expected a texture name"},
+        {"too few numbers", "{ { " + face + " 0 0 0 1 } }", "1:45: error: expected a number"},
         {"one extra number", "{ { " + face + " 0 0 0 1 1 7 } }",
-         "1:47: a face takes none or three extra numbers"},
+         "1:47: error: a face takes none or three extra numbers"},
         {"two extra numbers", "{ { " + face + " 0 0 0 1 1 7 8\n} }",
-         "1:47: a face takes none or three extra numbers"},
+         "1:47: error: a face takes none or three extra numbers"},
         {"four extra numbers", "{ { " + face + " 0 0 0 1 1 7 8 9 10 } }",
-         "1:53: expected '(' or '}'"},
-        {"word after the face", "{ { " + face + " 0 0 0 1 1 x } }", "1:47: expected '(' or '}'"},
+         "1:53: error: expected '(' or '}'"},
+        {"word after the face", "{ { " + face + " 0 0 0 1 1 x } }",
+         "1:47: error: expected '(' or '}'"},
         {"Valve axis without its bracket", "{ { " + face + " [ 0 1 0 0 [ 0 0 -1 0 ] 0 1 1 } }",
-         "1:47: expected ']'"},
+         "1:47: error: expected ']'"},
         {"Valve axis short of a number", "{ { " + face + " [ 0 1 0 ] [ 0 0 -1 0 ] 0 1 1 } }",
-         "1:45: expected a number"},
+         "1:45: error: expected a number"},
         {"second Valve axis missing", "{ { " + face + " [ 0 1 0 0 ] 0 0 -1 0 0 1 1 } }",
-         "1:49: expected '['"},
-        {"face cut short at the end", "{ { " + face + " [ 0 1", "1:42: expected a number"},
+         "1:49: error: expected '['"},
+        {"face cut short at the end", "{ { " + face + " [ 0 1", "1:42: error: expected a number"},
     };
     for (const MalformedCase& c : cases) {
         const Read read = parse(c.text);
@@ -472,7 +477,7 @@ TEST(MapFileTest, SyntaxErrorsEndTheReadWithTheirPlace) {
         EXPECT_EQ(texts(read.messages), std::vector<std::string>{"test.map:" + c.message})
             << c.what;
         ASSERT_EQ(read.messages.size(), 1u) << c.what;
-        EXPECT_TRUE(read.messages[0].error) << c.what;
+        EXPECT_TRUE(read.messages[0].isError()) << c.what;
         EXPECT_TRUE(read.map.entities.empty()) << c.what;
     }
 }
@@ -483,33 +488,34 @@ TEST(MapFileTest, ABrushWrongOnItsOwnIsSkippedAndTheRestStands) {
         {"three faces",
          "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) a 0 0 0 1 "
          "1\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\n}\n",
-         "2:1: brush has fewer than four faces; the brush is skipped"},
-        {"no face", "{\n}\n", "2:1: brush has fewer than four faces; the brush is skipped"},
+         "2:1: warning: brush has fewer than four faces; the brush is skipped"},
+        {"no face", "{\n}\n",
+         "2:1: warning: brush has fewer than four faces; the brush is skipped"},
         {"collinear points", brush("( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) a 0 0 0 1 1"),
-         "3:1: face points are collinear; the brush is skipped"},
+         "3:1: warning: face points are collinear; the brush is skipped"},
         {"two points the same", brush("( 0 0 0 ) ( 0 0 0 ) ( 0 0 1 ) a 0 0 0 1 1"),
-         "3:1: face points are collinear; the brush is skipped"},
+         "3:1: warning: face points are collinear; the brush is skipped"},
         {"all points the same", brush("( 5 5 5 ) ( 5 5 5 ) ( 5 5 5 ) a 0 0 0 1 1"),
-         "3:1: face points are collinear; the brush is skipped"},
+         "3:1: warning: face points are collinear; the brush is skipped"},
         {"nearly collinear",
          brush("( 0 0 0 ) ( 100000 100000 0 ) ( 200000 200000.0000000001 0 ) a 0 0 0 1 1"),
-         "3:1: face points are collinear; the brush is skipped"},
+         "3:1: warning: face points are collinear; the brush is skipped"},
         {"coordinate beyond the limit", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1000001 ) a 0 0 0 1 1"),
-         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+         "3:27: warning: number outside -1000000 ... 1000000; the brush is skipped"},
         {"huge whole number", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 -999999999999999 ) a 0 0 0 1 1"),
-         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+         "3:27: warning: number outside -1000000 ... 1000000; the brush is skipped"},
         {"beyond any double", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1e999 ) a 0 0 0 1 1"),
-         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+         "3:27: warning: number outside -1000000 ... 1000000; the brush is skipped"},
         {"digits beyond any double",
          brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 -" + std::string(400, '9') + " ) a 0 0 0 1 1"),
-         "3:27: number outside -1000000 ... 1000000; the brush is skipped"},
+         "3:27: warning: number outside -1000000 ... 1000000; the brush is skipped"},
         {"offset beyond the limit", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 2e6 0 1 1"),
-         "3:35: number outside -1000000 ... 1000000; the brush is skipped"},
+         "3:35: warning: number outside -1000000 ... 1000000; the brush is skipped"},
         {"Valve axis beyond the limit",
          brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a [ 0 1 0 0 ] [ 0 0 -1e7 0 ] 0 1 1"),
-         "3:51: number outside -1000000 ... 1000000; the brush is skipped"},
+         "3:51: warning: number outside -1000000 ... 1000000; the brush is skipped"},
         {"huge scale", brush("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1e300 1"),
-         "3:39: number outside -1000000 ... 1000000; the brush is skipped"},
+         "3:39: warning: number outside -1000000 ... 1000000; the brush is skipped"},
     };
     for (const MalformedCase& c : cases) {
         // The brush between two good ones in the world, and an entity after it.
@@ -518,7 +524,7 @@ TEST(MapFileTest, ABrushWrongOnItsOwnIsSkippedAndTheRestStands) {
         EXPECT_EQ(texts(read.messages), std::vector<std::string>{"test.map:" + c.message})
             << c.what;
         ASSERT_EQ(read.messages.size(), 1u) << c.what;
-        EXPECT_FALSE(read.messages[0].error) << c.what;
+        EXPECT_FALSE(read.messages[0].isError()) << c.what;
         ASSERT_EQ(read.map.entities.size(), 2u) << c.what;
         ASSERT_EQ(read.map.entities[0].brushes.size(), 1u) << c.what;
         EXPECT_EQ(read.map.entities[0].brushes[0].faces[0].texture, "good") << c.what;
@@ -534,8 +540,8 @@ TEST(MapFileTest, AFaceOnThePlaneOfAnotherIsSkipped) {
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(texts(read.messages),
               (std::vector<std::string>{
-                  "test.map:9:1: face on the plane of another; the face is skipped",
-                  "test.map:10:1: face on the plane of another; the face is skipped"}));
+                  "test.map:9:1: warning: face on the plane of another; the face is skipped",
+                  "test.map:10:1: warning: face on the plane of another; the face is skipped"}));
     ASSERT_EQ(read.map.entities[0].brushes.size(), 1u);
     const std::vector<MapFace>& faces = read.map.entities[0].brushes[0].faces;
     ASSERT_EQ(faces.size(), 6u);
@@ -558,8 +564,8 @@ TEST(MapFileTest, ATwinFaceCanLeaveTooFewFaces) {
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(texts(read.messages),
               (std::vector<std::string>{
-                  "test.map:5:1: face on the plane of another; the face is skipped",
-                  "test.map:1:3: brush has fewer than four faces; the brush is skipped"}));
+                  "test.map:5:1: warning: face on the plane of another; the face is skipped",
+                  "test.map:1:3: warning: brush has fewer than four faces; the brush is skipped"}));
     EXPECT_TRUE(read.map.entities[0].brushes.empty());
     EXPECT_EQ(read.map.entities.size(), 2u);
 }
@@ -569,11 +575,11 @@ TEST(MapFileTest, WarningsComeBeforeTheErrorThatEndsTheRead) {
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(texts(read.messages),
               (std::vector<std::string>{
-                  "test.map:2:1: brush has fewer than four faces; the brush is skipped",
-                  "test.map:4:1: brush has fewer than four faces; the brush is skipped",
-                  "test.map:6:4: expected a quoted value"}));
-    EXPECT_FALSE(read.messages[1].error);
-    EXPECT_TRUE(read.messages[2].error);
+                  "test.map:2:1: warning: brush has fewer than four faces; the brush is skipped",
+                  "test.map:4:1: warning: brush has fewer than four faces; the brush is skipped",
+                  "test.map:6:4: error: expected a quoted value"}));
+    EXPECT_FALSE(read.messages[1].isError());
+    EXPECT_TRUE(read.messages[2].isError());
     EXPECT_TRUE(read.map.entities.empty());
 }
 
@@ -581,7 +587,8 @@ TEST(MapFileTest, BigAndDeepInputsEndWithoutCrashOrHang) {
     // A million opening braces: the reader nests no deeper than a face.
     const Read deep = parse(std::string(1000000, '{'));
     EXPECT_FALSE(deep.ok);
-    EXPECT_EQ(texts(deep.messages), std::vector<std::string>{"test.map:1:3: expected '(' or '}'"});
+    EXPECT_EQ(texts(deep.messages),
+              std::vector<std::string>{"test.map:1:3: error: expected '(' or '}'"});
 
     // One brush of 60,000 faces through the z axis, each plane twice: the twin check is no
     // pairwise comparison.
@@ -685,9 +692,9 @@ TEST_F(MapFileOnDisk, ReadsTheFileAsItsTextAndNamesItInMessages) {
     EXPECT_EQ(fromFile.map.name, path);
     EXPECT_EQ(writeMap(fromFile.map), writeMap(fromText.map));
     EXPECT_EQ(texts(fromFile.messages),
-              std::vector<std::string>{path +
-                                       ":62:3: brush has fewer than four faces; the brush is "
-                                       "skipped"});
+              std::vector<std::string>{
+                  path + ":62:3: warning: brush has fewer than four faces; the brush is "
+                         "skipped"});
     EXPECT_EQ(texts(fromFile.messages), texts(fromText.messages));
 }
 
@@ -698,15 +705,17 @@ TEST_F(MapFileOnDisk, AFileThatCannotBeOpenedSaysWhy) {
 
     // What the map held before is gone either way; messages are added to those already there.
     MapFile map = parse(room(false)).map;
-    std::vector<MapMessage> messages = {{false, "earlier"}};
+    std::vector<MapMessage> messages = {
+        mapMessage(MessageSeverity::Warning, "other.map", {}, "earlier")};
     EXPECT_FALSE(readMapFile(missing, map, messages));
     EXPECT_TRUE(map.entities.empty());
     EXPECT_FALSE(readMapFile(directory, map, messages));
     EXPECT_TRUE(map.entities.empty());
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_TRUE(messages[1].error && messages[2].error);
-    EXPECT_EQ(messages[1].text, missing + ": cannot open the file (No such file or directory)");
-    EXPECT_EQ(messages[2].text, directory + ": is a directory, not a map file");
+    EXPECT_TRUE(messages[1].isError() && messages[2].isError());
+    EXPECT_EQ(formatMessage(messages[1]),
+              missing + ": error: cannot open the file (No such file or directory)");
+    EXPECT_EQ(formatMessage(messages[2]), directory + ": error: is a directory, not a map file");
 }
 
 // The levels of ../shared/levels with the figures of the README beside them. The README counts
@@ -763,6 +772,45 @@ TEST(MapFileTest, ReadsTheSharedLevels) {
         EXPECT_EQ(faces, level.faces) << level.file;
         EXPECT_EQ(valveFaces, level.valve ? faces : 0) << level.file;
     }
+}
+
+TEST(MapMessageTest, IsFormattedAsCompilersPrintAndEditorsReadIt) {
+    struct Case {
+        MapMessage message;
+        std::string text;
+    };
+    const Case cases[] = {
+        {mapMessage(MessageSeverity::Warning, "maps/e1m1.map", {12, 3}, "brush has no volume"),
+         "maps/e1m1.map:12:3: warning: brush has no volume"},
+        {mapMessage(MessageSeverity::Error, "e1m1.map", {4, 17}, "unclosed quote"),
+         "e1m1.map:4:17: error: unclosed quote"},
+        // A place on a line without a column, and the whole file.
+        {mapMessage(MessageSeverity::Warning, "e1m1.map", {8, 0}, "odd"),
+         "e1m1.map:8: warning: odd"},
+        {mapMessage(MessageSeverity::Error, "my levels/e1m1.map", {}, "the file is too large"),
+         "my levels/e1m1.map: error: the file is too large"},
+        {mapMessage(MessageSeverity::Warning, "e1m1.pts", {}, "cannot write the point file"),
+         "e1m1.pts: warning: cannot write the point file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatMessage(c.message), c.text);
+    }
+}
+
+TEST(MapMessageTest, EveryMessageOfTheReaderCarriesItsSeverityFileAndPlace) {
+    const Read read = parse("{\n{\n}\n\"a\"");
+    ASSERT_EQ(read.messages.size(), 2u);
+    const MapMessage& warning = read.messages[0];
+    EXPECT_EQ(warning.severity, MessageSeverity::Warning);
+    EXPECT_EQ(warning.file, "test.map");
+    EXPECT_EQ(warning.line, 2);
+    EXPECT_EQ(warning.column, 1);
+    EXPECT_EQ(warning.text, "brush has fewer than four faces; the brush is skipped");
+    const MapMessage& error = read.messages[1];
+    EXPECT_EQ(error.severity, MessageSeverity::Error);
+    EXPECT_EQ(error.line, 4);
+    EXPECT_EQ(error.column, 4);
+    EXPECT_EQ(error.text, "expected a quoted value");
 }
 
 } // namespace

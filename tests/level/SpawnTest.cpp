@@ -21,8 +21,8 @@ constexpr double ROOM_SIZE = 256.0;
 constexpr double ROOM_HEIGHT = 128.0;
 constexpr double PILLAR_LOW = 112.0;
 constexpr double PILLAR_HIGH = 144.0;
-constexpr const char* ADDED_AT = "pillar_room.map:69:1: ";
-constexpr const char* WORLDSPAWN_AT = "pillar_room.map:3:1: ";
+constexpr const char* ADDED_AT = "pillar_room.map:69:1: warning: ";
+constexpr const char* WORLDSPAWN_AT = "pillar_room.map:3:1: warning: ";
 
 std::string roomText() {
     std::ifstream file(std::string(SANDREL_TEST_MAPS) + "/pillar_room.map");
@@ -180,8 +180,8 @@ TEST(SpawnTest, AMisplacedStartIsWarnedAtItsLineAndTheCameraStartsInTheNearestOp
                 warning.replace(at, 7, mapPoint(level.spawn.position));
             }
             ASSERT_EQ(compiled.messages.size(), 1u);
-            EXPECT_EQ(compiled.messages[0].text, warning);
-            EXPECT_FALSE(compiled.messages[0].error);
+            EXPECT_EQ(formatMessage(compiled.messages[0]), warning);
+            EXPECT_FALSE(compiled.messages[0].isError());
         }
         if (c.spawn) {
             EXPECT_EQ(level.spawn.position, *c.spawn);
@@ -227,8 +227,8 @@ TEST(SpawnTest, ALevelWithoutAStartSaysWhereTheCameraStartsInsideIt) {
         compile(Shape::Room, c.entities, compiled);
         const Vector3d spawn = compiled.level.spawn.position;
         ASSERT_EQ(compiled.messages.size(), 1u);
-        EXPECT_EQ(compiled.messages[0].text, before + mapPoint(spawn) + after);
-        EXPECT_FALSE(compiled.messages[0].error);
+        EXPECT_EQ(formatMessage(compiled.messages[0]), before + mapPoint(spawn) + after);
+        EXPECT_FALSE(compiled.messages[0].isError());
         EXPECT_TRUE(insideRoom(spawn));
         EXPECT_FALSE(insidePillar(spawn));
         const int leaf = findLeaf(compiled.world.spawn, *compiled.world.world.root);
@@ -244,11 +244,12 @@ TEST(SpawnTest, InALevelThatLeaksAStartInsideASolidStaysOutOfTheSealedCloset) {
             compiled);
     ASSERT_TRUE(compiled.level.leak);
     ASSERT_EQ(compiled.messages.size(), 2u);
-    EXPECT_EQ(compiled.messages[0].text.rfind("pillar_room.map:74:1: leak: ", 0), 0u)
-        << compiled.messages[0].text;
-    EXPECT_EQ(compiled.messages[1].text, std::string(ADDED_AT) +
-                                             "this info_player_start is inside a solid; the camera "
-                                             "starts at 96 128 24, in the nearest open leaf");
+    EXPECT_EQ(formatMessage(compiled.messages[0]).rfind("pillar_room.map:74:1: warning: leak: ", 0),
+              0u)
+        << formatMessage(compiled.messages[0]);
+    EXPECT_EQ(formatMessage(compiled.messages[1]),
+              std::string(ADDED_AT) + "this info_player_start is inside a solid; the camera "
+                                      "starts at 96 128 24, in the nearest open leaf");
     EXPECT_EQ(compiled.level.spawn.position, (Vector3d{96, 128, 24}));
 }
 
@@ -262,8 +263,8 @@ TEST(SpawnTest, AStartOutsideBesideAnotherEntityOutsideIsALeakAndIsKept) {
     ASSERT_TRUE(compiled.level.leak);
     EXPECT_EQ(compiled.level.leak->entity, "light");
     ASSERT_EQ(compiled.messages.size(), 1u);
-    EXPECT_EQ(compiled.messages[0].text.rfind(std::string(ADDED_AT) + "leak: ", 0), 0u)
-        << compiled.messages[0].text;
+    EXPECT_EQ(formatMessage(compiled.messages[0]).rfind(std::string(ADDED_AT) + "leak: ", 0), 0u)
+        << formatMessage(compiled.messages[0]);
     EXPECT_EQ(compiled.level.spawn.position, (Vector3d{-40, 128, 24}));
 }
 
@@ -273,7 +274,7 @@ TEST(SpawnTest, TheSameMisplacedStartIsPlacedTheSameEachTime) {
     compile(Shape::Room, entity("info_player_start", "128 130 60") + LIGHT, first);
     compile(Shape::Room, entity("info_player_start", "128 130 60") + LIGHT, second);
     ASSERT_EQ(first.messages.size(), 1u);
-    EXPECT_EQ(first.messages[0].text, second.messages[0].text);
+    EXPECT_EQ(formatMessage(first.messages[0]), formatMessage(second.messages[0]));
     EXPECT_EQ(first.level.spawn.position, second.level.spawn.position);
     // Two units nearer the pillar's north face than any other: the camera starts north of it.
     EXPECT_GT(first.level.spawn.position.y, PILLAR_HIGH);

@@ -24,10 +24,11 @@ def main(worldinfo, headless, run_dir, level, timedemo):
         if not ok:
             failures.append(what)
 
-    text = subprocess.run([worldinfo, "--map", level], check=True, capture_output=True,
-                          text=True).stdout
+    summary = subprocess.run([worldinfo, "--map", level], capture_output=True, text=True)
+    text = summary.stdout
     expect("no leak", not text.startswith("LEAK"))
-    expect("no message from the compiler", "\n0 messages\n" in text)
+    expect("no message from the compiler",
+           "\n0 messages" in text and summary.stderr == "" and summary.returncode == 0)
     document = json.loads(subprocess.run([worldinfo, "--json", "--map", level], check=True,
                                          capture_output=True, text=True).stdout)
     expect("no leak in the document", document["leak"] is None)

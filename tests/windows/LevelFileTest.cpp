@@ -175,8 +175,8 @@ TEST_P(WindowsLevelArchive, TakesItsTexturesFromTheArchiveThroughItsPalette) {
     // The missing archive is the one warning; the texture found in the named one needs none.
     std::vector<std::string> warnings;
     for (const MapMessage& message : file.messages) {
-        EXPECT_FALSE(message.error) << message.text;
-        warnings.push_back(message.text);
+        EXPECT_FALSE(message.isError()) << message.text;
+        warnings.push_back(formatMessage(message));
     }
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("missing.wad: the level names this texture archive"),

@@ -3,11 +3,15 @@
 // polygons and portal copies, and the build's figures. "worldinfo --json" prints the same as one
 // JSON document. "--map FILE" compiles a .map level instead and prints a summary of it (the leak
 // first, when there is one), or with --json the same document for it, with where each of its
-// textures comes from ("--textures DIR", any number of times, adds texture folders).
+// textures comes from ("--textures DIR", any number of times, adds texture folders), its
+// positions in map coordinates beside the world ones and the compiler's messages. The messages
+// go to standard error as compilers print them, the leak to the point file beside the map, and
+// the exit code tells an editor what came of it: 0 clean, 1 an error, 3 a leak or other warnings.
 #include "files/JsonNumber.h"
 #include "images/TextureLibrary.h"
 #include "level/MapFile.h"
 #include "level/MapWorld.h"
+#include "level/PointFile.h"
 #include "level/SurfaceKind.h"
 #include "world/Level.h"
 #include "world/World.h"
@@ -36,6 +40,10 @@ struct Extras {
     float spawnYaw = 0.0f;
     std::vector<MapWorldLight> lights;
     std::optional<std::vector<Vector>> leak;
+    // The same places in map coordinates (the built-in level's are its world ones).
+    Vector3d mapSpawn;
+    std::vector<Vector3d> mapLights;
+    std::optional<std::vector<Vector3d>> mapLeak;
     std::vector<std::pair<std::string, double>> times;
     LevelTransform transform;
     int entities = 0;
@@ -59,6 +67,11 @@ std::string point(const Vector& p, const char* open, const char* close) {
     std::string text(open);
     text += number(p.x) + ", " + number(p.y) + ", " + number(p.z);
     return text + close;
+}
+
+std::string point(const Vector3d& p, const char* open, const char* close) {
+    return point(Vector(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)),
+                 open, close);
 }
 
 struct ChildRef {
@@ -118,22 +131,44 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
+// A list of points as a JSON array.
+template <typename Point> std::string pointList(const std::vector<Point>& points) {
+    std::string text = "[";
+    for (size_t i = 0; i < points.size(); ++i) {
+        text += (i ? ", " : "") + point(points[i], "[", "]");
+    }
+    return text + "]";
+}
+
+void printMessagesJson(const std::vector<MapMessage>& messages) {
+    std::printf("\"messages\": [");
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const MapMessage& message = messages[i];
+        std::printf("%s{\"file\": %s, \"line\": %d, \"column\": %d, \"severity\": \"%s\", "
+                    "\"text\": %s}",
+                    i ? ", " : "", jsonString(message.file).c_str(), message.line, message.column,
+                    message.isError() ? "error" : "warning", jsonString(message.text).c_str());
+    }
+    std::printf("]");
+}
+
 void printExtras(const Extras& extras) {
-    std::printf(", \"spawn\": {\"position\": %s, \"yaw\": %s}, \"lights\": [",
-                point(extras.spawn, "[", "]").c_str(), number(extras.spawnYaw).c_str());
+    std::printf(", \"spawn\": {\"position\": %s, \"mapPosition\": %s, \"yaw\": %s}, "
+                "\"lights\": [",
+                point(extras.spawn, "[", "]").c_str(), point(extras.mapSpawn, "[", "]").c_str(),
+                number(extras.spawnYaw).c_str());
     for (size_t i = 0; i < extras.lights.size(); ++i) {
         const MapWorldLight& light = extras.lights[i];
-        std::printf("%s{\"position\": %s, \"colour\": %s, \"intensity\": %s}", i ? ", " : "",
-                    point(light.position, "[", "]").c_str(), point(light.colour, "[", "]").c_str(),
-                    number(light.intensity).c_str());
+        std::printf("%s{\"position\": %s, \"mapPosition\": %s, \"colour\": %s, "
+                    "\"intensity\": %s}",
+                    i ? ", " : "", point(light.position, "[", "]").c_str(),
+                    point(extras.mapLights[i], "[", "]").c_str(),
+                    point(light.colour, "[", "]").c_str(), number(light.intensity).c_str());
     }
     std::printf("], \"leak\": ");
-    if (extras.leak) {
-        std::printf("{\"path\": [");
-        for (size_t i = 0; i < extras.leak->size(); ++i) {
-            std::printf("%s%s", i ? ", " : "", point((*extras.leak)[i], "[", "]").c_str());
-        }
-        std::printf("]}");
+    if (extras.leak && extras.mapLeak) {
+        std::printf("{\"path\": %s, \"mapPath\": %s}", pointList(*extras.leak).c_str(),
+                    pointList(*extras.mapLeak).c_str());
     } else {
         std::printf("null");
     }
@@ -225,7 +260,7 @@ void printText(const World& world) {
     }
 }
 
-void printJson(const World& world, const Extras& extras) {
+void printJson(const World& world, const Extras& extras, const std::vector<MapMessage>& messages) {
     const BspTree& tree = world.tree;
     const std::vector<const BspNode*> nodes = byId(tree.nodeList);
     const std::vector<const BspNode*> leaves = byId(tree.leafList);
@@ -279,14 +314,22 @@ void printJson(const World& world, const Extras& extras) {
     }
     std::printf("], \"coplanarTests\": %d", tree.coplanarTests);
     printExtras(extras);
+    std::printf(", ");
+    printMessagesJson(messages);
     std::printf("}\n");
 }
 
 // A screenful on a compiled map: the leak first, then the figures.
 void printMapText(const std::string& path, const World& world, const Extras& extras,
                   const std::vector<MapMessage>& messages) {
-    if (extras.leak) {
-        std::printf("LEAK: the level is open to the outside; the path from the entity out:\n ");
+    if (extras.leak && extras.mapLeak) {
+        std::printf("LEAK: the level is open to the outside; the path from the entity out, in map "
+                    "units (in %s):\n ",
+                    pointFilePath(path).c_str());
+        for (const Vector3d& p : *extras.mapLeak) {
+            std::printf(" %s", point(p, "(", ")").c_str());
+        }
+        std::printf("\n  and in world units:\n ");
         for (const Vector& p : *extras.leak) {
             std::printf(" %s", point(p, "(", ")").c_str());
         }
@@ -301,7 +344,8 @@ void printMapText(const std::string& path, const World& world, const Extras& ext
     std::printf("Portals: %d copies in pairs between empty leaves\n", keptCopies(world));
     std::printf("Scene box %s .. %s\n", point(world.sceneMin, "(", ")").c_str(),
                 point(world.sceneMax, "(", ")").c_str());
-    std::printf("Spawn %s, yaw %s; %zu lights\n", point(extras.spawn, "(", ")").c_str(),
+    std::printf("Spawn %s in the map, %s in the world, yaw %s; %zu lights\n",
+                point(extras.mapSpawn, "(", ")").c_str(), point(extras.spawn, "(", ")").c_str(),
                 number(extras.spawnYaw).c_str(), extras.lights.size());
     const auto& m = extras.transform.matrix;
     std::printf("Transform: world = (%s x, %s z, %s y) of the map's (x, y, z)\n",
@@ -311,10 +355,23 @@ void printMapText(const std::string& path, const World& world, const Extras& ext
     for (const auto& [stage, time] : extras.times) {
         std::printf(" %s %s", stage.c_str(), seconds(time).c_str());
     }
-    std::printf("\n%zu messages\n", messages.size());
-    for (size_t i = 0; i < messages.size() && i < 8; ++i) {
-        std::printf("  %s\n", messages[i].text.c_str());
+    std::printf("\n%zu messages (on standard error)\n", messages.size());
+}
+
+void printMessages(const std::vector<MapMessage>& messages) {
+    for (const MapMessage& message : messages) {
+        std::fprintf(stderr, "%s\n", formatMessage(message).c_str());
     }
+}
+
+// What an editor runs the tool for: 1 when the level did not compile, 3 when it compiled with a
+// leak or other warnings, 0 when it is clean.
+int exitCode(const std::vector<MapMessage>& messages) {
+    if (std::any_of(messages.begin(), messages.end(),
+                    [](const MapMessage& message) { return message.isError(); })) {
+        return 1;
+    }
+    return messages.empty() ? 0 : 3;
 }
 
 } // namespace
@@ -341,11 +398,15 @@ int main(int argc, char** argv) {
         CompiledLevel level;
         std::vector<MapMessage> messages;
         if (!compileMapFile(mapPath, level, messages)) {
-            for (const MapMessage& message : messages) {
-                std::fprintf(stderr, "%s\n", message.text.c_str());
+            if (json) {
+                std::printf("{");
+                printMessagesJson(messages);
+                std::printf("}\n");
             }
+            printMessages(messages);
             return 1;
         }
+        writePointFile(mapPath, level.leak, messages);
         MapWorld map;
         const auto start = std::chrono::steady_clock::now();
         buildMapWorld(level, map);
@@ -364,17 +425,25 @@ int main(int argc, char** argv) {
         extras.spawnYaw = map.spawnYaw;
         extras.lights = map.lights;
         extras.leak = map.leak;
+        extras.mapSpawn = level.spawn.position;
+        for (const LevelLight& light : level.lights) {
+            extras.mapLights.push_back(light.position);
+        }
+        if (level.leak) {
+            extras.mapLeak = level.leak->path;
+        }
         extras.transform = map.transform;
         extras.entities = level.entities;
         extras.brushes = level.brushes;
         extras.brushFaces = level.brushFaces;
         if (json) {
             extras.textureSources = textureSources(mapPath, level, textureFolders);
-            printJson(map.world, extras);
+            printJson(map.world, extras, messages);
         } else {
             printMapText(mapPath, map.world, extras, messages);
         }
-        return 0;
+        printMessages(messages);
+        return exitCode(messages);
     }
 
     Vertex vertices[LEVEL_VERTEX_COUNT];
@@ -419,8 +488,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < 3; ++r) {
         extras.transform.matrix[r][r] = 1.0;
     }
+    extras.mapSpawn = {extras.spawn.x, extras.spawn.y, extras.spawn.z};
     if (json) {
-        printJson(world, extras);
+        printJson(world, extras, {});
     } else {
         printText(world);
     }
