@@ -15,6 +15,10 @@ constexpr float OVERLAY_LEFT = -52.0f;
 constexpr float OVERLAY_TOP = 26.0f;
 constexpr float OVERLAY_LINE_STEP = 2.0f;
 constexpr float OVERLAY_DEPTH = -100.0f;
+// A small level's far plane lies nearer than that depth (the view reaches the level's diagonal
+// and 16 units, from 0.8): scaled down about the eye, every point keeps its place on the screen
+// and comes inside the view's depth range.
+constexpr float OVERLAY_SCALE = 0.1f;
 
 void setTone(OverlayTone tone) {
     switch (tone) {
@@ -69,6 +73,7 @@ void drawMessageOverlay(const Font& hudFont, TextState& text,
 
     glPushMatrix();
     glLoadIdentity();
+    glScalef(OVERLAY_SCALE, OVERLAY_SCALE, OVERLAY_SCALE);
     beginText(text, hudFont);
     float y = OVERLAY_TOP;
     for (const OverlayLine& line : messageOverlayLines(messages)) {
