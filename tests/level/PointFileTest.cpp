@@ -133,8 +133,9 @@ TEST_F(PointFileOnDisk, AFileThatCannotBeWrittenIsAWarningAndAFolderIsNeverRemov
     std::vector<MapMessage> messages;
     writePointFile(mapPath(), leak, messages);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(formatMessage(messages[0]),
-              points().string() + ": warning: cannot write the point file (Is a directory)");
+    // The reason is the system's own words.
+    const std::string expected = points().string() + ": warning: cannot write the point file (";
+    EXPECT_EQ(formatMessage(messages[0]).rfind(expected, 0), 0u) << formatMessage(messages[0]);
 
     messages.clear();
     writePointFile(mapPath(), std::nullopt, messages);
