@@ -64,10 +64,11 @@ void LevelReload::start(const Program& program) {
 }
 
 void LevelReload::startBuild(const Program& program, SteadyClock::time_point now) {
-    askedByKey = wanted && !watch.changing();
+    askedByKey = watch.changes() == versionChanges;
+    buildChanges = watch.changes();
+    keyWanted = false;
     savedAt = watch.newestWrite();
     buildStarted = now;
-    wanted = false;
     running = std::async(std::launch::async, buildLevelInBackground,
                          LevelFileSource{*program.mapPath, program.textureFolders});
 }
@@ -77,22 +78,27 @@ ReloadOutcome LevelReload::update(Program& program) {
         return ReloadOutcome::None;
     }
     const SteadyClock::time_point now = SteadyClock::now();
-    if (watch.settled(now)) {
-        wanted = true;
-    }
+    watch.look(now);
     if (running.valid()) {
         if (running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return ReloadOutcome::None;
         }
-        std::unique_ptr<LevelBuild> build = running.get();
-        // Files that changed while it was built make it out of date: the next build reads them.
-        if (wanted || watch.changing()) {
-            releaseWorld(build->world);
+        held = running.get();
+    }
+    // Files that changed since the build started make what it read out of date.
+    if (held && watch.changes() != buildChanges) {
+        releaseWorld(held->world);
+        held.reset();
+    }
+    if (held) {
+        if (!watch.still(now)) {
             return ReloadOutcome::None;
         }
+        const std::unique_ptr<LevelBuild> build = std::move(held);
+        versionChanges = buildChanges;
         return finish(program, *build);
     }
-    if (wanted && !watch.changing()) {
+    if (keyWanted || watch.changes() != versionChanges) {
         startBuild(program, now);
     }
     return ReloadOutcome::None;

@@ -1,8 +1,11 @@
-// A level file reloaded while it is played. The files its last load read are watched; once a
-// change has settled (or F5 asks) the level is built again on a thread of its own, into a level
-// record and a world of its own, while the old level stays on screen. Between two frames the main
-// thread swaps a finished level in whole (MapLevel.h's swapInMapLevel), or keeps the old one and
-// reports the messages of a version that failed; the watch goes on either way.
+// A level file reloaded while it is played. The files its last load read are watched; when one
+// changes (or F5 asks) the level is built again on a thread of its own, into a level record and a
+// world of its own, while the old level stays on screen. The build starts at the first change
+// seen, but what it made is taken only once the files have stood still for FILE_STILL_TIME with
+// no change since it started; a build overtaken by a change is dropped and the next one starts.
+// Between two frames the main thread swaps a finished level in whole (MapLevel.h's
+// swapInMapLevel), or keeps the old one and reports the messages of a version that failed; the
+// watch goes on either way.
 #pragma once
 
 #include "files/FileWatch.h"
@@ -48,7 +51,7 @@ public:
     bool watching() const { return active; }
 
     // F5: a build at once, changed or not.
-    void requestNow() { wanted = true; }
+    void requestNow() { keyWanted = true; }
 
     // Between two frames, on the main thread: looks at the files, starts a build, and swaps a
     // finished one in (Loaded) or reports its failure (Failed).
@@ -68,10 +71,15 @@ private:
 
     FileWatch watch;
     bool active = false;
-    bool wanted = false;
+    bool keyWanted = false;
+    // The watch's change count the level played was built from, and the one the build under way
+    // (or held until the files are still) started from.
+    int versionChanges = 0;
+    int buildChanges = 0;
     // Whether the build under way was asked for by F5 rather than by a change of the files.
     bool askedByKey = false;
     std::future<std::unique_ptr<LevelBuild>> running;
+    std::unique_ptr<LevelBuild> held;
     int finishedCount = 0;
     ReloadOutcome outcome = ReloadOutcome::None;
     // The version swapped in and not yet presented, with what the timing line says of it.

@@ -35,30 +35,31 @@ void FileWatch::watch(std::vector<std::filesystem::path> files, std::vector<File
     stamps = std::move(kept);
 }
 
-bool FileWatch::settled(Clock::time_point now) {
+void FileWatch::look(Clock::time_point now) {
     if (now - lastLook < FILE_POLL_INTERVAL) {
-        return false;
+        return;
     }
     lastLook = now;
+    bool changed = false;
     for (size_t i = 0; i < paths.size(); ++i) {
         const FileStamp stamp = stampOf(paths[i]);
         if (stamp != stamps[i]) {
             stamps[i] = stamp;
-            lastChange = now;
-            pending = true;
+            changed = true;
         }
     }
-    if (!pending || now - lastChange < FILE_STILL_TIME) {
-        return false;
+    if (changed) {
+        lastChange = now;
+        ++changeCount;
     }
-    pending = false;
-    return true;
 }
 
 std::filesystem::file_time_type FileWatch::newestWrite() const {
-    std::filesystem::file_time_type newest{};
+    auto newest = std::filesystem::file_time_type::min();
     for (const FileStamp& stamp : stamps) {
-        newest = std::max(newest, stamp.written);
+        if (stamp.exists) {
+            newest = std::max(newest, stamp.written);
+        }
     }
     return newest;
 }

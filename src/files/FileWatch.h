@@ -1,7 +1,7 @@
-// Whether the files a level was built from have changed, and when a change has settled. Files are
-// compared by existence, size and modification time, looked at by polling, which every system
-// offers alike. Editors save in several writes, or write another file and rename it over the
-// first, so a change counts only once the files have stood still for a while.
+// Whether the files a level was built from have changed, and for how long they have stood still.
+// Files are compared by existence, size and modification time, looked at by polling, which every
+// system offers alike. Editors save in several writes, or write another file and rename it over
+// the first: what was read from the files holds only once they have stood still for a while.
 #pragma once
 
 #include <chrono>
@@ -34,12 +34,16 @@ public:
     void watch(std::vector<std::filesystem::path> files, std::vector<FileStamp> given);
     const std::vector<std::filesystem::path>& files() const { return paths; }
 
-    // Looks at the files, at most once per FILE_POLL_INTERVAL; true once for each change, at the
-    // first look FILE_STILL_TIME or more after the last difference it saw.
-    bool settled(Clock::time_point now);
-    // A change has been seen and has not settled yet.
-    bool changing() const { return pending; }
-    // The newest modification time among the files as last looked at.
+    // Looks at the files, at most once per FILE_POLL_INTERVAL.
+    void look(Clock::time_point now);
+    // The looks so far that found a file different from the look before.
+    int changes() const { return changeCount; }
+    // Whether, as of the last look, no file has changed for FILE_STILL_TIME.
+    bool still(Clock::time_point now) const {
+        return changeCount == 0 || now - lastChange >= FILE_STILL_TIME;
+    }
+    // The newest modification time among the files that exist as last looked at (the clock's
+    // earliest time when none does).
     std::filesystem::file_time_type newestWrite() const;
 
 private:
@@ -47,5 +51,5 @@ private:
     std::vector<FileStamp> stamps;
     Clock::time_point lastLook{};
     Clock::time_point lastChange{};
-    bool pending = false;
+    int changeCount = 0;
 };

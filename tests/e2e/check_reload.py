@@ -3,8 +3,9 @@
 writing another file and renaming it over the level, and in two quick writes; each save shows
 the new geometry (the dump's polygon count) in a new version with the camera where it was. A
 broken save keeps the old version on screen and prints its messages; the fixed save after it
-loads, and a pillar saved round the camera moves the camera into open space. The level lives in
-a temporary folder with copies of the run folder's files.
+loads, and a pillar saved round the camera moves the camera into open space. F5 then builds the
+same level once more. The level lives in a temporary folder with copies of the run folder's
+files.
 
   check_reload.py SANDREL_HEADLESS WORLDINFO RUN_DIR
 """
@@ -121,6 +122,10 @@ def main(headless, worldinfo, run_dir):
                 out.write("dump\n")
                 if frame <= len(saves):
                     out.write(f"wait-reload {WAIT_SECONDS}\n")
+            # The key is read after the frame's wait: the next frame waits for its build.
+            key_frame = len(saves) + 1
+            out.write(f"key down F5\nframe {key_frame + 1}\nkey up F5\n"
+                      f"wait-reload {WAIT_SECONDS}\nframe {key_frame + 2}\ndump\n")
 
         program = subprocess.Popen([headless, script], cwd=scratch, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True)
@@ -138,6 +143,7 @@ def main(headless, worldinfo, run_dir):
         dumps = []
         waits = []
         watching = []
+        timings = []
         while True:
             try:
                 line = lines.get(timeout=WAIT_SECONDS * 2)
@@ -151,6 +157,8 @@ def main(headless, worldinfo, run_dir):
                 watching.append(line.strip())
             elif line.startswith("wait-reload: "):
                 waits.append(line.strip())
+            elif line.startswith("reload: version "):
+                timings.append(line.strip())
             elif line.startswith("{"):
                 dumps.append(json.loads(line))
                 # The save of this step comes after the frame's dump, before its wait.
@@ -162,7 +170,7 @@ def main(headless, worldinfo, run_dir):
                program.returncode == 0)
         expect(f"the watch starts on the level: {watching}",
                watching == ["watching: level/room.map"])
-        if not expect(f"a dump per frame ({len(dumps)})", len(dumps) == len(saves) + 1):
+        if not expect(f"a dump per frame ({len(dumps)})", len(dumps) == len(saves) + 2):
             for failure in failures:
                 print(failure)
             return 1
@@ -191,9 +199,20 @@ def main(headless, worldinfo, run_dir):
             if i + 1 < len(saves):
                 expect(f"{what}: the camera stays ({before['position']} -> {after['position']})",
                        after["position"] == before["position"])
-        moved = dumps[-1]["position"]
-        expect(f"the camera leaves the pillar saved round it ({dumps[-2]['position']} -> "
-               f"{moved})", moved != dumps[-2]["position"])
+        moved = dumps[len(saves)]["position"]
+        expect(f"the camera leaves the pillar saved round it ({dumps[len(saves) - 1]['position']}"
+               f" -> {moved})", moved != dumps[len(saves) - 1]["position"])
+        version += 1
+        key_wait = waits[len(saves)] if len(waits) > len(saves) else "(none)"
+        expect(f"F5 builds the level again: {key_wait}",
+               key_wait == f"wait-reload: frame {len(saves) + 2}: version {version} loaded")
+        expect("F5's version has the same polygons and camera",
+               dumps[-1]["levelVersion"] == version and
+               dumps[-1]["polygons"] == dumps[-2]["polygons"] and
+               dumps[-1]["position"] == dumps[-2]["position"])
+        expect(f"a timing line per version loaded: {timings}",
+               len(timings) == version - 1 and " from F5 " in timings[-1] and
+               all(" from the save " in line for line in timings[:-1]))
         document = json.loads(subprocess.run([worldinfo, "--json", "--map", level], check=True,
                                              capture_output=True, text=True).stdout)
         expect(f"the moved camera is in an empty leaf ({moved})",
