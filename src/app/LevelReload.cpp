@@ -2,10 +2,10 @@
 
 #include "app/MapLevel.h"
 #include "app/Program.h"
+#include "level/ThreadPool.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -35,7 +35,11 @@ std::string stageTimes(const std::vector<std::pair<std::string, double>>& times)
 
 std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source) {
     auto build = std::make_unique<LevelBuild>();
+    // The frames go on on the main thread meanwhile: they keep one core.
+    const int threads = workerThreads();
+    setWorkerThreads(std::max(1, threads - 1));
     build->loaded = buildLevelFile(source, build->world, *build->file);
+    setWorkerThreads(threads);
     for (const std::string& file : build->file->filesRead) {
         build->stamps.push_back(stampOf(file));
     }
