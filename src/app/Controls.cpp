@@ -70,6 +70,9 @@ void readControls(Program& program) {
     if (program.mapPath && pressed(program, VK_F2)) {
         program.surfaceView = nextSurfaceView(program.surfaceView);
     }
+    if (program.reload.watching() && pressed(program, VK_F5)) {
+        program.reload.requestNow();
+    }
     if (pressed(program, 'M')) {
         toggleCameraMode(program);
     }

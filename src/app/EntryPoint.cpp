@@ -117,9 +117,11 @@ int mainLoop(Program& program, RunObserver* observer) {
             window.dispatchMessage(message);
         }
         window.setCursorPos(screenCentreX(program), screenCentreY(program));
+        program.reload.update(program);
         renderFrame(program);
         glFlush();
         window.swapBuffers();
+        program.reload.framePresented(program);
         handOutFrameTime(program, updateFrameTime(program.timing, program.platform.clock()));
         if (observer != nullptr) {
             observer->framePresented(pass, program);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 
 Quaternion turnedAboutVertical(const Quaternion& orientation, float degrees) {
     // A level file's yaw of θ is a turn of 90° − θ about y (see mapFacing): a growing yaw turns
@@ -39,6 +40,35 @@ void timeRefresh(Program& program, std::FILE* output) {
     std::fprintf(output, "timerefresh: %d frames, %.3f seconds, %.3f ms a frame\n",
                  TIME_REFRESH_FRAMES, seconds, 1000.0 * seconds / TIME_REFRESH_FRAMES);
     std::fflush(output);
+}
+
+int waitForReload(Program& program, int pass, double seconds, int reloadsSeen, std::FILE* output) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (program.reload.finished() <= reloadsSeen &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (program.reload.update(program) == ReloadOutcome::None) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    const ReloadOutcome outcome = program.reload.finished() > reloadsSeen
+                                      ? program.reload.lastOutcome()
+                                      : ReloadOutcome::None;
+    switch (outcome) {
+    case ReloadOutcome::Loaded:
+        std::fprintf(output, "wait-reload: frame %d: version %d loaded\n", pass,
+                     program.levelVersion);
+        break;
+    case ReloadOutcome::Failed:
+        std::fprintf(output, "wait-reload: frame %d: the reload failed, version %d stays\n", pass,
+                     program.levelVersion);
+        break;
+    case ReloadOutcome::None:
+        std::fprintf(output, "wait-reload: frame %d: no reload ended in %g seconds\n", pass,
+                     seconds);
+        break;
+    }
+    std::fflush(output);
+    return program.reload.finished();
 }
 
 void HeadlessRunner::passStarting(int pass, Program& program) {
@@ -88,6 +118,9 @@ void HeadlessRunner::framePresented(int pass, Program& program) {
     }
     if (frame->second.timeRefresh) {
         timeRefresh(program, output);
+    }
+    if (frame->second.waitReload) {
+        reloadsSeen = waitForReload(program, pass, *frame->second.waitReload, reloadsSeen, output);
     }
 }
 

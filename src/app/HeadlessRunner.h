@@ -29,7 +29,15 @@ private:
     const HeadlessScript& script;
     std::FILE* output;
     bool closing = false;
+    // The reloads a wait-reload has already seen end.
+    int reloadsSeen = 0;
 };
+
+// Waits in real time up to seconds for a reload of the level file to end that no earlier wait
+// saw, running the reload's steps between frames as the main loop does, and prints
+// "wait-reload: frame N: ..." to output: the version loaded, the failure, or that none ended.
+// Returns the reloads ended so far.
+int waitForReload(Program& program, int pass, double seconds, int reloadsSeen, std::FILE* output);
 
 // A camera's orientation turned about the world's vertical by degrees, the way a level file's
 // yaw grows (from the map's +x towards its +y), its pitch kept.

@@ -1,10 +1,13 @@
 #include "app/MapLevel.h"
 
+#include "app/GlSetup.h"
 #include "app/LevelCollision.h"
 #include "app/Program.h"
 #include "app/StartDialog.h"
 #include "level/LevelFile.h"
+#include "level/OpenSpace.h"
 #include "level/PointFile.h"
+#include "level/StageClock.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "render/LevelFileGl.h"
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -62,7 +66,121 @@ void printWarnings(const std::vector<MapMessage>& messages,
     }
 }
 
+// Uploads the file's images and pages; the problems join its messages as warnings.
+void uploadLevel(Program& program, LevelFile& file, LevelFileGl& gl) {
+    writePointFile(file.path, file.leak, file.messages);
+    std::vector<std::string> problems;
+    const GlCapabilities capabilities =
+        queryGlCapabilities(program.platform.window().glFunctionLookup());
+    uploadLevelFile(file, capabilities, builtInImages(program), gl, problems);
+    printWarnings(file.messages, problems);
+    program.levelMessages = file.messages;
+    for (std::string& problem : problems) {
+        program.levelMessages.push_back(
+            mapMessage(MessageSeverity::Warning, file.path, {}, std::move(problem)));
+    }
+}
+
+// Where the level puts the camera and Space takes it back.
+void takeStart(Program& program, const MapWorld& map) {
+    program.startPosition = map.spawnEye;
+    program.startOrientation = mapFacing(map.spawnYaw, 0.0f);
+    program.levelTransform = map.transform;
+}
+
+// The camera's sphere needs this much room around its centre.
+constexpr float CAMERA_ROOM = 1.0f;
+
+// The middle of an open leaf: the average of its portals' corners, which all lie on the convex
+// leaf's boundary.
+bool leafMiddle(const BspNode& leaf, Vector& middle) {
+    Vector sum;
+    int corners = 0;
+    leaf.portals.forEach([&](const Portal& portal) {
+        for (const Vertex& vertex : portal.vertices) {
+            sum = sum + vertex.position;
+            ++corners;
+        }
+    });
+    if (corners == 0) {
+        return false;
+    }
+    middle = sum * (1.0f / static_cast<float>(corners));
+    return true;
+}
+
+// The point itself in open space, else the nearest middle of an open leaf with room for the
+// camera, else the nearest middle of any open leaf; the point when the world has no open leaf.
+Vector nearestOpenPlace(const World& world, Vector point) {
+    if (inOpenSpace(world, point, CAMERA_ROOM)) {
+        return point;
+    }
+    Vector roomy = point;
+    Vector any = point;
+    float roomyDistance = std::numeric_limits<float>::max();
+    float anyDistance = roomyDistance;
+    world.tree.leafList.forEach([&](const NodeRef& ref) {
+        Vector middle;
+        if (ref.node->portalCount == 0 || !leafMiddle(*ref.node, middle)) {
+            return;
+        }
+        const Vector offset = middle - point;
+        const float distance = dotProduct(offset, offset);
+        if (distance < anyDistance) {
+            anyDistance = distance;
+            any = middle;
+        }
+        if (distance < roomyDistance && inOpenSpace(world, middle, CAMERA_ROOM)) {
+            roomyDistance = distance;
+            roomy = middle;
+        }
+    });
+    return roomyDistance < std::numeric_limits<float>::max() ? roomy : any;
+}
+
+// Nothing may point into the old tree: the bullets' target leaves and polygons, the particles'
+// leaves, the walk's leaves of the last frame.
+void forgetOldWorld(Program& program) {
+    for (Bullet& bullet : program.bullets->bullets) {
+        bullet.active = false;
+        bullet.searching = false;
+        bullet.target = nullptr;
+        bullet.leaf = 0;
+        bullet.targetLeaf = 0;
+        bullet.targetPolygon = 0;
+    }
+    clearParticleSystems(program.particleManager);
+    program.currentLeaf = 0;
+    program.visibleLeaves.clear();
+    program.drawnLeaves.clear();
+    program.nearPolygons = NearPolygons{};
+}
+
 } // namespace
+
+void swapInMapLevel(Program& program, std::unique_ptr<LevelFile> file, World& world) {
+    StageClock timer(file->times);
+    {
+        LevelFileGl gl;
+        uploadLevel(program, *file, gl);
+        timer.stage("upload");
+        std::swap(program.levelFileGl, gl);
+        releaseLevelFile(gl);
+    }
+    swapWorlds(program.world, world);
+    releaseWorld(world);
+    forgetOldWorld(program);
+    collectCollisionPolygons(program, file->map);
+    takeStart(program, file->map);
+    for (int i = 0; i <= lastCameraIndex; ++i) {
+        Camera& camera = program.cameras[i];
+        camera.position = nearestOpenPlace(program.world, camera.position);
+    }
+    reachFarDistance(program.frustum, levelFarDistance(program.world));
+    program.levelFile = std::move(file);
+    program.levelVersion += 1;
+    timer.stage("swap");
+}
 
 bool loadMapLevel(Program& program) {
     if (!checkTextureFolders(program)) {
@@ -75,24 +193,17 @@ bool loadMapLevel(Program& program) {
             file->messages.push_back(mapMessage(MessageSeverity::Error, source.path, {},
                                                 "the level could not be compiled"));
         }
+        program.levelMessages = file->messages;
         showMessages(program, file->messages);
         return false;
     }
-    writePointFile(source.path, file->leak, file->messages);
-    std::vector<std::string> problems;
-    const GlCapabilities capabilities =
-        queryGlCapabilities(program.platform.window().glFunctionLookup());
-    uploadLevelFile(*file, capabilities, builtInImages(program), program.levelFileGl, problems);
-    printWarnings(file->messages, problems);
+    uploadLevel(program, *file, program.levelFileGl);
     collectCollisionPolygons(program, file->map);
-    const MapWorld& map = file->map;
-    program.startPosition = map.spawnEye;
-    program.startOrientation = mapFacing(map.spawnYaw, 0.0f);
-    program.levelTransform = map.transform;
-    program.levelMessages = file->messages;
+    takeStart(program, file->map);
     program.levelHasSplines =
         std::filesystem::path(program.splinePath).filename() != DEFAULT_SPLINE_FILE;
     program.levelFile = std::move(file);
+    program.levelVersion = 1;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/DebugConsole.h"
 #include "app/FrameTiming.h"
+#include "app/LevelReload.h"
 #include "app/StepTrace.h"
 #include "collision/CollisionTree.h"
 #include "effects/Bullets.h"
@@ -94,10 +95,14 @@ struct Program {
     // The level file played: everything of it but the tree in world, and its GL half.
     std::unique_ptr<LevelFile> levelFile;
     LevelFileGl levelFileGl;
-    // The messages of the last load of the level file, drawn over the view while messagesShown
-    // (F1 toggles it).
+    // The messages of the last load or reload of the level file, drawn over the view while
+    // messagesShown (F1 toggles it).
     std::vector<MapMessage> levelMessages;
     bool messagesShown = true;
+    // The loads of the level file that succeeded: 1 after start-up, one more per reload.
+    int levelVersion = 0;
+    // The watch over the level file's files and the build of its next version.
+    LevelReload reload;
     // A level file's triangles in the tree the camera's collision queries, and the ones near
     // this frame's step.
     CollisionTree collisionTree;

@@ -121,6 +121,8 @@ bool startUp(Program& program) {
     STEP(program, "setFlashSizes", setFlashSizes(*program.bullets));
     if (!program.mapPath) {
         createFountains(program);
+    } else if (levelLoaded) {
+        program.reload.start(program);
     }
     program.started = true;
     return texturesLoaded && levelLoaded;

@@ -288,6 +288,18 @@ void dumpDecalRecords(JsonLine& line, const Program& program) {
     });
 }
 
+// A level file's version (the loads that succeeded) and the polygons of its tree's leaves.
+void dumpLevelFile(JsonLine& line, const Program& program) {
+    if (!program.mapPath) {
+        return;
+    }
+    long polygons = 0;
+    program.world.tree.leafList.forEach(
+        [&polygons](const NodeRef& ref) { polygons += ref.node->polygonCount(); });
+    line.field("levelVersion", program.levelVersion);
+    line.field("polygons", polygons);
+}
+
 } // namespace
 
 // ---- The dump ----
@@ -305,6 +317,7 @@ std::string stateDump(int frame, const Program& program) {
     dumpDecals(line, program);
     dumpFlyingBullets(line, program);
     dumpDecalRecords(line, program);
+    dumpLevelFile(line, program);
     line.path("map", program.mapPath);
     return line.finish();
 }

@@ -142,6 +142,13 @@ public:
     LinkedList(const LinkedList&) = delete;
     LinkedList& operator=(const LinkedList&) = delete;
 
+    // The two lists trade their chains.
+    void swap(LinkedList& other) noexcept {
+        HeadNode<T>* own = head;
+        head = other.head;
+        other.head = own;
+    }
+
     // The list owns the item from now on.
     void insert(T* item) { head->insert(item, head); }
     // The first item in chain order with that key, or null.

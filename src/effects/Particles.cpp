@@ -250,6 +250,14 @@ Vector reflect(Vector velocity, Vector normal) {
     return velocity - normal * along - normal * along;
 }
 
+void clearParticleSystems(ParticleManager& manager) {
+    for (; manager.systemCount > 0; --manager.systemCount) {
+        ParticleSystem* system = manager.systems.find(1);
+        manager.systems.removeKey(1);
+        delete system;
+    }
+}
+
 void updateParticleLeaves(ParticleManager& manager, const LevelTree& level) {
     int i = 1;
     while (i <= manager.systemCount) {

@@ -106,6 +106,9 @@ struct ParticleManager {
 // Creates the system's particles and appends it to the manager, which owns it from now on.
 ParticleSystem& addSystem(ParticleManager& manager, std::unique_ptr<ParticleSystem> system);
 
+// Deletes every system.
+void clearParticleSystems(ParticleManager& manager);
+
 // The system with the given key, or null.
 ParticleSystem* findSystem(const ParticleManager& manager, int key);
 

@@ -76,6 +76,12 @@ void TextureLibrary::warn(const std::string& text) {
     }
 }
 
+void TextureLibrary::noteRead(const fs::path& file) {
+    if (std::find(readFiles.begin(), readFiles.end(), file) == readFiles.end()) {
+        readFiles.push_back(file);
+    }
+}
+
 // The folder's .wad files, and its .tga then its .png files, each sorted: listing order is the
 // file system's, sorted the outcome is the same everywhere.
 TextureLibrary::FolderFiles TextureLibrary::listFolder(const fs::path& folder, bool mustExist) {
@@ -122,6 +128,7 @@ const WadArchive* TextureLibrary::openArchive(const fs::path& file) {
     if (const auto it = openedByPath.find(id); it != openedByPath.end()) {
         return it->second;
     }
+    noteRead(file);
     auto archive = std::make_unique<WadArchive>();
     std::string reason;
     const WadArchive* kept = nullptr;
@@ -176,6 +183,7 @@ void TextureLibrary::takePalette(const fs::path& levelFolder,
         if (!isFile(candidate)) {
             continue;
         }
+        noteRead(candidate);
         std::string reason;
         if (readPalette(candidate, levelPalette, reason)) {
             levelPaletteSource = candidate.string();
@@ -228,6 +236,7 @@ bool TextureLibrary::findImage(const std::string& key, FoundTexture& found) {
         return false;
     }
     const fs::path& file = it->second;
+    noteRead(file);
     std::string reason;
     const bool png = lowerCaseName(file.extension().string()) == ".png";
     if (!(png ? readPng(file, found.image, reason) : readTgaImage(file, found.image, reason))) {

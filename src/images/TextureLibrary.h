@@ -61,9 +61,14 @@ public:
     std::vector<std::filesystem::path> archives() const;
     // In the order they arose, each once.
     const std::vector<std::string>& warnings() const { return warningTexts; }
+    // Every file the library has read or tried to read so far (archives, loose images, the
+    // palette), each once, in the order they were first read: a change to any of them changes
+    // the level's textures.
+    const std::vector<std::filesystem::path>& filesRead() const { return readFiles; }
 
 private:
     void warn(const std::string& text);
+    void noteRead(const std::filesystem::path& file);
     struct FolderFiles {
         std::vector<std::filesystem::path> wads;
         // The .tga files, then the .png ones: in one folder a .tga comes first.
@@ -93,4 +98,5 @@ private:
     std::string levelPaletteSource = "built-in";
     std::vector<std::string> warningTexts;
     std::unordered_set<std::string> warned;
+    std::vector<std::filesystem::path> readFiles;
 };

@@ -1,7 +1,7 @@
 #include "level/EdgeCorners.h"
 
 #include "level/BoxTree.h"
-#include "level/Parallel.h"
+#include "level/ThreadPool.h"
 
 #include <algorithm>
 #include <array>

@@ -7,8 +7,8 @@
 #include "level/EdgeCorners.h"
 #include "level/EntityKeys.h"
 #include "level/LevelTree.h"
-#include "level/Parallel.h"
 #include "level/Spawn.h"
+#include "level/ThreadPool.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -121,6 +122,10 @@ void findImages(LevelSurface& surface, TextureLibrary& library, LevelFile& file)
     }
     surface.source = "built-in";
     if (const char* builtIn = builtInFile(surface.kind.kind)) {
+        if (std::find(file.filesRead.begin(), file.filesRead.end(), builtIn) ==
+            file.filesRead.end()) {
+            file.filesRead.emplace_back(builtIn);
+        }
         RgbaImage image;
         std::string reason;
         if (readTgaImage(builtIn, image, reason)) {
@@ -152,6 +157,9 @@ void gatherSurfaces(const CompiledLevel& level, const LevelFileSource& source, L
     }
     for (const std::string& warning : library.warnings()) {
         addWarning(file, warning);
+    }
+    for (const std::filesystem::path& read : library.filesRead()) {
+        file.filesRead.push_back(read.string());
     }
     for (const BuiltInFacing facing :
          {BuiltInFacing::Floor, BuiltInFacing::Roof, BuiltInFacing::Wall}) {
@@ -204,6 +212,7 @@ std::vector<SurfaceKind> surfaceKinds(const LevelFile& file) {
 bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file) {
     StageClock timer(file.times);
     file.path = source.path;
+    file.filesRead.push_back(source.path);
     CompiledLevel level;
     if (!compileMapFile(source.path, level, file.messages)) {
         return false;

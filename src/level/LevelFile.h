@@ -75,6 +75,9 @@ struct LevelFile {
     // Warnings of the load (archives missing or damaged, textures found elsewhere), and the
     // compiler's.
     std::vector<MapMessage> messages;
+    // Every file the load read or looked for to read: the level file first, then the archives,
+    // loose images and palette its textures came from, and the built-in images it fell back on.
+    std::vector<std::string> filesRead;
     // Seconds per stage of the load, in order.
     std::vector<std::pair<std::string, double>> times;
 };

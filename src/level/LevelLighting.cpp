@@ -1,6 +1,6 @@
 #include "level/LevelLighting.h"
 
-#include "level/Parallel.h"
+#include "level/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,11 @@
 #include "level/LevelTree.h"
 
+#include "level/ThreadPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -20,7 +21,7 @@ constexpr size_t SAMPLE_CANDIDATES = 32;
 constexpr long long SPLIT_COST = 5;
 // A plane off the axes costs this much more: it makes slanted leaves and inexact corners.
 constexpr long long NON_AXIAL_COST = 10;
-// Subtrees of at least this many faces are built on threads of their own down to this depth.
+// Subtrees of at least this many faces are built side by side on the pool down to this depth.
 constexpr size_t PARALLEL_FACES = 2048;
 constexpr int PARALLEL_DEPTH = 4;
 
@@ -276,10 +277,9 @@ void buildNode(TreeNode& node, std::vector<BspFace> faces, const PlaneTable& pla
         child = std::make_unique<TreeNode>();
     }
     if (depth < PARALLEL_DEPTH && sides[0].size() + sides[1].size() >= PARALLEL_FACES) {
-        std::thread front(
-            [&] { buildNode(*node.children[0], std::move(sides[0]), planes, middles, depth + 1); });
-        buildNode(*node.children[1], std::move(sides[1]), planes, middles, depth + 1);
-        front.join();
+        parallelFor(2, [&](int s) {
+            buildNode(*node.children[s], std::move(sides[s]), planes, middles, depth + 1);
+        });
         return;
     }
     buildNode(*node.children[0], std::move(sides[0]), planes, middles, depth + 1);

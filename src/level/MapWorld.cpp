@@ -1,6 +1,6 @@
 #include "level/MapWorld.h"
 
-#include "level/Parallel.h"
+#include "level/ThreadPool.h"
 #include "world/Level.h"
 
 #include <array>

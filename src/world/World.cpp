@@ -52,3 +52,20 @@ void releaseWorld(World& world) {
     releasePortalVertices(world.portals);
     world.built = false;
 }
+
+void swapWorlds(World& a, World& b) {
+    std::swap(a.root, b.root);
+    std::swap(a.tree.nodeCount, b.tree.nodeCount);
+    std::swap(a.tree.leafCount, b.tree.leafCount);
+    a.tree.nodeList.swap(b.tree.nodeList);
+    a.tree.leafList.swap(b.tree.leafList);
+    std::swap(a.tree.leavesById, b.tree.leavesById);
+    std::swap(a.tree.coplanarTests, b.tree.coplanarTests);
+    std::swap(a.tree.splits, b.tree.splits);
+    a.portals.globalPortals.swap(b.portals.globalPortals);
+    std::swap(a.portals.globalPortalCount, b.portals.globalPortalCount);
+    std::swap(a.sceneMin, b.sceneMin);
+    std::swap(a.sceneMax, b.sceneMax);
+    std::swap(a.distributed, b.distributed);
+    std::swap(a.built, b.built);
+}

@@ -43,3 +43,7 @@ void buildWorld(World& world, const Polygon* polygons, int count);
 
 // Frees the tree below the root, the portal copies and the fragments' vertices.
 void releaseWorld(World& world);
+
+// The two worlds trade everything they hold: a world built elsewhere takes the place of one in
+// use, which is left in the other for release.
+void swapWorlds(World& a, World& b);

@@ -171,3 +171,26 @@ TEST(LinkedList, SplineStyleKeysFromZero) {
 }
 
 } // namespace
+
+TEST(LinkedList, SwappedListsTradeTheirItemsAndKeepInserting) {
+    int alive = 0;
+    {
+        LinkedList<Item> first;
+        LinkedList<Item> second;
+        first.insert(new Item(1, 10, &alive));
+        first.insert(new Item(2, 20, &alive));
+        second.insert(new Item(1, 30, &alive));
+        first.swap(second);
+        EXPECT_EQ(tagsByKey(first, 2), (std::vector<int>{30, 0}));
+        EXPECT_EQ(tagsByKey(second, 2), (std::vector<int>{10, 20}));
+        // Each chain still links to its own head: inserting in front and behind works on both.
+        first.insert(new Item(0, 40, &alive));
+        second.insert(new Item(3, 50, &alive));
+        EXPECT_EQ(first.find(0)->tag, 40);
+        EXPECT_EQ(tagsByKey(first, 2), (std::vector<int>{30, 0}));
+        EXPECT_EQ(tagsByKey(second, 3), (std::vector<int>{10, 20, 50}));
+        EXPECT_EQ(alive, 5);
+    }
+    // Each list frees the chain it ended up with, once.
+    EXPECT_EQ(alive, 0);
+}

@@ -116,6 +116,14 @@ TEST(Script, AViewAndATimedTurnAreKeptForTheirFrame) {
     EXPECT_TRUE(parsed("frame 1\n  timerefresh\n").frameScripts.at(1).timeRefresh);
 }
 
+TEST(Script, AWaitForTheReloadIsKeptForItsFrameInSeconds) {
+    const HeadlessScript script =
+        parsed("map a.map\nframe 2\n  dump\n  wait-reload 2.5 # the save\nframe 3\n  dump\n");
+    EXPECT_EQ(script.frameScripts.at(2).waitReload, 2.5);
+    EXPECT_FALSE(script.frameScripts.at(3).waitReload.has_value());
+    EXPECT_EQ(parsed("map a.map\nframe 1\n  wait-reload 0\n").frameScripts.at(1).waitReload, 0.0);
+}
+
 TEST(Script, APoseIsKeptForItsFrameInMapCoordinatesAndDegrees) {
     const HeadlessScript script =
         parsed("map a.map\nframe 3\n  pose -12.5 640 0.25 90 -30 # up the stairs\n  dump\n");
@@ -177,6 +185,13 @@ TEST(Script, MistakesAreNamedWithTheirLine) {
         {"timerefresh\n", "line 1: unknown command 'timerefresh'"},
         {"textures a\ntextures b\nframe 1\n", "line 1: textures needs a map line"},
         {"frame 1\n  view textures\n  pose 1 2 3 0 0\n", "line 2: view needs a map line"},
+        {"map a.map\nframe 1\n  wait-reload\n", "line 3: wait-reload needs the seconds"},
+        {"map a.map\nframe 1\n  wait-reload -1\n", "line 3: wait-reload needs the seconds"},
+        {"map a.map\nframe 1\n  wait-reload soon\n", "line 3: wait-reload needs the seconds"},
+        {"map a.map\nframe 1\n  wait-reload 1e9\n", "line 3: wait-reload needs the seconds"},
+        {"map a.map\nframe 1\n  wait-reload 5 5\n", "line 3: wait-reload needs the seconds"},
+        {"wait-reload 5\n", "line 1: unknown command 'wait-reload'"},
+        {"frame 1\n  wait-reload 5\n", "line 2: wait-reload needs a map line"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(problem(c.text).rfind(c.error, 0), 0u) << problem(c.text);
@@ -207,7 +222,10 @@ TEST(Script, KeysByNumberLetterOrName) {
         {"F2", VK_F2},
         {"f1", VK_F1},
         {"F", 'F'},
-        {"F3", -1},
+        {"F5", VK_F5},
+        {"f12", VK_F12},
+        {"F13", -1},
+        {"F0", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseKey(c.name), c.code) << c.name;

@@ -242,6 +242,31 @@ TEST(Portals, ReleasingTheWorldFreesEveryCopyAndFragment) {
     releaseWorld(world);
 }
 
+TEST(Portals, SwappedWorldsTradeTheirTreesLeavesAndPortals) {
+    BuiltInWorld built;
+    World fresh;
+    const int leaves = built.world.tree.leafCount;
+    const int portals = built.world.portals.globalPortalCount;
+    const BspNode* root = built.world.root.get();
+    const Vector inside(0.0f, -10.0f, -30.0f);
+    const int leaf = findLeaf(inside, *built.world.root);
+    swapWorlds(built.world, fresh);
+    EXPECT_TRUE(fresh.built);
+    EXPECT_FALSE(built.world.built);
+    EXPECT_EQ(fresh.root.get(), root);
+    EXPECT_EQ(fresh.tree.leafCount, leaves);
+    EXPECT_EQ(built.world.tree.leafCount, 0);
+    EXPECT_EQ(fresh.portals.globalPortalCount, portals);
+    EXPECT_EQ(built.world.portals.globalPortalCount, 0);
+    EXPECT_EQ(built.world.portals.globalPortals.find(1), nullptr);
+    ASSERT_NE(findLeafNode(fresh.tree, leaf), nullptr);
+    EXPECT_EQ(findLeafNode(fresh.tree, leaf)->id, leaf);
+    EXPECT_EQ(findLeaf(inside, *fresh.root), leaf);
+    // The sanitiser build reports what the two releases would free twice or not at all.
+    releaseWorld(fresh);
+    releaseWorld(built.world);
+}
+
 // A triangle through p whose face normal points along n.
 Polygon planeThrough(Vector p, Vector n) {
     const Vector helper = std::fabs(n.x) < 0.9f * magnitude(n) ? Vector(1, 0, 0) : Vector(0, 1, 0);

@@ -71,7 +71,10 @@ constexpr NamedKey KEY_NAMES[] = {
     {"SPACE", VK_SPACE},   {"PRIOR", VK_PRIOR},     {"PAGEUP", VK_PRIOR},  {"NEXT", VK_NEXT},
     {"PAGEDOWN", VK_NEXT}, {"END", VK_END},         {"HOME", VK_HOME},     {"LEFT", VK_LEFT},
     {"UP", VK_UP},         {"RIGHT", VK_RIGHT},     {"DOWN", VK_DOWN},     {"INSERT", VK_INSERT},
-    {"DELETE", VK_DELETE}, {"F1", VK_F1},           {"F2", VK_F2},
+    {"DELETE", VK_DELETE}, {"F1", VK_F1},           {"F2", VK_F2},         {"F3", VK_F3},
+    {"F4", VK_F4},         {"F5", VK_F5},           {"F6", VK_F6},         {"F7", VK_F7},
+    {"F8", VK_F8},         {"F9", VK_F9},           {"F10", VK_F10},       {"F11", VK_F11},
+    {"F12", VK_F12},
 };
 
 // ---- The parser ----
@@ -348,6 +351,16 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
         frame->timeRefresh = true;
         return true;
     }
+    if (command == "wait-reload") {
+        double seconds = 0.0;
+        if (!(words >> a) || !parseNumber(a, seconds) || seconds < 0.0 || seconds > 3600.0 ||
+            (words >> b)) {
+            problem = "wait-reload needs the seconds to wait, from 0 to 3600";
+            return false;
+        }
+        frame->waitReload = seconds;
+        return true;
+    }
     if (command == "screenshot") {
         const std::string path = rest(words);
         if (path.empty()) {
@@ -401,7 +414,8 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
     Parser parser(script);
     std::string text;
     // The first line of a command that only a level file gives a meaning to: the folders hold
-    // its images, a pose is in its map coordinates and the view is of its surfaces. Without a
+    // its images, a pose is in its map coordinates, the view is of its surfaces and only a level
+    // file is reloaded. Without a
     // level file they would be ignored unnoticed.
     int mapOnlyLine = 0;
     std::string mapOnlyCommand;
@@ -414,7 +428,8 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
         std::istringstream words(text.substr(0, text.find('#')));
         std::string command;
         words >> command;
-        if (mapOnlyLine == 0 && (command == "textures" || command == "pose" || command == "view")) {
+        if (mapOnlyLine == 0 && (command == "textures" || command == "pose" || command == "view" ||
+                                 command == "wait-reload")) {
             mapOnlyLine = number;
             mapOnlyCommand = command;
         }

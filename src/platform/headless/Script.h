@@ -31,6 +31,9 @@
 //                               (needs a map line)
 //     timerefresh               after the frame, draw 128 frames turning the camera a full
 //                               turn about the vertical and print how long they took
+//     wait-reload SECONDS       after the frame (and its pictures and dump), wait in real time
+//                               up to SECONDS for the level file's next reload to end, loaded
+//                               or failed, and print which (needs a map line)
 //     dump                      print one JSON line of the program's state
 //     screenshot <file>         write the frame as a TGA, or a PNG if the name ends in .png
 //
@@ -84,6 +87,8 @@ struct FrameScript {
     bool dump = false;
     // After the frame: 128 frames turning the camera once around, timed.
     bool timeRefresh = false;
+    // Last after the frame: the real seconds to wait for the next reload to end.
+    std::optional<double> waitReload;
     std::vector<std::string> screenshots;
 };
 

@@ -70,7 +70,17 @@
     X(VK_DECIMAL)                                                                                  \
     X(VK_DIVIDE)                                                                                   \
     X(VK_F1)                                                                                       \
-    X(VK_F2)
+    X(VK_F2)                                                                                       \
+    X(VK_F3)                                                                                       \
+    X(VK_F4)                                                                                       \
+    X(VK_F5)                                                                                       \
+    X(VK_F6)                                                                                       \
+    X(VK_F7)                                                                                       \
+    X(VK_F8)                                                                                       \
+    X(VK_F9)                                                                                       \
+    X(VK_F10)                                                                                      \
+    X(VK_F11)                                                                                      \
+    X(VK_F12)
 
 // Pasted to the name, the argument is not replaced by a macro; on its own, it is.
 #define SANDREL_KEEP_ENGINE_VALUE(name) inline constexpr auto name##_ENGINE_VALUE = name;

@@ -1,0 +1,163 @@
+#include "app/LevelReload.h"
+
+#include "app/MapLevel.h"
+#include "app/Program.h"
+#include "level/ThreadPool.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+std::vector<std::filesystem::path> pathsOf(const std::vector<std::string>& files) {
+    return {files.begin(), files.end()};
+}
+
+// The stages' seconds as "name 0.123, ...".
+std::string stageTimes(const std::vector<std::pair<std::string, double>>& times) {
+    std::string text;
+    for (const auto& [name, seconds] : times) {
+        char stage[64];
+        std::snprintf(stage, sizeof stage, "%s%s %.3f", text.empty() ? "" : ", ", name.c_str(),
+                      seconds);
+        text += stage;
+    }
+    return text;
+}
+
+} // namespace
+
+std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source) {
+    auto build = std::make_unique<LevelBuild>();
+    // The frames go on on the main thread meanwhile: they keep one core.
+    const int threads = workerThreads();
+    setWorkerThreads(std::max(1, threads - 1));
+    build->loaded = buildLevelFile(source, build->world, *build->file);
+    setWorkerThreads(threads);
+    for (const std::string& file : build->file->filesRead) {
+        build->stamps.push_back(stampOf(file));
+    }
+    return build;
+}
+
+LevelReload::~LevelReload() {
+    if (running.valid()) {
+        running.wait();
+    }
+}
+
+void LevelReload::start(const Program& program) {
+    if (!program.levelFile) {
+        return;
+    }
+    const std::vector<std::string>& files = program.levelFile->filesRead;
+    std::vector<FileStamp> stamps;
+    for (const std::string& file : files) {
+        stamps.push_back(stampOf(file));
+    }
+    watch.watch(pathsOf(files), std::move(stamps));
+    active = true;
+    std::printf("watching: %s\n", program.levelFile->path.c_str());
+    std::fflush(stdout);
+}
+
+void LevelReload::startBuild(const Program& program, SteadyClock::time_point now) {
+    askedByKey = watch.changes() == versionChanges;
+    buildChanges = watch.changes();
+    keyWanted = false;
+    savedAt = watch.newestWrite();
+    buildStarted = now;
+    running = std::async(std::launch::async, buildLevelInBackground,
+                         LevelFileSource{*program.mapPath, program.textureFolders});
+}
+
+ReloadOutcome LevelReload::update(Program& program) {
+    if (!active) {
+        return ReloadOutcome::None;
+    }
+    const SteadyClock::time_point now = SteadyClock::now();
+    watch.look(now);
+    if (running.valid()) {
+        if (running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return ReloadOutcome::None;
+        }
+        held = running.get();
+    }
+    // Files that changed since the build started make what it read out of date.
+    if (held && watch.changes() != buildChanges) {
+        releaseWorld(held->world);
+        held.reset();
+    }
+    if (held) {
+        if (!watch.still(now)) {
+            return ReloadOutcome::None;
+        }
+        const std::unique_ptr<LevelBuild> build = std::move(held);
+        versionChanges = buildChanges;
+        return finish(program, *build);
+    }
+    if (keyWanted || watch.changes() != versionChanges) {
+        startBuild(program, now);
+    }
+    return ReloadOutcome::None;
+}
+
+ReloadOutcome LevelReload::finish(Program& program, LevelBuild& build) {
+    ++finishedCount;
+    LevelFile& file = *build.file;
+    // A failed version keeps watching what the old one read, and what it read itself.
+    std::vector<std::filesystem::path> files = watch.files();
+    for (const std::string& read : file.filesRead) {
+        if (std::find(files.begin(), files.end(), std::filesystem::path(read)) == files.end()) {
+            files.emplace_back(read);
+        }
+    }
+    if (!build.loaded) {
+        if (file.messages.empty()) {
+            file.messages.push_back(mapMessage(MessageSeverity::Error, file.path, {},
+                                               "the level could not be compiled"));
+        }
+        for (const MapMessage& message : file.messages) {
+            std::fprintf(stderr, "%s\n", formatMessage(message).c_str());
+        }
+        program.levelMessages = file.messages;
+        std::printf("reload: failed, version %d stays\n", program.levelVersion);
+        std::fflush(stdout);
+        watch.watch(std::move(files), {});
+        releaseWorld(build.world);
+        outcome = ReloadOutcome::Failed;
+        return outcome;
+    }
+    watch.watch(pathsOf(file.filesRead), std::move(build.stamps));
+    swapInMapLevel(program, std::move(build.file), build.world);
+    timing = stageTimes(program.levelFile->times);
+    presentPending = true;
+    outcome = ReloadOutcome::Loaded;
+    return outcome;
+}
+
+void LevelReload::framePresented(const Program& program) {
+    if (!presentPending) {
+        return;
+    }
+    presentPending = false;
+    const double sinceBuild = secondsBetween(buildStarted, SteadyClock::now());
+    if (askedByKey) {
+        std::printf("reload: version %d, %.3f s from F5 to its first frame (%s)\n",
+                    program.levelVersion, sinceBuild, timing.c_str());
+    } else {
+        const double sinceSave =
+            std::chrono::duration<double>(std::filesystem::file_time_type::clock::now() - savedAt)
+                .count();
+        std::printf("reload: version %d, %.3f s from the save to its first frame, %.3f s from "
+                    "the start of the build (%s)\n",
+                    program.levelVersion, sinceSave, sinceBuild, timing.c_str());
+    }
+    std::fflush(stdout);
+}

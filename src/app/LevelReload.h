@@ -1,0 +1,90 @@
+// A level file reloaded while it is played. The files its last load read are watched; when one
+// changes (or F5 asks) the level is built again on a thread of its own, into a level record and a
+// world of its own, while the old level stays on screen. The build starts at the first change
+// seen, but what it made is taken only once the files have stood still for FILE_STILL_TIME with
+// no change since it started; a build overtaken by a change is dropped and the next one starts.
+// Between two frames the main thread swaps a finished level in whole (MapLevel.h's
+// swapInMapLevel), or keeps the old one and reports the messages of a version that failed; the
+// watch goes on either way.
+#pragma once
+
+#include "files/FileWatch.h"
+#include "level/LevelFile.h"
+#include "world/World.h"
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Program;
+
+// What one level build made off the main thread.
+struct LevelBuild {
+    std::unique_ptr<LevelFile> file = std::make_unique<LevelFile>();
+    World world;
+    bool loaded = false;
+    // Parallel to file->filesRead, as they were once the build had read them.
+    std::vector<FileStamp> stamps;
+};
+
+// Builds the level as start-up would, on the caller's thread, with all cores but one for the
+// compiler and the bake so that the frames go on.
+std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source);
+
+enum class ReloadOutcome { None, Loaded, Failed };
+
+class LevelReload {
+public:
+    LevelReload() = default;
+    // Waits for a build still running: it owns nothing of the program's.
+    ~LevelReload();
+    LevelReload(const LevelReload&) = delete;
+    LevelReload& operator=(const LevelReload&) = delete;
+
+    // Watches the files of the level the program plays, as they are now, and prints
+    // "watching: <level file>" on standard output.
+    void start(const Program& program);
+    bool watching() const { return active; }
+
+    // F5: a build at once, changed or not.
+    void requestNow() { keyWanted = true; }
+
+    // Between two frames, on the main thread: looks at the files, starts a build, and swaps a
+    // finished one in (Loaded) or reports its failure (Failed).
+    ReloadOutcome update(Program& program);
+
+    // After a frame is presented: the first frame of a version just swapped in prints
+    // "reload: version N ..." with the time from the save and the stages' times.
+    void framePresented(const Program& program);
+
+    // Builds that ended, loaded or failed, since the start, and how the last one ended.
+    int finished() const { return finishedCount; }
+    ReloadOutcome lastOutcome() const { return outcome; }
+
+private:
+    void startBuild(const Program& program, std::chrono::steady_clock::time_point now);
+    ReloadOutcome finish(Program& program, LevelBuild& build);
+
+    FileWatch watch;
+    bool active = false;
+    bool keyWanted = false;
+    // The watch's change count the level played was built from, and the one the build under way
+    // (or held until the files are still) started from.
+    int versionChanges = 0;
+    int buildChanges = 0;
+    // Whether the build under way was asked for by F5 rather than by a change of the files.
+    bool askedByKey = false;
+    std::future<std::unique_ptr<LevelBuild>> running;
+    std::unique_ptr<LevelBuild> held;
+    int finishedCount = 0;
+    ReloadOutcome outcome = ReloadOutcome::None;
+    // The version swapped in and not yet presented, with what the timing line says of it.
+    bool presentPending = false;
+    std::string timing;
+    std::filesystem::file_time_type savedAt{};
+    std::chrono::steady_clock::time_point buildStarted{};
+};
