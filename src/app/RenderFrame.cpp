@@ -1,7 +1,9 @@
 #include "app/LeafContents.h"
 #include "app/LevelCollision.h"
 #include "app/Lifecycle.h"
+#include "app/MapLevel.h"
 #include "app/Program.h"
+#include "app/Screenshots.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "render/Hud.h"
@@ -11,8 +13,30 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A level file's free camera stays upright; walking, its movement waits for the body's.
+void updateCamera(Program& program) {
+    Camera& camera = currentCameraOf(program);
+    if (!program.mapPath || program.cameraMode != CameraMode::Free) {
+        camera.update();
+        return;
+    }
+    turnUpright(camera);
+    if (!program.walking) {
+        camera.applyMovement();
+    }
+}
+
+} // namespace
 
 void collideCamera(Program& program) {
+    if (program.mapPath && program.walking && program.cameraMode == CameraMode::Free) {
+        walkInLevel(program);
+        return;
+    }
     collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
 }
 
@@ -92,13 +116,29 @@ void rideSplinesNow(Program& program) {
                 program.lights[program.currentLight].position, currentCameraOf(program));
 }
 
+// A level file's HUD adds the eye's map position and facing when F3 asks for them.
+void drawHudOf(Program& program) {
+    if (!program.mapPath || !program.hudPosition) {
+        drawHud(program.hudFont, program.text, program.timing.framesPerSecond);
+        return;
+    }
+    const Camera& camera = currentCameraOf(program);
+    const Vector3d eye = eyeInMap(program, camera);
+    const MapFacing facing = facingInMap(camera);
+    char line[HUD_LINE_SIZE];
+    std::snprintf(line, sizeof line, "%s  x %.0f  y %.0f  z %.0f  yaw %.0f  pitch %.0f",
+                  program.walking ? "walk" : "free", eye.x, eye.y, eye.z,
+                  static_cast<double>(facing.yaw), static_cast<double>(facing.pitch));
+    drawHud(program.hudFont, program.text, program.timing.framesPerSecond, line);
+}
+
 } // namespace
 
 void renderFrame(Program& program) {
     Camera& camera = currentCameraOf(program);
     STEP(program, "glClear", glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     STEP(program, "keepPreviousCamera", program.previousCamera = camera);
-    STEP(program, "updateCamera", camera.update());
+    STEP(program, "updateCamera", updateCamera(program));
     STEP(program, "collideCamera", collideCamera(program));
     STEP(program, "applyView", camera.applyView());
     STEP(program, "updateLights", updateLights(program));
@@ -117,6 +157,7 @@ void renderFrame(Program& program) {
     STEP(program, "drawFlashes",
          program.flashesDrawn = drawFlashes(*program.bullets, camera, program.textures.get()));
     STEP(program, "rideSplines", rideSplinesNow(program));
-    STEP(program, "drawHud",
-         drawHud(program.hudFont, program.text, program.timing.framesPerSecond));
+    STEP(program, "drawHud", drawHudOf(program));
+    // A picture F12 asked for is of the whole frame, the HUD included, before it is presented.
+    takeDueScreenshot(program);
 }

@@ -167,10 +167,10 @@ TEST(Script, MistakesAreNamedWithTheirLine) {
         {"pose 1 2 3 90 0\n", "line 1: unknown command 'pose'"},
         {"frame 1\n  dump\nframe 2\n  pose 1 2 3 90 0\n", "line 4: pose needs a map line"},
         {"fail window\nfail nothing\n", "line 2: fail needs display, window-class"},
-        {"map a.map\nframe 1\n  view\n", "line 3: view needs normal or textures"},
-        {"map a.map\nframe 1\n  view lightmaps\n", "line 3: view needs normal or textures"},
-        {"map a.map\nframe 1\n  view Textures\n", "line 3: view needs normal or textures"},
-        {"map a.map\nframe 1\n  view normal textures\n", "line 3: view needs normal or textures"},
+        {"map a.map\nframe 1\n  view\n", "line 3: view needs normal, textures or wireframe"},
+        {"map a.map\nframe 1\n  view lightmaps\n", "line 3: view needs normal, textures or wireframe"},
+        {"map a.map\nframe 1\n  view Textures\n", "line 3: view needs normal, textures or wireframe"},
+        {"map a.map\nframe 1\n  view normal textures\n", "line 3: view needs normal, textures or wireframe"},
         {"view normal\n", "line 1: unknown command 'view'"},
         {"frame 1\n  dump\nframe 3\n  view textures\n", "line 4: view needs a map line"},
         {"map a.map\nframe 1\n  timerefresh 128\n", "line 3: timerefresh takes nothing"},
@@ -207,7 +207,9 @@ TEST(Script, KeysByNumberLetterOrName) {
         {"F2", VK_F2},
         {"f1", VK_F1},
         {"F", 'F'},
-        {"F3", -1},
+        {"F3", VK_F3},
+        {"f12", VK_F12},
+        {"F13", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseKey(c.name), c.code) << c.name;

@@ -71,7 +71,10 @@ constexpr NamedKey KEY_NAMES[] = {
     {"SPACE", VK_SPACE},   {"PRIOR", VK_PRIOR},     {"PAGEUP", VK_PRIOR},  {"NEXT", VK_NEXT},
     {"PAGEDOWN", VK_NEXT}, {"END", VK_END},         {"HOME", VK_HOME},     {"LEFT", VK_LEFT},
     {"UP", VK_UP},         {"RIGHT", VK_RIGHT},     {"DOWN", VK_DOWN},     {"INSERT", VK_INSERT},
-    {"DELETE", VK_DELETE}, {"F1", VK_F1},           {"F2", VK_F2},
+    {"DELETE", VK_DELETE}, {"F1", VK_F1},           {"F2", VK_F2},         {"F3", VK_F3},
+    {"F4", VK_F4},         {"F5", VK_F5},           {"F6", VK_F6},         {"F7", VK_F7},
+    {"F8", VK_F8},         {"F9", VK_F9},           {"F10", VK_F10},       {"F11", VK_F11},
+    {"F12", VK_F12},
 };
 
 // ---- The parser ----
@@ -333,8 +336,9 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
         return true;
     }
     if (command == "view") {
-        if (!(words >> a) || (a != "normal" && a != "textures") || (words >> b)) {
-            problem = "view needs normal or textures";
+        if (!(words >> a) || (a != "normal" && a != "textures" && a != "wireframe") ||
+            (words >> b)) {
+            problem = "view needs normal, textures or wireframe";
             return false;
         }
         frame->view = a;
