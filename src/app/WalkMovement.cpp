@@ -97,8 +97,12 @@ bool isFloor(const BoxTraceResult& hit) {
     return hit.fraction < 1.0f && hit.normal.y >= MIN_FLOOR_NORMAL;
 }
 
+BoxTraceResult probeFloor(WalkBody& body, const WalkLevel& level, Vector centre) {
+    return trace(body, level, centre, centre - UP * toWorld(GROUND_PROBE));
+}
+
 bool onFloor(WalkBody& body, const WalkLevel& level, Vector centre) {
-    return isFloor(trace(body, level, centre, centre - UP * toWorld(GROUND_PROBE)));
+    return isFloor(probeFloor(body, level, centre));
 }
 
 float flatDistanceSquared(Vector a, Vector b) {
@@ -186,9 +190,12 @@ Vector walkOnce(WalkBody& body, const WalkLevel& level, Vector centre, Vector vi
             centre = down.end;
         }
     }
-    body.onGround = body.velocity.y <= 0.0f && onFloor(body, level, centre);
+    // Standing, the body rests on the floor below it, not on the probe's reach above it.
+    const BoxTraceResult floor = probeFloor(body, level, centre);
+    body.onGround = body.velocity.y <= 0.0f && isFloor(floor);
     if (body.onGround) {
         body.velocity.y = 0.0f;
+        centre = floor.end;
     }
     return centre;
 }
