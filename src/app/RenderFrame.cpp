@@ -116,10 +116,16 @@ void rideSplinesNow(Program& program) {
                 program.lights[program.currentLight].position, currentCameraOf(program));
 }
 
-// A level file's HUD adds the eye's map position and facing when F3 asks for them.
+// A level file's HUD lies nearer the eye, in front of the far plane of a small level, and adds
+// the eye's map position and facing when F3 asks for them.
 void drawHudOf(Program& program) {
-    if (!program.mapPath || !program.hudPosition) {
+    if (!program.mapPath) {
         drawHud(program.hudFont, program.text, program.timing.framesPerSecond);
+        return;
+    }
+    if (!program.hudPosition) {
+        drawHud(program.hudFont, program.text, program.timing.framesPerSecond, nullptr,
+                NEAR_HUD_SCALE);
         return;
     }
     const Camera& camera = currentCameraOf(program);
@@ -129,7 +135,7 @@ void drawHudOf(Program& program) {
     std::snprintf(line, sizeof line, "%s  x %.0f  y %.0f  z %.0f  yaw %.0f  pitch %.0f",
                   program.walking ? "walk" : "free", eye.x, eye.y, eye.z,
                   static_cast<double>(facing.yaw), static_cast<double>(facing.pitch));
-    drawHud(program.hudFont, program.text, program.timing.framesPerSecond, line);
+    drawHud(program.hudFont, program.text, program.timing.framesPerSecond, line, NEAR_HUD_SCALE);
 }
 
 } // namespace

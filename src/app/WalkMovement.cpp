@@ -24,7 +24,7 @@ constexpr int MAX_SLIDES = 4;
 // long frame (a hitch, a debugger's pause) does not fling the body through a whole room.
 constexpr float MAX_MOVE_SECONDS = 0.025f;
 constexpr int MAX_MOVES = 8;
-// A body that overlaps the level is lifted in steps of one map unit, at most a body's height.
+// A body that overlaps the level is moved in steps of one map unit, at most a body's height.
 constexpr double UNSTICK_STEP = 1.0;
 
 struct Wish {
@@ -135,8 +135,10 @@ Vector groundMove(WalkBody& body, const WalkLevel& level, Vector start, float se
     return down.end;
 }
 
-// Lifts a body that overlaps the level to the nearest free place above, if there is one within
-// a body's height.
+// Moves a body that overlaps the level (a start, a pose or Space put it across a floor or a
+// ceiling) to the nearest free place straight above or below it, within a body's height. The
+// search goes outwards from the body, so that it stops at the near side of what it overlaps and
+// does not go through to the far side, which may lie inside a solid.
 Vector unstick(WalkBody& body, const WalkLevel& level, Vector centre) {
     const Vector half = walkHalfExtents();
     if (!boxOverlaps(level.tree, centre, half, body.scratch)) {
@@ -144,9 +146,11 @@ Vector unstick(WalkBody& body, const WalkLevel& level, Vector centre) {
     }
     const int steps = static_cast<int>(WALK_BODY_HEIGHT / UNSTICK_STEP);
     for (int step = 1; step <= steps; ++step) {
-        const Vector lifted = centre + UP * toWorld(step * UNSTICK_STEP);
-        if (!boxOverlaps(level.tree, lifted, half, body.scratch)) {
-            return lifted;
+        for (const float sense : {1.0f, -1.0f}) {
+            const Vector moved = centre + UP * (sense * toWorld(step * UNSTICK_STEP));
+            if (!boxOverlaps(level.tree, moved, half, body.scratch)) {
+                return moved;
+            }
         }
     }
     return centre;

@@ -46,8 +46,9 @@ Vector walkHalfExtents();
 Vector bodyCentre(Vector eye);
 Vector bodyEye(Vector centre);
 
-// The body at rest under the camera's eye: no speed, and lifted out of whatever floor or ledge
-// the eye's body would overlap (a start, a pose, Space), when a place nearby is free.
+// The body at rest under the camera's eye: no speed, and moved straight up or down out of
+// whatever floor or ceiling the eye's body would overlap (a start, a pose, Space), when a place
+// within a body's height is free.
 void startWalking(WalkBody& body, const WalkLevel& level, Camera& camera);
 
 // One frame of walking: the camera's movement requests, by their signs, are the wish to walk

@@ -14,7 +14,8 @@ constexpr float HUD_DEPTH = -100.0f;
 
 } // namespace
 
-void drawHud(const Font& hudFont, TextState& text, int framesPerSecond, const char* extraLine) {
+void drawHud(const Font& hudFont, TextState& text, int framesPerSecond, const char* extraLine,
+             float scale) {
     // The font's luminance is premultiplied by its alpha: add the text, let alpha cut the
     // background behind it.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -25,6 +26,9 @@ void drawHud(const Font& hudFont, TextState& text, int framesPerSecond, const ch
 
     glPushMatrix();
     glLoadIdentity();
+    if (scale != 1.0f) {
+        glScalef(scale, scale, scale);
+    }
     beginText(text, hudFont);
     char line[HUD_LINE_SIZE];
     drawText(text, "Sandrel #17  (Particles)", HUD_LEFT, 40.0f, HUD_DEPTH);

@@ -207,13 +207,20 @@ TEST(WalkMode, InWaterTheBodySwims) {
     EXPECT_NEAR(room.eye().z, start.z - along, 0.5);
 }
 
-// A body set down across a floor (an eye posed too low) is lifted out of it before it walks.
-TEST(WalkMode, ABodyPosedIntoTheFloorIsLiftedOntoIt) {
+// A body set down across the floor (an eye posed too low) is lifted out of it, and one set
+// across the ceiling is lowered out of it, not lifted into the solid above.
+TEST(WalkMode, ABodyPosedAcrossTheFloorOrCeilingIsMovedOutOfIt) {
     StepRoom room;
     room.place({128, 400, 30}, 0.0f);
     room.frame(0.0f);
     EXPECT_NEAR(room.eye().z, WALK_EYE_HEIGHT, 1.5);
     EXPECT_TRUE(room.body.onGround);
+
+    room.place({128, 400, 250}, 0.0f);
+    const double top = WALK_BODY_HEIGHT - WALK_EYE_HEIGHT;
+    EXPECT_LE(room.eye().z, 256.0 - top);
+    EXPECT_GT(room.eye().z, 256.0 - top - 1.5);
+    EXPECT_FALSE(room.solidAt(room.eye()));
 }
 
 // ---- A shared level ----
