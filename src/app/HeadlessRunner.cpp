@@ -66,8 +66,7 @@ void HeadlessRunner::passStarting(int pass, Program& program) {
         }
     }
     if (frame->second.view) {
-        program.surfaceView =
-            surfaceViewNamed(*frame->second.view).value_or(SurfaceView::Normal);
+        program.surfaceView = surfaceViewNamed(*frame->second.view).value_or(SurfaceView::Normal);
     }
     for (const InputEvent& event : frame->second.input) {
         platform.apply(event);

@@ -125,8 +125,7 @@ Vector groundMove(WalkBody& body, const WalkLevel& level, Vector start, float se
     const Vector lifted = trace(body, level, start, start + UP * toWorld(WALK_STEP_HEIGHT)).end;
     Vector steppedVelocity = wanted;
     const Vector across = slideMove(body, level, lifted, steppedVelocity, seconds);
-    const BoxTraceResult down =
-        trace(body, level, across, across - UP * (lifted.y - start.y));
+    const BoxTraceResult down = trace(body, level, across, across - UP * (lifted.y - start.y));
     if (!isFloor(down) ||
         flatDistanceSquared(down.end, start) <= flatDistanceSquared(plain, start)) {
         return plain;
@@ -175,7 +174,8 @@ Vector walkOnce(WalkBody& body, const WalkLevel& level, Vector centre, Vector vi
         return swim(body, level, centre, view, right, wish, seconds);
     }
     body.onGround = body.velocity.y <= 0.0f && onFloor(body, level, centre);
-    const Vector across = normalized(flat * wish.forward + right * wish.right) * toWorld(WALK_SPEED);
+    const Vector across =
+        normalized(flat * wish.forward + right * wish.right) * toWorld(WALK_SPEED);
     body.velocity.x = across.x;
     body.velocity.z = across.z;
     if (body.onGround) {

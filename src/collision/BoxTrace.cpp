@@ -48,8 +48,8 @@ Axes separatingAxes(const Vector corners[3]) {
 
 // The slab of centres along the axis where the box overlaps the triangle.
 void slab(Vector axis, const Vector corners[3], Vector half, float& low, float& high) {
-    const float reach = std::fabs(axis.x) * half.x + std::fabs(axis.y) * half.y +
-                        std::fabs(axis.z) * half.z;
+    const float reach =
+        std::fabs(axis.x) * half.x + std::fabs(axis.y) * half.y + std::fabs(axis.z) * half.z;
     const float a = dotProduct(axis, corners[0]);
     const float b = dotProduct(axis, corners[1]);
     const float c = dotProduct(axis, corners[2]);

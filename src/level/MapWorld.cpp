@@ -169,7 +169,7 @@ void collectCollision(const Conversion& c, const std::vector<std::vector<Polygon
 }
 
 MapLiquid worldLiquid(const LiquidVolume& volume, const PlaneTable& planes,
-                     const LevelTransform& transform) {
+                      const LevelTransform& transform) {
     MapLiquid liquid;
     liquid.kind = volume.kind;
     for (const int number : volume.planes) {

@@ -40,8 +40,8 @@ struct Walker {
 
     void place(const Vector3d& eye, float yaw, float pitch = 0.0f) {
         const Vector3d p = map.transform.apply(eye);
-        camera.position = Vector(static_cast<float>(p.x), static_cast<float>(p.y),
-                                 static_cast<float>(p.z));
+        camera.position =
+            Vector(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
         camera.orientation = mapFacing(yaw, pitch);
         startWalking(body, walkLevel(), camera);
     }
@@ -228,8 +228,7 @@ TEST(WalkMode, ABodyPosedAcrossTheFloorOrCeilingIsMovedOutOfIt) {
 class SharedLevelWalk : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string path =
-            std::string(SANDREL_SHARED_LEVELS) + "/lq/lq1/maps/lq_e1m1.map";
+        const std::string path = std::string(SANDREL_SHARED_LEVELS) + "/lq/lq1/maps/lq_e1m1.map";
         if (!std::filesystem::exists(path)) {
             GTEST_SKIP() << path << " is not there";
         }

@@ -44,12 +44,20 @@ TEST(BoxTrace, StopsShortOfTheFirstTriangleOnItsWay) {
     const Case cases[] = {
         {"falls onto the floor", {-5, 5, -5}, {-5, -5, -5}, true, 2.0f, {0, 1, 0}},
         {"falls past the floor's diagonal", {6, 5, 6}, {6, -5, 6}, false, 0.0f, {}},
-        {"catches the floor's corner", {10.5f, 5, -10.5f}, {10.5f, -5, -10.5f}, true, 2.0f,
+        {"catches the floor's corner",
+         {10.5f, 5, -10.5f},
+         {10.5f, -5, -10.5f},
+         true,
+         2.0f,
          {0, 1, 0}},
         {"runs into the wall", {10, 0, 0}, {30, 0, 0}, true, 19.0f, {-1, 0, 0}},
         {"passes beside the wall", {10, 0, 7}, {30, 0, 7}, false, 0.0f, {}},
-        {"slides along the floor it touches", {-5, 2.0f + BOX_SKIN, -5}, {5, 2.0f + BOX_SKIN, -5},
-         false, 0.0f, {}},
+        {"slides along the floor it touches",
+         {-5, 2.0f + BOX_SKIN, -5},
+         {5, 2.0f + BOX_SKIN, -5},
+         false,
+         0.0f,
+         {}},
         {"leaves the floor it touches", {-5, 2.0f + BOX_SKIN, -5}, {-5, 8, -5}, false, 0.0f, {}},
     };
     BoxTraceScratch scratch;

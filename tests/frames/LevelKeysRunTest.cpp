@@ -48,8 +48,9 @@ TEST_F(HeadlessFrames, F12WritesTheFrameAsTheLevelsNextFreePicture) {
     script.dump(7);
     const HeadlessResult result = runHeadless(script);
     ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.otherLines, (std::vector<std::string>{"Screenshot written: two_rooms-000.png",
-                                                           "Screenshot written: two_rooms-002.png"}));
+    EXPECT_EQ(result.otherLines,
+              (std::vector<std::string>{"Screenshot written: two_rooms-000.png",
+                                        "Screenshot written: two_rooms-002.png"}));
     EXPECT_EQ(directory.read("two_rooms-001.png"), "taken");
     EXPECT_FALSE(fs::exists("two_rooms-003.png"));
     const RgbaImage first = readBack("two_rooms-000.png");

@@ -24,8 +24,7 @@ bool writePng(const std::filesystem::path& file, int width, int height,
     png.height = static_cast<png_uint_32>(height);
     png.format = PNG_FORMAT_RGB;
     const png_int_32 stride = -static_cast<png_int_32>(width * 3);
-    if (png_image_write_to_file(&png, file.string().c_str(), 0, rgb.data(), stride, nullptr) ==
-        0) {
+    if (png_image_write_to_file(&png, file.string().c_str(), 0, rgb.data(), stride, nullptr) == 0) {
         reason = name + ": " + png.message;
         png_image_free(&png);
         return false;

@@ -46,8 +46,8 @@ bool writePng(const std::filesystem::path& file, int width, int height,
         FAILED(frame->Initialize(properties.get())) ||
         FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) ||
         FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR ||
-        FAILED(frame->WritePixels(static_cast<UINT>(height), stride,
-                                  static_cast<UINT>(bgr.size()), bgr.data())) ||
+        FAILED(frame->WritePixels(static_cast<UINT>(height), stride, static_cast<UINT>(bgr.size()),
+                                  bgr.data())) ||
         FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
         reason = name + ": the Windows Imaging Component could not write the image";
         return false;
