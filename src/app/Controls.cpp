@@ -1,5 +1,6 @@
 #include "app/Controls.h"
 
+#include "app/LevelCollision.h"
 #include "app/MapLevel.h"
 #include "app/Program.h"
 #include "platform/Clock.h"
@@ -66,9 +67,21 @@ void readControls(Program& program) {
     if (program.mapPath && pressed(program, VK_F1)) {
         program.messagesShown = !program.messagesShown;
     }
-    // The built-in level has one view only, and F2 no meaning.
+    // The built-in level has one view only, and F2 no meaning; nor do F3, F4 and F12.
     if (program.mapPath && pressed(program, VK_F2)) {
         program.surfaceView = nextSurfaceView(program.surfaceView);
+    }
+    if (program.mapPath && pressed(program, VK_F3)) {
+        program.hudPosition = !program.hudPosition;
+    }
+    if (program.mapPath && pressed(program, VK_F4)) {
+        program.walking = !program.walking;
+        if (program.walking) {
+            startWalkingInLevel(program);
+        }
+    }
+    if (program.mapPath && pressed(program, VK_F12)) {
+        program.screenshotDue = true;
     }
     if (program.reload.watching() && pressed(program, VK_F5)) {
         program.reload.requestNow();
@@ -137,6 +150,9 @@ void readControls(Program& program) {
     }
     if (held(program, VK_SPACE)) {
         returnToStart(program, camera);
+        if (program.mapPath && program.walking) {
+            startWalkingInLevel(program);
+        }
     }
     // The shutdown runs inside this call; nothing may follow it in the pass.
     if (held(program, VK_ESCAPE) || held(program, 'Q')) {

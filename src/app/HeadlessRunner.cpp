@@ -1,4 +1,5 @@
 #include "app/HeadlessRunner.h"
+#include "app/LevelCollision.h"
 
 #include "app/MapLevel.h"
 #include "app/Program.h"
@@ -90,11 +91,12 @@ void HeadlessRunner::passStarting(int pass, Program& program) {
         const ScriptPose& pose = *frame->second.pose;
         placeCameraInMap(program, currentCameraOf(program), Vector3d(pose.x, pose.y, pose.z),
                          static_cast<float>(pose.yaw), static_cast<float>(pose.pitch));
+        if (program.walking) {
+            startWalkingInLevel(program);
+        }
     }
     if (frame->second.view) {
-        program.surfaceView = *frame->second.view == surfaceViewName(SurfaceView::Textures)
-                                  ? SurfaceView::Textures
-                                  : SurfaceView::Normal;
+        program.surfaceView = surfaceViewNamed(*frame->second.view).value_or(SurfaceView::Normal);
     }
     for (const InputEvent& event : frame->second.input) {
         platform.apply(event);

@@ -35,7 +35,8 @@ bool startUp(Program& program);
 void renderFrame(Program& program);
 
 // renderFrame's collision step: the current camera's move since previousCamera, collided and
-// slid against the level (the built-in level's polygons, or those of a level file near the move).
+// slid against the level (the built-in level's polygons, or those of a level file near the move);
+// in walk mode the body's walk of the frame instead.
 void collideCamera(Program& program);
 
 // renderFrame's list of the leaves the drawer visits (drawnLeaves): this frame's visibleLeaves

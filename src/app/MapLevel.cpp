@@ -14,6 +14,7 @@
 
 #include "world/Level.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -229,4 +230,29 @@ void placeCameraInMap(const Program& program, Camera& camera, const Vector3d& ey
     camera.moveX = 0.0f;
     camera.moveY = 0.0f;
     camera.moveZ = 0.0f;
+}
+
+// The view is the camera's −z; in map coordinates the world's (x, y, z) is (x, −z, y).
+MapFacing facingInMap(const Camera& camera) {
+    const Vector view = camera.zAxis() * -1.0f;
+    const float up = std::max(-1.0f, std::min(1.0f, view.y));
+    return {std::atan2(-view.z, view.x) / degToRad, std::asin(up) / degToRad};
+}
+
+// Mouse right of the centre turns right, below it looks down: both lower the map's angles. A
+// camera that does not turn keeps its orientation as it is, not one rebuilt from its angles.
+void turnUpright(Camera& camera) {
+    if (camera.yawRate == 0.0f && camera.pitchRate == 0.0f) {
+        return;
+    }
+    MapFacing facing = facingInMap(camera);
+    facing.yaw -= camera.yawRate * camera.frameTime;
+    facing.pitch -= camera.pitchRate * camera.frameTime;
+    facing.pitch = std::max(-MAX_UPRIGHT_PITCH, std::min(MAX_UPRIGHT_PITCH, facing.pitch));
+    camera.orientation = mapFacing(facing.yaw, facing.pitch);
+}
+
+Vector3d eyeInMap(const Program& program, const Camera& camera) {
+    const Vector& eye = camera.position;
+    return program.levelTransform.toMap(Vector3d(eye.x, eye.y, eye.z));
 }

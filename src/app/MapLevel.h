@@ -38,6 +38,22 @@ Quaternion mapFacing(float yawDegrees, float pitchDegrees);
 void placeCameraInMap(const Program& program, Camera& camera, const Vector3d& eye, float yawDegrees,
                       float pitchDegrees);
 
+// Where a camera looks, in map degrees: yaw from the map's +x towards its +y, pitch up positive.
+struct MapFacing {
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+};
+MapFacing facingInMap(const Camera& camera);
+
+// The upright camera of a level file: the camera's yaw rate turns it about the world's up and
+// its pitch rate tilts it, over its frameTime, the pitch held within ±MAX_UPRIGHT_PITCH; it never
+// rolls (its roll rate is left unused).
+inline constexpr float MAX_UPRIGHT_PITCH = 89.0f;
+void turnUpright(Camera& camera);
+
+// The camera's eye in the level file's map coordinates.
+Vector3d eyeInMap(const Program& program, const Camera& camera);
+
 // The box M shows, once, when a level file has no spline file of its own.
 inline constexpr const char* NO_SPLINES_TEXT =
     "This level has no spline file of its own: the camera stays free.";

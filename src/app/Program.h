@@ -8,6 +8,7 @@
 #include "app/FrameTiming.h"
 #include "app/LevelReload.h"
 #include "app/StepTrace.h"
+#include "app/WalkMovement.h"
 #include "collision/CollisionTree.h"
 #include "effects/Bullets.h"
 #include "effects/Particles.h"
@@ -129,6 +130,13 @@ struct Program {
     bool portalOverlay = false;
     // What a level file's surfaces show; F2 steps it.
     SurfaceView surfaceView = SurfaceView::Normal;
+    // A level file's free camera carried by a walking body (F4), and that body.
+    bool walking = false;
+    WalkBody walkBody;
+    // A level file's HUD shows the camera's map position and facing (F3).
+    bool hudPosition = false;
+    // F12 asked for a picture of the next frame.
+    bool screenshotDue = false;
     bool slowBullets = false;
     bool burnDecals = true;
     float lastShotTime = 0.0f;

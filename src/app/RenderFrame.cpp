@@ -1,8 +1,10 @@
 #include "app/LeafContents.h"
 #include "app/LevelCollision.h"
 #include "app/Lifecycle.h"
+#include "app/MapLevel.h"
 #include "app/Program.h"
 #include "level/LevelFile.h"
+#include "app/Screenshots.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "render/Hud.h"
@@ -14,8 +16,30 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A level file's free camera stays upright; walking, its movement waits for the body's.
+void updateCamera(Program& program) {
+    Camera& camera = currentCameraOf(program);
+    if (!program.mapPath || program.cameraMode != CameraMode::Free) {
+        camera.update();
+        return;
+    }
+    turnUpright(camera);
+    if (!program.walking) {
+        camera.applyMovement();
+    }
+}
+
+} // namespace
 
 void collideCamera(Program& program) {
+    if (program.mapPath && program.walking && program.cameraMode == CameraMode::Free) {
+        walkInLevel(program);
+        return;
+    }
     collideWithLevel(program, program.previousCamera.position, currentCameraOf(program).position);
 }
 
@@ -98,10 +122,32 @@ void rideSplinesNow(Program& program) {
                 program.lights[program.currentLight].position, currentCameraOf(program));
 }
 
+// A level file's HUD lies nearer the eye, in front of the far plane of a small level, and adds
+// the eye's map position and facing when F3 asks for them.
+void drawLevelHud(Program& program) {
+    if (!program.hudPosition) {
+        drawHud(program.hudFont, program.text, program.timing.framesPerSecond, nullptr,
+                NEAR_HUD_SCALE);
+        return;
+    }
+    const Camera& camera = currentCameraOf(program);
+    const Vector3d eye = eyeInMap(program, camera);
+    const MapFacing facing = facingInMap(camera);
+    char line[HUD_LINE_SIZE];
+    std::snprintf(line, sizeof line, "%s  x %.0f  y %.0f  z %.0f  yaw %.0f  pitch %.0f",
+                  program.walking ? "walk" : "free", eye.x, eye.y, eye.z,
+                  static_cast<double>(facing.yaw), static_cast<double>(facing.pitch));
+    drawHud(program.hudFont, program.text, program.timing.framesPerSecond, line, NEAR_HUD_SCALE);
+}
+
 // A level file's messages go under the HUD's lines, until F1 hides them.
-void drawHudAndMessages(Program& program) {
-    drawHud(program.hudFont, program.text, program.timing.framesPerSecond);
-    if (program.mapPath && program.messagesShown) {
+void drawHudOf(Program& program) {
+    if (!program.mapPath) {
+        drawHud(program.hudFont, program.text, program.timing.framesPerSecond);
+        return;
+    }
+    drawLevelHud(program);
+    if (program.messagesShown) {
         drawMessageOverlay(program.hudFont, program.text, program.levelMessages);
     }
 }
@@ -112,7 +158,7 @@ void renderFrame(Program& program) {
     Camera& camera = currentCameraOf(program);
     STEP(program, "glClear", glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     STEP(program, "keepPreviousCamera", program.previousCamera = camera);
-    STEP(program, "updateCamera", camera.update());
+    STEP(program, "updateCamera", updateCamera(program));
     STEP(program, "collideCamera", collideCamera(program));
     STEP(program, "applyView", camera.applyView());
     STEP(program, "updateLights", updateLights(program));
@@ -131,5 +177,7 @@ void renderFrame(Program& program) {
     STEP(program, "drawFlashes",
          program.flashesDrawn = drawFlashes(*program.bullets, camera, program.textures.get()));
     STEP(program, "rideSplines", rideSplinesNow(program));
-    STEP(program, "drawHud", drawHudAndMessages(program));
+    STEP(program, "drawHud", drawHudOf(program));
+    // A picture F12 asked for is of the whole frame, the HUD included, before it is presented.
+    takeDueScreenshot(program);
 }

@@ -2,6 +2,7 @@
 // sound, particles and decals of the current frame.
 #include "app/StateDump.h"
 
+#include "app/MapLevel.h"
 #include "app/Program.h"
 #include "effects/ParticleTypes.h"
 #include "files/JsonNumber.h"
@@ -170,6 +171,12 @@ void dumpCamera(JsonLine& line, const Program& program) {
     line.floats("orientation", {camera.orientation.x, camera.orientation.y, camera.orientation.z,
                                 camera.orientation.w});
     line.field("cameraMode", static_cast<int>(program.cameraMode));
+    line.field("walk", program.walking);
+    if (program.mapPath) {
+        const Vector3d eye = eyeInMap(program, camera);
+        line.floats("mapPosition", {static_cast<float>(eye.x), static_cast<float>(eye.y),
+                                    static_cast<float>(eye.z)});
+    }
 }
 
 void dumpLeaves(JsonLine& line, const Program& program) {

@@ -407,6 +407,21 @@ MapMessage worldspawnWarning(const MapFile& map, const std::string& text) {
     return mapMessage(MessageSeverity::Warning, map.name, {}, text);
 }
 
+// The brush's planes and the liquid of its first side that names one.
+LiquidVolume liquidVolume(const LevelBrush& brush, const std::vector<std::string>& textures) {
+    LiquidVolume volume;
+    bool named = false;
+    for (const BrushSide& side : brush.sides) {
+        volume.planes.push_back(side.plane);
+        const SurfaceKind kind = classifySurface(textures[static_cast<size_t>(side.texture)]).kind;
+        if (!named && isLiquid(kind)) {
+            volume.kind = kind;
+            named = true;
+        }
+    }
+    return volume;
+}
+
 } // namespace
 
 int findLevelLeaf(const CompiledLevel& level, const Vector3d& point) {
@@ -601,6 +616,11 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     for (const LevelBrush& clip : brushes.clips) {
         for (const BrushSide& side : clip.sides) {
             level.clipFaces.push_back({side.winding, side.plane, side.texture, side.axes, true});
+        }
+    }
+    for (const LevelBrush& brush : brushes.brushes) {
+        if (brush.role == BrushRole::Liquid) {
+            level.liquids.push_back(liquidVolume(brush, brushes.textures));
         }
     }
     level.planes = std::move(brushes.planes);

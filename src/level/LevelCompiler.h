@@ -24,6 +24,13 @@ struct CompiledFace {
     bool collides = true;
 };
 
+// The inside of a liquid brush: the points behind every one of its sides' planes (each plane
+// faces out of the brush), of the liquid its textures name.
+struct LiquidVolume {
+    SurfaceKind kind = SurfaceKind::Water;
+    std::vector<int> planes;
+};
+
 // Children: an index into nodes when ≥ 0, else leaf −1 − child.
 struct CompiledNode {
     int plane = 0;
@@ -97,6 +104,8 @@ struct CompiledLevel {
     // The sides of the clip brushes, each facing out of its brush: collided with, never drawn
     // and not in the tree.
     std::vector<CompiledFace> clipFaces;
+    // The liquid brushes, which the tree does not hold: what a body swims in.
+    std::vector<LiquidVolume> liquids;
     // The root: node 0 when there is one, else leaf 0.
     int root = -1;
     LevelSpawn spawn;

@@ -168,6 +168,20 @@ void collectCollision(const Conversion& c, const std::vector<std::vector<Polygon
     }
 }
 
+MapLiquid worldLiquid(const LiquidVolume& volume, const PlaneTable& planes,
+                      const LevelTransform& transform) {
+    MapLiquid liquid;
+    liquid.kind = volume.kind;
+    for (const int number : volume.planes) {
+        const LevelPlane& plane = planes[number];
+        const Vector3d normal = normalized(applyRotation(transform, plane.normal));
+        const Vector3d onPlane = transform.apply(plane.normal * plane.distance);
+        liquid.normals.push_back(toVector(normal));
+        liquid.distances.push_back(static_cast<float>(dot(normal, onPlane)));
+    }
+    return liquid;
+}
+
 void convert(Conversion& c, int child, BspNode& node) {
     if (child < 0) {
         const int index = -1 - child;
@@ -244,6 +258,19 @@ Vector3d LevelTransform::apply(const Vector3d& p) const {
     return applyRotation(*this, p) + offset;
 }
 
+Vector3d LevelTransform::toMap(const Vector3d& world) const {
+    const Vector3d p = world - offset;
+    const double scaleSquared =
+        matrix[0][0] * matrix[0][0] + matrix[0][1] * matrix[0][1] + matrix[0][2] * matrix[0][2];
+    double out[3] = {};
+    for (int column = 0; column < 3; ++column) {
+        out[column] =
+            (matrix[0][column] * p.x + matrix[1][column] * p.y + matrix[2][column] * p.z) /
+            scaleSquared;
+    }
+    return {out[0], out[1], out[2]};
+}
+
 void buildMapWorld(const CompiledLevel& level, MapWorld& out) {
     buildMapWorld(level, out, out.world);
 }
@@ -264,6 +291,9 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
                  out.polygonSources[filled + static_cast<size_t>(k)]);
     });
     collectCollision(c, out.polygonSources, filled);
+    for (const LiquidVolume& volume : level.liquids) {
+        out.liquids.push_back(worldLiquid(volume, level.planes, out.transform));
+    }
     BspTree& tree = world.tree;
     tree.nodeCount = static_cast<int>(level.nodes.size());
     tree.leafCount = static_cast<int>(level.leaves.size());
@@ -339,4 +369,17 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
         }
         out.leak = std::move(path);
     }
+}
+
+const MapLiquid* liquidAt(const std::vector<MapLiquid>& liquids, Vector point) {
+    for (const MapLiquid& liquid : liquids) {
+        bool inside = true;
+        for (size_t i = 0; i < liquid.normals.size() && inside; ++i) {
+            inside = dotProduct(liquid.normals[i], point) < liquid.distances[i];
+        }
+        if (inside) {
+            return &liquid;
+        }
+    }
+    return nullptr;
 }

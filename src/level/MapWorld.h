@@ -22,6 +22,9 @@ struct LevelTransform {
     Vector3d offset;
 
     Vector3d apply(const Vector3d& p) const;
+    // The map point a world point comes from: the matrix is a rotation times a scale, so its
+    // inverse is its transpose over the scale squared.
+    Vector3d toMap(const Vector3d& world) const;
 };
 
 // Texture units per repeat until the images are known: scaleU and scaleV are its inverse, so
@@ -47,6 +50,14 @@ struct PolygonSource {
     int corners[3] = {0, 0, 0};
 };
 
+// A liquid brush's inside in world coordinates: the points p with normals[i] · p < distances[i]
+// for every one of its planes.
+struct MapLiquid {
+    SurfaceKind kind = SurfaceKind::Water;
+    std::vector<Vector> normals;
+    std::vector<float> distances;
+};
+
 struct MapWorld {
     World world;
     LevelTransform transform;
@@ -58,6 +69,8 @@ struct MapWorld {
     // The world triangles the camera collides with: the leaves' triangles of faces that collide
     // (not liquids nor illusionary brushes), then the sides of the clip brushes.
     std::vector<Polygon> collision;
+    // What a body swims in.
+    std::vector<MapLiquid> liquids;
     Vector spawn;
     // Where the camera starts: EYE_HEIGHT above the floor under the spawn, or the spawn itself
     // when there is no floor below it or that point is not in an empty leaf.
@@ -76,3 +89,6 @@ struct MapWorld {
 void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world);
 // The same into out.world.
 void buildMapWorld(const CompiledLevel& level, MapWorld& out);
+
+// The liquid that holds the world point, or null when it is in none.
+const MapLiquid* liquidAt(const std::vector<MapLiquid>& liquids, Vector point);

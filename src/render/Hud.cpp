@@ -14,7 +14,8 @@ constexpr float HUD_DEPTH = -100.0f;
 
 } // namespace
 
-void drawHud(const Font& hudFont, TextState& text, int framesPerSecond) {
+void drawHud(const Font& hudFont, TextState& text, int framesPerSecond, const char* extraLine,
+             float scale) {
     // The font's luminance is premultiplied by its alpha: add the text, let alpha cut the
     // background behind it.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -25,13 +26,19 @@ void drawHud(const Font& hudFont, TextState& text, int framesPerSecond) {
 
     glPushMatrix();
     glLoadIdentity();
+    if (scale != 1.0f) {
+        glScalef(scale, scale, scale);
+    }
     beginText(text, hudFont);
-    char line[256];
+    char line[HUD_LINE_SIZE];
     drawText(text, "Sandrel #17  (Particles)", HUD_LEFT, 40.0f, HUD_DEPTH);
     std::snprintf(line, sizeof line, "FPS = %d", framesPerSecond);
     drawText(text, line, HUD_LEFT, 38.0f, HUD_DEPTH);
     drawText(text, "Press M to change camera mode", HUD_LEFT, 34.0f, HUD_DEPTH);
     drawText(text, "Press F to fire", HUD_LEFT, 30.0f, HUD_DEPTH);
+    if (extraLine != nullptr) {
+        drawText(text, extraLine, HUD_LEFT, 26.0f, HUD_DEPTH);
+    }
     endText(text);
     glPopMatrix();
 

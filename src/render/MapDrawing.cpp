@@ -23,6 +23,10 @@ constexpr float TWO_PI = 6.2831853f;
 // A fence texel at or below half alpha is a hole.
 constexpr float FENCE_ALPHA = 0.5f;
 constexpr GLsizei VERTEX_STRIDE = sizeof(MeshVertex);
+// How far the wireframe's depth fill is pushed back: one slope and one depth step put a face
+// behind its own edges and still in front of the faces it hides.
+constexpr GLfloat WIREFRAME_OFFSET_FACTOR = 1.0f;
+constexpr GLfloat WIREFRAME_OFFSET_UNITS = 1.0f;
 
 bool isTranslucent(const MapTextureImages& texture) {
     return texture.alpha < 1.0f;
@@ -113,16 +117,20 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glVertexPointer(3, GL_FLOAT, VERTEX_STRIDE, &joined[0].x);
         glMatrixMode(GL_TEXTURE);
-        const bool lit = frame.view == SurfaceView::Normal;
-        drawOpaque(frame, lit && onePass);
-        if (lit && !onePass) {
-            drawLightmaps();
+        if (frame.view == SurfaceView::Wireframe) {
+            drawWireframe();
+        } else {
+            const bool lit = frame.view == SurfaceView::Normal;
+            drawOpaque(frame, lit && onePass);
+            if (lit && !onePass) {
+                drawLightmaps();
+            }
+            if (lit) {
+                drawFullbrights(frame);
+            }
+            drawSky(frame);
+            drawLiquids(frame);
         }
-        if (lit) {
-            drawFullbrights(frame);
-        }
-        drawSky(frame);
-        drawLiquids(frame);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -485,6 +493,36 @@ void MapDrawer::drawLiquids(const MapFrame& frame) {
         }
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// Every visible triangle's edges in white over the frame's black clear, hidden lines removed:
+// the triangles first fill the depth buffer alone, pushed back a little so that their own edges
+// pass the depth test, then their edges are drawn over it.
+void MapDrawer::drawWireframe() {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(WIREFRAME_OFFSET_FACTOR, WIREFRAME_OFFSET_UNITS);
+    for (const Key& key : keys) {
+        if (key.filled > 0) {
+            drawKey(key);
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const Key& key : keys) {
+        if (key.filled > 0) {
+            drawKey(key);
+        }
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
 }
 
 // Back to front as the walk found them: decals on the walls (drawn where the wall's own depth

@@ -123,6 +123,7 @@ private:
     void drawFullbrights(const MapFrame& frame);
     void drawSky(const MapFrame& frame);
     void drawLiquids(const MapFrame& frame);
+    void drawWireframe();
     void waveLiquids(float seconds);
     void drawContents(const MapFrame& frame, LeafContents& contents);
     const GlImage* frameImage(int texture, float seconds) const;

@@ -1,14 +1,46 @@
-// What a level file's surfaces show: the normal view, or the images alone without their
-// lightmaps. F2 steps through them in this order.
+// What a level file's surfaces show: the normal view, the images alone without their lightmaps,
+// or the triangles as lines. F2 steps through them in this order.
 #pragma once
 
-enum class SurfaceView { Normal, Textures };
+#include <optional>
+#include <string_view>
+
+enum class SurfaceView { Normal, Textures, Wireframe };
+
+inline constexpr SurfaceView SURFACE_VIEWS[] = {SurfaceView::Normal, SurfaceView::Textures,
+                                                SurfaceView::Wireframe};
 
 inline SurfaceView nextSurfaceView(SurfaceView view) {
-    return view == SurfaceView::Normal ? SurfaceView::Textures : SurfaceView::Normal;
+    switch (view) {
+    case SurfaceView::Normal:
+        return SurfaceView::Textures;
+    case SurfaceView::Textures:
+        return SurfaceView::Wireframe;
+    case SurfaceView::Wireframe:
+        break;
+    }
+    return SurfaceView::Normal;
 }
 
-// The word for a view in scripts and state dumps: "normal" or "textures".
+// The word for a view in scripts and state dumps: "normal", "textures" or "wireframe".
 inline const char* surfaceViewName(SurfaceView view) {
-    return view == SurfaceView::Normal ? "normal" : "textures";
+    switch (view) {
+    case SurfaceView::Normal:
+        return "normal";
+    case SurfaceView::Textures:
+        return "textures";
+    case SurfaceView::Wireframe:
+        break;
+    }
+    return "wireframe";
+}
+
+// The view a script or dump word names, or none for another word.
+inline std::optional<SurfaceView> surfaceViewNamed(std::string_view name) {
+    for (const SurfaceView view : SURFACE_VIEWS) {
+        if (name == surfaceViewName(view)) {
+            return view;
+        }
+    }
+    return std::nullopt;
 }

@@ -3,51 +3,7 @@
 #include "images/Png.h"
 
 #include "files/Folder.h"
-
-// windows.h first: wincodec.h takes its types as declared.
-#include <windows.h>
-
-#include <wincodec.h>
-
-namespace {
-
-// Releases a COM interface when it goes out of scope.
-template <typename T> class Held {
-public:
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (pointer != nullptr) {
-            pointer->Release();
-        }
-    }
-    T** out() { return &pointer; }
-    T* operator->() const { return pointer; }
-    T* get() const { return pointer; }
-
-private:
-    T* pointer = nullptr;
-};
-
-// COM initialised for the calling thread for the life of one read; a thread that had it already
-// keeps its own apartment.
-class ComScope {
-public:
-    ComScope() : result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (SUCCEEDED(result)) {
-            CoUninitialize();
-        }
-    }
-
-private:
-    HRESULT result;
-};
-
-} // namespace
+#include "images/windows/Com.h"
 
 bool readPng(const std::filesystem::path& file, RgbaImage& image, std::string& reason) {
     image = RgbaImage{};
@@ -58,8 +14,7 @@ bool readPng(const std::filesystem::path& file, RgbaImage& image, std::string& r
     }
     const ComScope com;
     Held<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
+    if (!createImagingFactory(factory)) {
         reason = name + ": the Windows Imaging Component is not available";
         return false;
     }

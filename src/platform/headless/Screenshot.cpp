@@ -1,6 +1,6 @@
 #include "platform/headless/Screenshot.h"
 
-#include <png.h>
+#include "images/Png.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,38 +29,6 @@ Bytes encodeTga(int width, int height, const Bytes& rgba) {
     return out;
 }
 
-// RGB, 8 bits per channel, rows top first, compressed by libpng. False when libpng fails, for
-// example when the disk is full.
-bool writePng(std::FILE* file, int width, int height, const Bytes& rgbaBottomUp) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int row = 0; row < height; ++row) {
-        // libpng only reads the rows; its interface takes them as writable.
-        rows[static_cast<std::size_t>(row)] = const_cast<png_bytep>(
-            rgbaBottomUp.data() + static_cast<std::size_t>(height - 1 - row) * width * 4);
-    }
-    // libpng reports its errors by a jump back here.
-    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // Each pixel's fourth byte, the alpha, is dropped.
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -73,13 +41,14 @@ bool writeScreenshot(const std::string& path, int width, int height, const Bytes
         rgbaBottomUp.size() != static_cast<std::size_t>(width) * height * 4) {
         return false;
     }
+    if (endsWith(path, ".png")) {
+        std::string reason;
+        return writePng(path, width, height, rgbaBottomUp, reason);
+    }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
                                                                std::fclose);
     if (!file) {
         return false;
-    }
-    if (endsWith(path, ".png")) {
-        return writePng(file.get(), width, height, rgbaBottomUp) && std::fflush(file.get()) == 0;
     }
     const Bytes encoded = encodeTga(width, height, rgbaBottomUp);
     return std::fwrite(encoded.data(), 1, encoded.size(), file.get()) == encoded.size();

@@ -1,6 +1,6 @@
 // Pictures of the frame just rendered: the RGBA pixels of the off-screen buffer (bottom row
-// first, as OpenGL keeps them) written as an uncompressed TGA, or as a PNG compressed by libpng
-// when the file name ends in ".png".
+// first, as OpenGL keeps them) written as an uncompressed TGA, or as a PNG (images/Png.h) when
+// the file name ends in ".png".
 #pragma once
 
 #include <cstdint>

@@ -336,8 +336,9 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
         return true;
     }
     if (command == "view") {
-        if (!(words >> a) || (a != "normal" && a != "textures") || (words >> b)) {
-            problem = "view needs normal or textures";
+        if (!(words >> a) || (a != "normal" && a != "textures" && a != "wireframe") ||
+            (words >> b)) {
+            problem = "view needs normal, textures or wireframe";
             return false;
         }
         frame->view = a;

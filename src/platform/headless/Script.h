@@ -27,7 +27,7 @@
 //     pose X Y Z YAW PITCH      the camera at eye (X, Y, Z) of the level file's map, turned to
 //                               yaw degrees (0 along +x, 90 along +y) and pitch degrees (up
 //                               positive), before the pass's frame (needs a map line)
-//     view normal|textures      what a level file's surfaces show from the pass's frame on
+//     view normal|textures|wireframe  what a level file's surfaces show from the pass's frame on
 //                               (needs a map line)
 //     timerefresh               after the frame, draw 128 frames turning the camera a full
 //                               turn about the vertical and print how long they took
