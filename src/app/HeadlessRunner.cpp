@@ -62,9 +62,10 @@ void HeadlessRunner::passStarting(int pass, Program& program) {
                          static_cast<float>(pose.yaw), static_cast<float>(pose.pitch));
     }
     if (frame->second.view) {
-        program.surfaceView = *frame->second.view == surfaceViewName(SurfaceView::Textures)
-                                  ? SurfaceView::Textures
-                                  : SurfaceView::Normal;
+        program.surfaceView = surfaceViewNamed(*frame->second.view).value_or(SurfaceView::Normal);
+    }
+    if (frame->second.stylesSteady) {
+        program.lightStylesSteady = *frame->second.stylesSteady;
     }
     for (const InputEvent& event : frame->second.input) {
         platform.apply(event);

@@ -120,6 +120,8 @@ struct Program {
     bool portalOverlay = false;
     // What a level file's surfaces show; F2 steps it.
     SurfaceView surfaceView = SurfaceView::Normal;
+    // A level file's animated light styles held at value 1 (the headless "styles steady").
+    bool lightStylesSteady = false;
     bool slowBullets = false;
     bool burnDecals = true;
     float lastShotTime = 0.0f;

@@ -333,11 +333,20 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
         return true;
     }
     if (command == "view") {
-        if (!(words >> a) || (a != "normal" && a != "textures") || (words >> b)) {
-            problem = "view needs normal or textures";
+        if (!(words >> a) || (a != "normal" && a != "textures" && a != "lighting") ||
+            (words >> b)) {
+            problem = "view needs normal, textures or lighting";
             return false;
         }
         frame->view = a;
+        return true;
+    }
+    if (command == "styles") {
+        if (!(words >> a) || (a != "steady" && a != "animated") || (words >> b)) {
+            problem = "styles needs steady or animated";
+            return false;
+        }
+        frame->stylesSteady = a == "steady";
         return true;
     }
     if (command == "timerefresh") {
@@ -401,7 +410,8 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
     Parser parser(script);
     std::string text;
     // The first line of a command that only a level file gives a meaning to: the folders hold
-    // its images, a pose is in its map coordinates and the view is of its surfaces. Without a
+    // its images, a pose is in its map coordinates, the view is of its surfaces and the styles
+    // are of its lights. Without a
     // level file they would be ignored unnoticed.
     int mapOnlyLine = 0;
     std::string mapOnlyCommand;
@@ -414,7 +424,8 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
         std::istringstream words(text.substr(0, text.find('#')));
         std::string command;
         words >> command;
-        if (mapOnlyLine == 0 && (command == "textures" || command == "pose" || command == "view")) {
+        if (mapOnlyLine == 0 && (command == "textures" || command == "pose" || command == "view" ||
+                                 command == "styles")) {
             mapOnlyLine = number;
             mapOnlyCommand = command;
         }
