@@ -25,8 +25,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -407,7 +407,8 @@ bool drawPose(const ReferencePose& pose, Rgb& textures, Rgb& lighting) {
     script.at(5, "screenshot lighting.tga");
     const HeadlessResult result = runHeadless(script);
     EXPECT_EQ(result.exitCode, 0);
-    for (auto [file, picture] : {std::pair{"textures.tga", &textures}, {"lighting.tga", &lighting}}) {
+    for (auto [file, picture] :
+         {std::pair{"textures.tga", &textures}, {"lighting.tga", &lighting}}) {
         const Picture shot = readScreenshot(file);
         if (shot.width != WIDTH || shot.height != HEIGHT) {
             ADD_FAILURE() << file << " is not 640 x 360";
