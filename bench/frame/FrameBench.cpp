@@ -553,8 +553,8 @@ void registerLevel(const BenchLevel& level) {
         if (!level.map) {
             continue;
         }
-        const std::string name = "Styles/" + level.name + "/" +
-                                 (steady ? "steady/" : "animated/") + poses[0].name;
+        const std::string name =
+            "Styles/" + level.name + "/" + (steady ? "steady/" : "animated/") + poses[0].name;
         benchmark::RegisterBenchmark(name.c_str(), frameStyles, level, poses[0], steady)
             ->MinTime(1.0)
             ->Unit(benchmark::kMillisecond);
