@@ -12,8 +12,11 @@
 // every iteration so that the three see the same machine; the counters give their medians and
 // the two ratios. The same run counts the heap allocations of the engine's frames.
 //
+// Light styles (level files, their first pose): the frame with the styles animating and held
+// steady.
+//
 // Benchmark names: Stage/<stage>/<level>/<pose>, Frame/<level>/<size>/<pose>,
-// Allocations/<level>/<situation>.
+// Allocations/<level>/<situation>, Styles/<level>/<animated|steady>/<pose>.
 #include "AllocationCounter.h"
 #include "BenchProgram.h"
 #include "FrameLimits.h"
@@ -472,6 +475,32 @@ constexpr NamedStage CPU_STAGES[] = {
     {"frame-submission", frameSubmission, false},
 };
 
+// A level file's frames with its light styles animating or held steady, 1280 x 720: animating,
+// every fifth frame of 20 ms starts a new tenth of a second and sends the styled rectangles of
+// the styles that changed to their textures. A level without styled layers measures the same
+// frame twice.
+void frameStyles(benchmark::State& state, const BenchLevel& level, const Pose& pose, bool steady) {
+    BenchProgram& bench = programAt(level, CPU_SIZE);
+    Program& program = *bench.program;
+    bench.setPose(pose);
+    program.lightStylesSteady = steady;
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        bench.frame();
+    }
+    long allocations = 0;
+    for (auto _ : state) {
+        startCountingAllocations();
+        bench.frame();
+        allocations += stopCountingAllocations();
+    }
+    glFinish();
+    program.lightStylesSteady = false;
+    state.counters["styled_layers"] =
+        program.levelFile ? static_cast<double>(program.levelFile->lightmaps.styled.size()) : 0.0;
+    state.counters["allocs/frame"] =
+        state.iterations() > 0 ? double(allocations) / double(state.iterations()) : 0.0;
+}
+
 // The built-in level, the build's own rooms.map, then each shared level file that is present.
 std::vector<BenchLevel> benchLevels() {
     std::vector<BenchLevel> levels{{"built-in", std::nullopt},
@@ -518,6 +547,16 @@ void registerLevel(const BenchLevel& level) {
         const std::string name = "Allocations/" + level.name + "/" + situations[situation];
         benchmark::RegisterBenchmark(name.c_str(), frameAllocations, level, poses[0], situation)
             ->Iterations(600)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const bool steady : {false, true}) {
+        if (!level.map) {
+            continue;
+        }
+        const std::string name =
+            "Styles/" + level.name + "/" + (steady ? "steady/" : "animated/") + poses[0].name;
+        benchmark::RegisterBenchmark(name.c_str(), frameStyles, level, poses[0], steady)
+            ->MinTime(1.0)
             ->Unit(benchmark::kMillisecond);
     }
     for (const Size& size : SIZES) {

@@ -98,6 +98,9 @@ void HeadlessRunner::passStarting(int pass, Program& program) {
     if (frame->second.view) {
         program.surfaceView = surfaceViewNamed(*frame->second.view).value_or(SurfaceView::Normal);
     }
+    if (frame->second.stylesSteady) {
+        program.lightStylesSteady = *frame->second.stylesSteady;
+    }
     for (const InputEvent& event : frame->second.input) {
         platform.apply(event);
     }

@@ -137,6 +137,8 @@ struct Program {
     bool hudPosition = false;
     // F12 asked for a picture of the next frame.
     bool screenshotDue = false;
+    // A level file's animated light styles held at value 1 (the headless "styles steady").
+    bool lightStylesSteady = false;
     bool slowBullets = false;
     bool burnDecals = true;
     float lastShotTime = 0.0f;

@@ -91,6 +91,8 @@ void drawMapFromCamera(Program& program) {
     frame.view = program.surfaceView;
     ProgramLeafContents contents(program);
     LevelFileGl& gl = program.levelFileGl;
+    animateLightStyles(gl,
+                       lightStyleWeights(lightStyleStep(frame.seconds), program.lightStylesSteady));
     applyFog(gl.fog);
     gl.drawer.draw(frame, *program.world.root, contents);
     applyFog(std::nullopt);

@@ -197,6 +197,7 @@ void dumpControls(JsonLine& line, const Program& program) {
     line.field("burnDecals", program.burnDecals ? 1 : 0);
     if (program.mapPath) {
         line.path("view", std::string(surfaceViewName(program.surfaceView)));
+        line.path("styles", std::string(program.lightStylesSteady ? "steady" : "animated"));
     }
 }
 

@@ -41,8 +41,21 @@ struct FaceLightmap {
     double spacing = LUMEL_SPACING;
 };
 
+// One face's light of one animated style, at the style's full value, on the same scale as the
+// pages' bytes (added to them); the rectangle covers the face's grid and its border on its page.
+struct StyledLightmap {
+    int style = 0;
+    int page = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> rgb; // width*height*3
+};
+
 struct LevelLightmaps {
+    // Everything steady: style 0, and switchable lights as they start.
     std::vector<LightmapPage> pages;
+    // The animated styles 1..63: a texel's light is its page's plus the sum of value(style) times
+    // each layer over it, clamped to 255.
+    std::vector<StyledLightmap> styled;
     // faces[leaf][f] is the lightmap of level.leaves[leaf].faces[f].
     std::vector<std::vector<FaceLightmap>> faces;
     // Lumels baked, borders left out.

@@ -1,5 +1,7 @@
 #include "render/LevelFileGl.h"
 
+#include <GL/gl.h>
+
 namespace {
 
 struct Upload {
@@ -73,19 +75,50 @@ void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
     for (const LevelSurface& surface : file.surfaces) {
         images.textures.push_back(surfaceImages(surface, builtIn, upload));
     }
+    gl.styles.prepare(file.lightmaps, problems);
+    gl.styles.update(lightStyleWeights(0, true));
     for (size_t i = 0; i < file.lightmaps.pages.size(); ++i) {
         const LightmapPage& page = file.lightmaps.pages[i];
         GlImage uploaded;
         std::string reason;
-        if (uploadLightmapPage(page.width, page.height, page.rgb.data(), uploaded, reason)) {
+        if (uploadLightmapPage(page.width, page.height, gl.styles.pageBytes(static_cast<int>(i)),
+                               uploaded, reason)) {
             gl.uploaded.push_back(uploaded);
         } else {
             problems.push_back("lightmap page " + std::to_string(i + 1) + ": " + reason);
         }
         images.lightmapPages.push_back(uploaded);
     }
+    gl.lightmapPages = images.lightmapPages;
     gl.fog = parseFog(file.fog);
     gl.drawer.prepare(file.mesh, std::move(images), capabilities);
+}
+
+void animateLightStyles(LevelFileGl& gl, const LightStyleWeights& weights) {
+    const std::vector<StyledRectangle>& changed = gl.styles.update(weights);
+    if (changed.empty()) {
+        return;
+    }
+    // Each rectangle is read straight out of its combined page, rows a page wide apart.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const StyledRectangle& r : changed) {
+        const GlImage& page = gl.lightmapPages[static_cast<size_t>(r.page)];
+        if (page.glName == 0) {
+            continue;
+        }
+        glBindTexture(GL_TEXTURE_2D, page.glName);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, page.width);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGB, GL_UNSIGNED_BYTE,
+                        gl.styles.pageBytes(r.page));
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void releaseLevelFile(LevelFileGl& gl) {
@@ -93,4 +126,5 @@ void releaseLevelFile(LevelFileGl& gl) {
         releaseGlImage(image);
     }
     gl.uploaded.clear();
+    gl.lightmapPages.clear();
 }

@@ -1,12 +1,14 @@
 // A level file's GL half: every image of its surfaces and every lightmap page uploaded, the
-// batched drawer set up over its mesh, and the fog its worldspawn asks for. Built on the main
-// thread from a finished LevelFile and released as a whole before the context goes.
+// batched drawer set up over its mesh, the fog its worldspawn asks for and the pages' animated
+// styles. Built on the main thread from a finished LevelFile and released as a whole before the
+// context goes.
 #pragma once
 
 #include "level/LevelFile.h"
 #include "render/Fog.h"
 #include "render/GlImage.h"
 #include "render/LevelTextures.h"
+#include "render/LightStyles.h"
 #include "render/MapDrawing.h"
 
 #include <optional>
@@ -18,6 +20,10 @@ struct LevelFileGl {
     std::optional<FogSettings> fog;
     // Every texture name made here, released together; the built-in images are not among them.
     std::vector<GlImage> uploaded;
+    // By page: its texture, name 0 where OpenGL refused it.
+    std::vector<GlImage> lightmapPages;
+    // The pages combined with their styled layers, over the file's lightmaps.
+    StyledPages styles;
 };
 
 // The texture table's images that surfaces found nowhere are drawn with.
@@ -27,11 +33,18 @@ struct BuiltInImages {
     GlImage wall;
 };
 
-// Uploads the file's images and pages and prepares the drawer over file.mesh, which must outlive
-// it. An image or page OpenGL refuses is one problem naming it, and is drawn untextured.
+// Uploads the file's images and pages, the pages with every style at value 1, and prepares the
+// drawer over file.mesh and the styles over file.lightmaps, which must outlive it. An image or
+// page OpenGL refuses, or a styled layer that does not fit its page, is one problem naming it;
+// the image or page is drawn untextured, the layer left out.
 void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
                      const BuiltInImages& builtIn, LevelFileGl& gl,
                      std::vector<std::string>& problems);
+
+// Brings the pages to the styles' weights: recombines the rectangles of the styles that changed
+// since the last call and sends just those rectangles to their textures. Nothing is allocated.
+// Leaves texture unit 0's binding changed.
+void animateLightStyles(LevelFileGl& gl, const LightStyleWeights& weights);
 
 // Deletes every texture uploadLevelFile made.
 void releaseLevelFile(LevelFileGl& gl);

@@ -121,15 +121,23 @@ void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& content
             drawWireframe();
         } else {
             const bool lit = frame.view == SurfaceView::Normal;
+            const bool lightingAlone = frame.view == SurfaceView::Lighting;
             drawOpaque(frame, lit && onePass);
             if (lit && !onePass) {
                 drawLightmaps();
             }
+            if (lightingAlone) {
+                drawLightingAlone();
+            }
             if (lit) {
                 drawFullbrights(frame);
             }
-            drawSky(frame);
-            drawLiquids(frame);
+            if (lightingAlone) {
+                drawWhiteSky();
+            } else {
+                drawSky(frame);
+            }
+            drawLiquids(frame, lightingAlone);
         }
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -376,6 +384,64 @@ void MapDrawer::drawLightmaps() {
     }
 }
 
+// The lightmaps alone, as though every image were white, at twice their value as the normal view
+// multiplies them on: each page replaces the colour of the images just drawn where their own
+// depth is, then is added to it once more. A face without a page shows white; a fence's holes
+// show what is behind them, as in the normal view.
+void MapDrawer::drawLightingAlone() {
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    glLoadIdentity();
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].ls);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (const bool added : {false, true}) {
+        if (added) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        GLuint lastPage = 0;
+        for (const Key& key : keys) {
+            if (key.pass != MeshPass::Opaque || key.filled == 0) {
+                continue;
+            }
+            const GLuint page = lightmapName(key.page);
+            if (page == 0) {
+                if (!added) {
+                    glDisable(GL_TEXTURE_2D);
+                    drawKey(key);
+                    glEnable(GL_TEXTURE_2D);
+                }
+                continue;
+            }
+            if (page != lastPage) {
+                glBindTexture(GL_TEXTURE_2D, page);
+                ++frameCounts.textureBinds;
+                lastPage = page;
+            }
+            drawKey(key);
+        }
+    }
+    glDisable(GL_BLEND);
+}
+
+// The sky's faces white, hiding what lies behind them, for the view of the light alone.
+void MapDrawer::drawWhiteSky() {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const Key& key : keys) {
+        if (key.pass == MeshPass::Sky && key.filled > 0) {
+            drawKey(key);
+        }
+    }
+    glEnable(GL_TEXTURE_2D);
+}
+
 // Fullbright texels as their image shows them, over the lit surface, blended by their alpha.
 void MapDrawer::drawFullbrights(const MapFrame& frame) {
     glEnable(GL_BLEND);
@@ -447,8 +513,11 @@ void MapDrawer::waveLiquids(float seconds) {
 
 // Unlit and waving. Opaque liquids by key, in place; translucent ones after them leaf by leaf
 // back to front, blended by their alpha and writing no depth, so that each shows what was
-// drawn behind it.
-void MapDrawer::drawLiquids(const MapFrame& frame) {
+// drawn behind it. White, their images left off, for the view of the light alone.
+void MapDrawer::drawLiquids(const MapFrame& frame, bool white) {
+    if (white) {
+        glDisable(GL_TEXTURE_2D);
+    }
     glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, &joined[0].s);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -462,7 +531,9 @@ void MapDrawer::drawLiquids(const MapFrame& frame) {
         if (!image || isTranslucent(images.textures[static_cast<size_t>(key.texture)])) {
             continue;
         }
-        bindImage(*image);
+        if (!white) {
+            bindImage(*image);
+        }
         drawKey(key);
     }
     glEnable(GL_BLEND);
@@ -486,13 +557,16 @@ void MapDrawer::drawLiquids(const MapFrame& frame) {
             if (!image || !isTranslucent(images.textures[static_cast<size_t>(batch.texture)])) {
                 continue;
             }
-            bindImage(*image);
+            if (!white) {
+                bindImage(*image);
+            }
             glColor4f(1.0f, 1.0f, 1.0f, images.textures[static_cast<size_t>(batch.texture)].alpha);
             glDrawArrays(GL_TRIANGLES, first, batch.indexCount);
             ++frameCounts.drawCalls;
         }
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
 }
 
 // Every visible triangle's edges in white over the frame's black clear, hidden lines removed:

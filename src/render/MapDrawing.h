@@ -4,7 +4,8 @@
 // their lightmaps multiplied on (in the same pass where the driver combines two texture units,
 // in a blended second pass where it offers plain GL 1.1), the fullbright texels over them, the
 // sky, the liquids (opaque ones, then translucent ones back to front), and then what lives in the
-// leaves — decals, bullets, particles — back to front. Client vertex arrays; nothing is
+// leaves — decals, bullets, particles — back to front. The lighting view puts the lightmaps in
+// place of the images and draws sky and liquids white. Client vertex arrays; nothing is
 // allocated in a frame.
 #pragma once
 
@@ -119,10 +120,12 @@ private:
     void showLightmap(int page, GLuint& shown);
     void stopLightmapUnit();
     void drawLightmaps();
+    void drawLightingAlone();
+    void drawWhiteSky();
     GLuint lightmapName(int page) const;
     void drawFullbrights(const MapFrame& frame);
     void drawSky(const MapFrame& frame);
-    void drawLiquids(const MapFrame& frame);
+    void drawLiquids(const MapFrame& frame, bool white);
     void drawWireframe();
     void waveLiquids(float seconds);
     void drawContents(const MapFrame& frame, LeafContents& contents);

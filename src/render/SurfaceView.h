@@ -1,20 +1,23 @@
 // What a level file's surfaces show: the normal view, the images alone without their lightmaps,
-// or the triangles as lines. F2 steps through them in this order.
+// the lightmaps alone on white surfaces, or the triangles as lines. F2 steps through them in this
+// order.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-enum class SurfaceView { Normal, Textures, Wireframe };
+enum class SurfaceView { Normal, Textures, Lighting, Wireframe };
 
 inline constexpr SurfaceView SURFACE_VIEWS[] = {SurfaceView::Normal, SurfaceView::Textures,
-                                                SurfaceView::Wireframe};
+                                                SurfaceView::Lighting, SurfaceView::Wireframe};
 
 inline SurfaceView nextSurfaceView(SurfaceView view) {
     switch (view) {
     case SurfaceView::Normal:
         return SurfaceView::Textures;
     case SurfaceView::Textures:
+        return SurfaceView::Lighting;
+    case SurfaceView::Lighting:
         return SurfaceView::Wireframe;
     case SurfaceView::Wireframe:
         break;
@@ -22,13 +25,16 @@ inline SurfaceView nextSurfaceView(SurfaceView view) {
     return SurfaceView::Normal;
 }
 
-// The word for a view in scripts and state dumps: "normal", "textures" or "wireframe".
+// The word for a view in scripts and state dumps: "normal", "textures", "lighting" or
+// "wireframe".
 inline const char* surfaceViewName(SurfaceView view) {
     switch (view) {
     case SurfaceView::Normal:
         return "normal";
     case SurfaceView::Textures:
         return "textures";
+    case SurfaceView::Lighting:
+        return "lighting";
     case SurfaceView::Wireframe:
         break;
     }

@@ -94,6 +94,8 @@ TEST_F(Controls, F2StepsTheSurfaceViewOfALevelFileOnly) {
     pressF2();
     EXPECT_EQ(program->surfaceView, SurfaceView::Textures);
     pressF2();
+    EXPECT_EQ(program->surfaceView, SurfaceView::Lighting);
+    pressF2();
     EXPECT_EQ(program->surfaceView, SurfaceView::Wireframe);
     pressF2();
     EXPECT_EQ(program->surfaceView, SurfaceView::Normal);

@@ -30,13 +30,16 @@ TEST_F(HeadlessFrames, TheViewOfALevelFileIsSetByAScriptLineOrSteppedByF2) {
     script.at(5, "view textures");
     script.at(5, "view normal");
     script.dump(5);
-    script.at(6, "view wireframe");
+    script.at(6, "view lighting");
     script.dump(6);
+    script.at(7, "view wireframe");
+    script.dump(7);
     const HeadlessResult result = runHeadless(script);
     ASSERT_EQ(result.exitCode, 0);
-    ASSERT_EQ(result.dumps.size(), 6u);
-    const char* expected[] = {"normal", "textures", "textures", "wireframe", "normal", "wireframe"};
-    for (int frame = 1; frame <= 6; ++frame) {
+    ASSERT_EQ(result.dumps.size(), 7u);
+    const char* expected[] = {"normal", "textures", "textures", "lighting",
+                              "normal", "lighting", "wireframe"};
+    for (int frame = 1; frame <= 7; ++frame) {
         SCOPED_TRACE(frame);
         EXPECT_EQ(result.dump(frame)["view"].string(), expected[frame - 1]);
     }

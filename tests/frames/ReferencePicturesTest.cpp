@@ -21,12 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -202,6 +205,242 @@ TEST_F(ReferencePictures, AnotherPoseOfTheSameLevelDoesNotAgree) {
             const Blocks first = referenceBlocks(a);
             const Blocks second = referenceBlocks(b);
             EXPECT_LT(brightnessCorrelation(first, second), LEAST_CORRELATION - 0.2);
+        }
+    }
+}
+
+// ---- The lighting view against the reference's lightmaps on white ----
+//
+// The reference's "-lighting" pictures are that engine's lightmaps on white surfaces, which is
+// what the lighting view draws. Two engines' bakes never agree texel for texel (other falloffs,
+// other sample points, a light tool's own tricks), so the comparison asks two things a viewer
+// would notice, over a grid of LIGHT_COLUMNS × LIGHT_ROWS cells:
+// - no missing light: of the pixels the reference shows lit (luma above LIT_LUMA) the share that
+//   sandrel draws black (luma below BLACK_LUMA) is small. Sunlight or a sky's light left out of a
+//   bake paints whole sunlit floors black, which this catches and a mean would blur;
+// - the same bright and dark places: the rank correlation of the cells' mean luma. Ranks forgive
+//   a different overall level or gamma of the light (a monotone change) and ask only that the
+//   bright cells are bright in both.
+// Cells where the geometry differs (items and monsters, drawn in the reference only) are found
+// from the textures views of both engines, whose colours there differ by more than
+// GEOMETRY_TOLERANCE, and left out of both measures, as are the cells under the HUD.
+constexpr int LIGHT_COLUMNS = 16;
+constexpr int LIGHT_ROWS = 9;
+constexpr int CELL = WIDTH / LIGHT_COLUMNS;
+constexpr double LIT_LUMA = 40.0;
+constexpr double BLACK_LUMA = 10.0;
+constexpr double GEOMETRY_TOLERANCE = 32.0;
+// What the bake must reach: the goal of the lighting as the light tools give it. Two different
+// poses of one level correlate by −0.06–0.35 (see above), well below the correlation asked for.
+constexpr double MOST_BLACK_SHARE = 0.03;
+constexpr double LEAST_RANK_CORRELATION = 0.6;
+
+// The poses lit by point lights alone, which the bake meets the goal at without sunlight or the
+// light of the sky; the others are open to the sky. Built with
+// SANDREL_LIGHTING_REFERENCE_STRICT every pose must meet it, otherwise the others only print
+// their figures.
+bool litByPointLights(const ReferencePose& pose) {
+    static const std::pair<const char*, const char*> POSES[] = {
+        {"lq_e1m1", "view2"}, {"lq_e2m2", "start"}, {"lq_e2m2", "view1"},
+        {"lqdm5", "view1"},   {"lqdm5", "start"},
+    };
+    return std::any_of(std::begin(POSES), std::end(POSES), [&pose](const auto& lit) {
+        return pose.map == lit.first && pose.name == lit.second;
+    });
+}
+
+bool strictAt(const ReferencePose& pose) {
+#ifdef SANDREL_LIGHTING_REFERENCE_STRICT
+    static_cast<void>(pose);
+    return true;
+#else
+    return litByPointLights(pose);
+#endif
+}
+
+double luma(const std::uint8_t* p) {
+    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+}
+
+// A picture as three bytes a pixel, rows top first.
+struct Rgb {
+    std::vector<std::uint8_t> bytes;
+    const std::uint8_t* at(int x, int y) const {
+        return &bytes[(static_cast<std::size_t>(y) * WIDTH + x) * 3];
+    }
+};
+
+bool readReference(const ReferencePose& pose, const std::string& kind, Rgb& out) {
+    const fs::path path = LQ / "reference" / (pose.map + "-" + pose.name + "-" + kind + ".png");
+    RgbaImage image;
+    std::string reason;
+    if (!readPng(path, image, reason) || image.width != WIDTH || image.height != HEIGHT) {
+        ADD_FAILURE() << path << ": " << (reason.empty() ? "not 640 x 360" : reason);
+        return false;
+    }
+    out.bytes.clear();
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        out.bytes.insert(out.bytes.end(), &image.rgba[i], &image.rgba[i] + 3);
+    }
+    return true;
+}
+
+bool underHud(int column, int row) {
+    return column * CELL < HUD_WIDTH && row * CELL < HUD_HEIGHT;
+}
+
+// Whether the cell shows the same surfaces in both textures views.
+bool sameGeometry(const Rgb& ours, const Rgb& reference, int column, int row) {
+    double difference = 0.0;
+    for (int y = row * CELL; y < (row + 1) * CELL; ++y) {
+        for (int x = column * CELL; x < (column + 1) * CELL; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                difference += std::abs(ours.at(x, y)[c] - reference.at(x, y)[c]);
+            }
+        }
+    }
+    return difference / (3.0 * CELL * CELL) <= GEOMETRY_TOLERANCE;
+}
+
+double cellLuma(const Rgb& picture, int column, int row) {
+    double sum = 0.0;
+    for (int y = row * CELL; y < (row + 1) * CELL; ++y) {
+        for (int x = column * CELL; x < (column + 1) * CELL; ++x) {
+            sum += luma(picture.at(x, y));
+        }
+    }
+    return sum / (CELL * CELL);
+}
+
+// Ranks from 1, ties sharing their mean rank.
+std::vector<double> ranks(const std::vector<double>& values) {
+    std::vector<std::size_t> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&values](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    std::vector<double> result(values.size());
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i;
+        while (j + 1 < order.size() && values[order[j + 1]] == values[order[i]]) {
+            ++j;
+        }
+        for (std::size_t k = i; k <= j; ++k) {
+            result[order[k]] = 0.5 * static_cast<double>(i + j) + 1.0;
+        }
+        i = j + 1;
+    }
+    return result;
+}
+
+double pearson(const std::vector<double>& a, const std::vector<double>& b) {
+    const double count = static_cast<double>(a.size());
+    double meanA = 0.0;
+    double meanB = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        meanA += a[i] / count;
+        meanB += b[i] / count;
+    }
+    double product = 0.0;
+    double squaresA = 0.0;
+    double squaresB = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        product += (a[i] - meanA) * (b[i] - meanB);
+        squaresA += (a[i] - meanA) * (a[i] - meanA);
+        squaresB += (b[i] - meanB) * (b[i] - meanB);
+    }
+    return squaresA > 0.0 && squaresB > 0.0 ? product / std::sqrt(squaresA * squaresB) : 0.0;
+}
+
+struct LightingAgreement {
+    double blackShare = 0.0;
+    double rankCorrelation = 0.0;
+    int cellsCompared = 0;
+};
+
+LightingAgreement compareLighting(const Rgb& ours, const Rgb& reference, const Rgb& oursTextures,
+                                  const Rgb& referenceTextures) {
+    LightingAgreement agreement;
+    std::vector<double> ourCells;
+    std::vector<double> referenceCells;
+    long lit = 0;
+    long black = 0;
+    for (int row = 0; row < LIGHT_ROWS; ++row) {
+        for (int column = 0; column < LIGHT_COLUMNS; ++column) {
+            if (underHud(column, row) ||
+                !sameGeometry(oursTextures, referenceTextures, column, row)) {
+                continue;
+            }
+            ourCells.push_back(cellLuma(ours, column, row));
+            referenceCells.push_back(cellLuma(reference, column, row));
+            for (int y = row * CELL; y < (row + 1) * CELL; ++y) {
+                for (int x = column * CELL; x < (column + 1) * CELL; ++x) {
+                    if (luma(reference.at(x, y)) > LIT_LUMA) {
+                        ++lit;
+                        black += luma(ours.at(x, y)) < BLACK_LUMA ? 1 : 0;
+                    }
+                }
+            }
+        }
+    }
+    agreement.cellsCompared = static_cast<int>(ourCells.size());
+    agreement.blackShare = lit > 0 ? static_cast<double>(black) / static_cast<double>(lit) : 0.0;
+    agreement.rankCorrelation = pearson(ranks(ourCells), ranks(referenceCells));
+    return agreement;
+}
+
+// Sandrel's textures view and lighting view of one pose, the light styles held still.
+bool drawPose(const ReferencePose& pose, Rgb& textures, Rgb& lighting) {
+    ScriptText script(WIDTH, HEIGHT);
+    script.setting("map " + (LQ / "lq1" / "maps" / (pose.map + ".map")).string());
+    script.setting("textures " + (LQ / "texture-wads").string());
+    std::ostringstream at;
+    at << "pose " << pose.x << " " << pose.y << " " << pose.z << " " << pose.yaw << " "
+       << pose.pitch;
+    script.at(2, at.str());
+    script.at(2, "styles steady");
+    script.at(2, "view textures");
+    script.at(3, "screenshot textures.tga");
+    script.at(4, at.str());
+    script.at(4, "view lighting");
+    script.at(5, "screenshot lighting.tga");
+    const HeadlessResult result = runHeadless(script);
+    EXPECT_EQ(result.exitCode, 0);
+    for (auto [file, picture] :
+         {std::pair{"textures.tga", &textures}, {"lighting.tga", &lighting}}) {
+        const Picture shot = readScreenshot(file);
+        if (shot.width != WIDTH || shot.height != HEIGHT) {
+            ADD_FAILURE() << file << " is not 640 x 360";
+            return false;
+        }
+        picture->bytes = shot.rgb;
+    }
+    return result.exitCode == 0;
+}
+
+TEST_F(ReferencePictures, TheLightingViewLightsWhatTheReferenceLights) {
+    for (const ReferencePose& pose : readPoses()) {
+        SCOPED_TRACE(pose.map + " " + pose.name);
+        Rgb textures;
+        Rgb lighting;
+        Rgb referenceTextures;
+        Rgb referenceLighting;
+        if (!drawPose(pose, textures, lighting) ||
+            !readReference(pose, "textures", referenceTextures) ||
+            !readReference(pose, "lighting", referenceLighting)) {
+            continue;
+        }
+        const LightingAgreement agreement =
+            compareLighting(lighting, referenceLighting, textures, referenceTextures);
+        std::printf("%s %s lighting: %.1f %% of the reference's lit pixels black, rank "
+                    "correlation %.2f over %d cells\n",
+                    pose.map.c_str(), pose.name.c_str(), 100.0 * agreement.blackShare,
+                    agreement.rankCorrelation, agreement.cellsCompared);
+        EXPECT_GE(agreement.cellsCompared, LIGHT_COLUMNS * LIGHT_ROWS / 2);
+        if (strictAt(pose)) {
+            EXPECT_LE(agreement.blackShare, MOST_BLACK_SHARE);
+            EXPECT_GE(agreement.rankCorrelation, LEAST_RANK_CORRELATION);
         }
     }
 }

@@ -124,6 +124,15 @@ TEST(Script, AWaitForTheReloadIsKeptForItsFrameInSeconds) {
     EXPECT_EQ(parsed("map a.map\nframe 1\n  wait-reload 0\n").frameScripts.at(1).waitReload, 0.0);
 }
 
+TEST(Script, TheLightingViewAndTheStylesAreKeptForTheirFrame) {
+    const HeadlessScript script = parsed("map a.map\nframe 1\n  view lighting\n  styles steady\n"
+                                         "frame 3\n  styles animated\nframe 4\n  dump\n");
+    EXPECT_EQ(script.frameScripts.at(1).view, "lighting");
+    EXPECT_EQ(script.frameScripts.at(1).stylesSteady, true);
+    EXPECT_EQ(script.frameScripts.at(3).stylesSteady, false);
+    EXPECT_FALSE(script.frameScripts.at(4).stylesSteady.has_value());
+}
+
 TEST(Script, APoseIsKeptForItsFrameInMapCoordinatesAndDegrees) {
     const HeadlessScript script =
         parsed("map a.map\nframe 3\n  pose -12.5 640 0.25 90 -30 # up the stairs\n  dump\n");
@@ -175,13 +184,13 @@ TEST(Script, MistakesAreNamedWithTheirLine) {
         {"pose 1 2 3 90 0\n", "line 1: unknown command 'pose'"},
         {"frame 1\n  dump\nframe 2\n  pose 1 2 3 90 0\n", "line 4: pose needs a map line"},
         {"fail window\nfail nothing\n", "line 2: fail needs display, window-class"},
-        {"map a.map\nframe 1\n  view\n", "line 3: view needs normal, textures or wireframe"},
+        {"map a.map\nframe 1\n  view\n", "line 3: view needs normal, textures, lighting or wireframe"},
         {"map a.map\nframe 1\n  view lightmaps\n",
-         "line 3: view needs normal, textures or wireframe"},
+         "line 3: view needs normal, textures, lighting or wireframe"},
         {"map a.map\nframe 1\n  view Textures\n",
-         "line 3: view needs normal, textures or wireframe"},
+         "line 3: view needs normal, textures, lighting or wireframe"},
         {"map a.map\nframe 1\n  view normal textures\n",
-         "line 3: view needs normal, textures or wireframe"},
+         "line 3: view needs normal, textures, lighting or wireframe"},
         {"view normal\n", "line 1: unknown command 'view'"},
         {"frame 1\n  dump\nframe 3\n  view textures\n", "line 4: view needs a map line"},
         {"map a.map\nframe 1\n  timerefresh 128\n", "line 3: timerefresh takes nothing"},
@@ -195,6 +204,10 @@ TEST(Script, MistakesAreNamedWithTheirLine) {
         {"map a.map\nframe 1\n  wait-reload 5 5\n", "line 3: wait-reload needs the seconds"},
         {"wait-reload 5\n", "line 1: unknown command 'wait-reload'"},
         {"frame 1\n  wait-reload 5\n", "line 2: wait-reload needs a map line"},
+        {"map a.map\nframe 1\n  styles\n", "line 3: styles needs steady or animated"},
+        {"map a.map\nframe 1\n  styles still\n", "line 3: styles needs steady or animated"},
+        {"map a.map\nframe 1\n  styles steady now\n", "line 3: styles needs steady or animated"},
+        {"frame 2\n  styles steady\n", "line 2: styles needs a map line"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(problem(c.text).rfind(c.error, 0), 0u) << problem(c.text);

@@ -197,18 +197,19 @@ TEST_F(MapDrawing, OnlyVisibleLeavesAreDrawnAndTheirMarksCleared) {
 }
 
 // The lightmap at twice its value: 128 leaves the image as it is, 255 doubles it, 0 is black;
-// the Textures view shows the image alone.
+// the Textures view shows the image alone, the Lighting view the lightmap alone on white at the
+// same twice its value, whatever the image.
 TEST_F(MapDrawing, TheLightmapScalesTheImageAtTwiceItsValue) {
     struct Case {
         int lumel;
         SurfaceView view;
         int expected;
     };
-    const Case cases[] = {{128, SurfaceView::Normal, 100},
-                          {255, SurfaceView::Normal, 200},
-                          {64, SurfaceView::Normal, 50},
-                          {0, SurfaceView::Normal, 0},
-                          {0, SurfaceView::Textures, 100}};
+    const Case cases[] = {{128, SurfaceView::Normal, 100},  {255, SurfaceView::Normal, 200},
+                          {64, SurfaceView::Normal, 50},    {0, SurfaceView::Normal, 0},
+                          {0, SurfaceView::Textures, 100},  {128, SurfaceView::Lighting, 255},
+                          {64, SurfaceView::Lighting, 128}, {32, SurfaceView::Lighting, 64},
+                          {0, SurfaceView::Lighting, 0}};
     std::vector<Polygon> polygons;
     addSquare(polygons, -5.0f, 8.0f, 0);
     TaggedLevel level(polygons, {SurfaceKind::Solid}, {0});
@@ -241,6 +242,56 @@ TEST_F(MapDrawing, AFenceHoleShowsWhatIsBehind) {
         draw(level, images);
         expectNear(pixel(64, 128), GREEN, std::string(path.name) + ", hole");
         expectNear(pixel(192, 128), {128, 0, 0, 255}, std::string(path.name) + ", fence");
+    }
+}
+
+// The Lighting view: a fence's hole shows the light of the wall behind it and its solid texel its
+// own light, a face without a page is white, and so are the sky and a translucent liquid in
+// front of a dark wall; no fullbright texel shows.
+TEST_F(MapDrawing, TheLightingViewShowsTheLightOnWhiteWithSkyAndLiquidsWhite) {
+    std::vector<Polygon> polygons;
+    // Left half: the fence (a hole on its left, solid on its right) before a wall. Right half:
+    // the liquid before a dark wall; top right: the sky; bottom left: a face without a page.
+    addSquare(polygons, -5.0f, 8.0f, 0, 2.0f);
+    addSquare(polygons, -10.0f, 20.0f, 1);
+    TaggedLevel fenceLevel(polygons, {SurfaceKind::Fence, SurfaceKind::Solid}, {0, 1});
+    MapSurfaceImages fenceImages;
+    MapTextureImages fence = texture(SurfaceKind::Fence, {upload(2, 1, {{0, 0, 255, 0}, RED})});
+    fence.fullbrights = {upload(2, 1, {{0, 0, 0, 0}, {255, 255, 0, 255}})};
+    fenceImages.textures = {fence, texture(SurfaceKind::Solid, {plain(GREEN)})};
+    fenceImages.lightmapPages = {plain({32, 32, 32, 255}), plain({96, 96, 96, 255})};
+
+    std::vector<Polygon> others;
+    addSquare(others, -5.0f, 8.0f, 0);
+    addSquare(others, -10.0f, 20.0f, 1);
+    TaggedLevel liquidLevel(others, {SurfaceKind::Water, SurfaceKind::Solid}, {-1, 0});
+    MapSurfaceImages liquidImages;
+    MapTextureImages water = texture(SurfaceKind::Water, {plain({0, 0, 255, 255})});
+    water.alpha = 0.5f;
+    liquidImages.textures = {water, texture(SurfaceKind::Solid, {plain(RED)})};
+    liquidImages.lightmapPages = {plain(BLACK)};
+
+    std::vector<Polygon> single;
+    addSquare(single, -5.0f, 8.0f, 0);
+    TaggedLevel skyLevel(single, {SurfaceKind::Sky});
+    TaggedLevel unlitLevel(single, {SurfaceKind::Solid});
+    MapSurfaceImages skyImages;
+    skyImages.textures = {texture(SurfaceKind::Sky, {plain(GREEN)})};
+    MapSurfaceImages unlitImages;
+    unlitImages.textures = {texture(SurfaceKind::Solid, {plain(RED)})};
+
+    for (const DrawPath& path : paths()) {
+        capabilities = path.capabilities;
+        const std::string name = path.name;
+        draw(fenceLevel, fenceImages, 0.0f, SurfaceView::Lighting);
+        expectNear(pixel(64, 128), {192, 192, 192, 255}, name + ", hole");
+        expectNear(pixel(192, 128), {64, 64, 64, 255}, name + ", fence");
+        draw(liquidLevel, liquidImages, 0.0f, SurfaceView::Lighting);
+        expectNear(centre(), {128, 128, 128, 255}, name + ", translucent liquid");
+        draw(skyLevel, skyImages, 0.0f, SurfaceView::Lighting);
+        expectNear(centre(), {255, 255, 255, 255}, name + ", sky");
+        draw(unlitLevel, unlitImages, 0.0f, SurfaceView::Lighting);
+        expectNear(centre(), {255, 255, 255, 255}, name + ", no page");
     }
 }
 
@@ -398,9 +449,12 @@ TEST_F(MapDrawing, ASteadyFrameAllocatesNothing) {
         // The first frames may set up the GL driver's own state.
         drawAgain(level, 1.5f);
         drawAgain(level, 1.5f);
-        startCountingAllocations();
-        drawAgain(level, 1.5f);
-        EXPECT_EQ(stopCountingAllocations(), 0) << path.name;
+        drawAgain(level, 1.5f, SurfaceView::Lighting);
+        for (const SurfaceView view : SURFACE_VIEWS) {
+            startCountingAllocations();
+            drawAgain(level, 1.5f, view);
+            EXPECT_EQ(stopCountingAllocations(), 0) << path.name << ", " << surfaceViewName(view);
+        }
     }
 }
 

@@ -336,12 +336,21 @@ bool Parser::frameCommand(const std::string& command, std::istringstream& words,
         return true;
     }
     if (command == "view") {
-        if (!(words >> a) || (a != "normal" && a != "textures" && a != "wireframe") ||
+        if (!(words >> a) ||
+            (a != "normal" && a != "textures" && a != "lighting" && a != "wireframe") ||
             (words >> b)) {
-            problem = "view needs normal, textures or wireframe";
+            problem = "view needs normal, textures, lighting or wireframe";
             return false;
         }
         frame->view = a;
+        return true;
+    }
+    if (command == "styles") {
+        if (!(words >> a) || (a != "steady" && a != "animated") || (words >> b)) {
+            problem = "styles needs steady or animated";
+            return false;
+        }
+        frame->stylesSteady = a == "steady";
         return true;
     }
     if (command == "timerefresh") {
@@ -415,8 +424,8 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
     Parser parser(script);
     std::string text;
     // The first line of a command that only a level file gives a meaning to: the folders hold
-    // its images, a pose is in its map coordinates, the view is of its surfaces and only a level
-    // file is reloaded. Without a
+    // its images, a pose is in its map coordinates, the view is of its surfaces, the styles are of
+    // its lights and only a level file is reloaded. Without a
     // level file they would be ignored unnoticed.
     int mapOnlyLine = 0;
     std::string mapOnlyCommand;
@@ -430,7 +439,7 @@ bool parseScript(std::istream& input, HeadlessScript& script, std::string& error
         std::string command;
         words >> command;
         if (mapOnlyLine == 0 && (command == "textures" || command == "pose" || command == "view" ||
-                                 command == "wait-reload")) {
+                                 command == "wait-reload" || command == "styles")) {
             mapOnlyLine = number;
             mapOnlyCommand = command;
         }

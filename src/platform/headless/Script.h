@@ -27,8 +27,12 @@
 //     pose X Y Z YAW PITCH      the camera at eye (X, Y, Z) of the level file's map, turned to
 //                               yaw degrees (0 along +x, 90 along +y) and pitch degrees (up
 //                               positive), before the pass's frame (needs a map line)
-//     view normal|textures|wireframe  what a level file's surfaces show from the pass's frame on
+//     view normal|textures|lighting|wireframe
+//                               what a level file's surfaces show from the pass's frame on
 //                               (needs a map line)
+//     styles steady|animated    a level file's light styles held at their baked value, or
+//                               animated as the clock goes (the default), from the pass's frame
+//                               on (needs a map line)
 //     timerefresh               after the frame, draw 128 frames turning the camera a full
 //                               turn about the vertical and print how long they took
 //     wait-reload SECONDS       after the frame (and its pictures and dump), wait in real time
@@ -80,9 +84,11 @@ struct ScriptPose {
 struct FrameScript {
     // Where the camera is put before the pass's frame, if anywhere.
     std::optional<ScriptPose> pose;
-    // What a level file's surfaces show from this pass's frame on, if it changes: "normal" or
-    // "textures".
+    // What a level file's surfaces show from this pass's frame on, if it changes: "normal",
+    // "textures" or "lighting".
     std::optional<std::string> view;
+    // Whether a level file's light styles hold still from this pass's frame on, if it changes.
+    std::optional<bool> stylesSteady;
     std::vector<InputEvent> input;
     bool dump = false;
     // After the frame: 128 frames turning the camera once around, timed.

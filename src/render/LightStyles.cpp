@@ -1,0 +1,249 @@
+#include "render/LightStyles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586;
+constexpr int LAST_STYLE = LIGHT_STYLE_COUNT - 1;
+
+// A steady-looking random number in [0, 1) for each step and pattern: the same step always gives
+// the same light, so runs on a virtual clock are repeatable.
+double noise(int step, int pattern) {
+    std::uint32_t h = static_cast<std::uint32_t>(step) * 0x9E3779B1u +
+                      static_cast<std::uint32_t>(pattern) * 0x85EBCA77u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return static_cast<double>(h >> 8) / static_cast<double>(1u << 24);
+}
+
+// The step's place in a cycle of the given length, never negative.
+int phase(int step, int length) {
+    const int place = step % length;
+    return place < 0 ? place + length : place;
+}
+
+double wave(int step, double periodSteps) {
+    return std::sin(TWO_PI * step / periodSteps);
+}
+
+// Each pattern, by number. Steps are tenths of a second.
+double patternValue(int pattern, int step) {
+    switch (pattern) {
+    case 0: // flicker: a new random brightness every step
+        return 0.55 + 0.9 * noise(step, pattern);
+    case 1: // slow pulse over four seconds
+        return 1.0 + 0.8 * wave(step, 40.0);
+    case 2: // fast strobe: on one step, off the next
+        return phase(step, 2) == 0 ? 1.8 : 0.0;
+    case 3: { // candle: a small waver, and now and then a dip as the flame bends
+        const double dip = noise(step, pattern + 100) < 0.1 ? 0.3 : 0.0;
+        return 0.9 + 0.15 * noise(step, pattern) - dip;
+    }
+    case 4: { // fluorescent tube: steady, but every three seconds it stutters on again
+        static constexpr double STUTTER[] = {0.1, 1.0, 0.1, 0.1, 0.6};
+        const int place = phase(step, 30);
+        return place < 5 ? STUTTER[place] : 1.0;
+    }
+    case 5: // slow strobe: a second on, a second nearly off
+        return phase(step, 20) < 10 ? 1.5 : 0.1;
+    case 6: { // heartbeat: two beats, then a rest
+        static constexpr double BEAT[] = {1.8, 0.9, 1.6, 0.8};
+        const int place = phase(step, 12);
+        return place < 4 ? BEAT[place] : 0.4;
+    }
+    case 7: // breathing: a gentle swell over six seconds
+        return 1.0 + 0.35 * wave(step, 60.0);
+    case 8: // torch: two waves beating against each other, and a little noise
+        return 1.0 + 0.2 * std::sin(0.9 * step) + 0.15 * std::sin(2.3 * step) +
+               0.3 * (noise(step, pattern) - 0.5);
+    case 9: // ramp: brightening from dark to double over two seconds, then dark again
+        return 2.0 * phase(step, 20) / 19.0;
+    case 10: { // storm: dim, with rare lightning and its afterglow
+        if (noise(step, pattern) < 0.04) {
+            return 2.0;
+        }
+        return noise(step - 1, pattern) < 0.04 ? 1.2 : 0.25;
+    }
+    case 11: { // failing bulb: in some five-second spans it goes out for a moment
+        const int span = step >= 0 ? step / 50 : (step - 49) / 50;
+        const int place = phase(step, 50);
+        const bool fails = noise(span, pattern) < 0.5;
+        const int start = 10 + static_cast<int>(noise(span, pattern + 100) * 30.0);
+        const int length = 3 + static_cast<int>(noise(span, pattern + 200) * 6.0);
+        return fails && place >= start && place < start + length ? 0.05 : 1.0;
+    }
+    default:
+        break;
+    }
+    return 1.0;
+}
+
+bool overlaps(const StyledRectangle& a, const StyledLightmap& b) {
+    return a.page == b.page && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Why the layer cannot be combined, or empty when it can.
+std::string layerProblem(const StyledLightmap& layer, const LevelLightmaps& lightmaps) {
+    if (layer.style < 1 || layer.style > LAST_STYLE) {
+        return "style " + std::to_string(layer.style) + " is not one of 1 to 63";
+    }
+    if (layer.page < 0 || static_cast<size_t>(layer.page) >= lightmaps.pages.size()) {
+        return "page " + std::to_string(layer.page) + " does not exist";
+    }
+    const LightmapPage& page = lightmaps.pages[static_cast<size_t>(layer.page)];
+    if (layer.width <= 0 || layer.height <= 0 || layer.x < 0 || layer.y < 0 ||
+        layer.width > page.width - layer.x || layer.height > page.height - layer.y) {
+        return "its rectangle lies off its page";
+    }
+    if (layer.rgb.size() != static_cast<size_t>(layer.width) * layer.height * 3 ||
+        page.rgb.size() != static_cast<size_t>(page.width) * page.height * 3) {
+        return "its bytes do not fill its rectangle";
+    }
+    return {};
+}
+
+} // namespace
+
+int lightStyleStep(double seconds) {
+    return static_cast<int>(std::floor(seconds * LIGHT_STYLE_STEPS_PER_SECOND));
+}
+
+double lightStyleValue(int style, int step) {
+    if (style < 1 || style > LAST_STYLE) {
+        return 1.0;
+    }
+    return std::clamp(patternValue((style - 1) % LIGHT_STYLE_PATTERNS, step), 0.0, 2.0);
+}
+
+LightStyleWeights lightStyleWeights(int step, bool steady) {
+    LightStyleWeights weights{};
+    for (int style = 0; style < LIGHT_STYLE_COUNT; ++style) {
+        weights[static_cast<size_t>(style)] =
+            steady
+                ? FULL_STYLE_WEIGHT
+                : static_cast<int>(std::lround(lightStyleValue(style, step) * FULL_STYLE_WEIGHT));
+    }
+    return weights;
+}
+
+void StyledPages::prepare(const LevelLightmaps& source, std::vector<std::string>& problems) {
+    lightmaps = &source;
+    groups.clear();
+    groupLayers.clear();
+    combined.assign(source.pages.size(), {});
+    combinedOnce = false;
+    std::vector<int> valid;
+    for (size_t i = 0; i < source.styled.size(); ++i) {
+        const std::string problem = layerProblem(source.styled[i], source);
+        if (!problem.empty()) {
+            problems.push_back("styled light layer " + std::to_string(i + 1) +
+                               " is left out: " + problem);
+            continue;
+        }
+        valid.push_back(static_cast<int>(i));
+    }
+    // One group per distinct rectangle; a face's layers of several styles share one.
+    std::map<std::tuple<int, int, int, int, int>, int> rectangles;
+    for (const int i : valid) {
+        const StyledLightmap& layer = source.styled[static_cast<size_t>(i)];
+        const auto key = std::make_tuple(layer.page, layer.x, layer.y, layer.width, layer.height);
+        if (rectangles.emplace(key, static_cast<int>(groups.size())).second) {
+            groups.push_back({{layer.page, layer.x, layer.y, layer.width, layer.height}, 0, 0, 0});
+        }
+    }
+    // Layers that only overlap a rectangle count in it too, so that recombining it alone is
+    // always right; the packer's rectangles never overlap, so this is one pass per page.
+    std::vector<std::vector<int>> byPage(source.pages.size());
+    for (const int i : valid) {
+        byPage[static_cast<size_t>(source.styled[static_cast<size_t>(i)].page)].push_back(i);
+    }
+    for (Group& group : groups) {
+        group.firstLayer = static_cast<int>(groupLayers.size());
+        for (const int i : byPage[static_cast<size_t>(group.rectangle.page)]) {
+            const StyledLightmap& layer = source.styled[static_cast<size_t>(i)];
+            if (overlaps(group.rectangle, layer)) {
+                groupLayers.push_back(i);
+                group.styles |= std::uint64_t{1} << layer.style;
+            }
+        }
+        group.layerCount = static_cast<int>(groupLayers.size()) - group.firstLayer;
+        std::vector<std::uint8_t>& bytes = combined[static_cast<size_t>(group.rectangle.page)];
+        if (bytes.empty()) {
+            bytes = source.pages[static_cast<size_t>(group.rectangle.page)].rgb;
+        }
+    }
+    changed.clear();
+    changed.reserve(groups.size());
+}
+
+const std::vector<StyledRectangle>& StyledPages::update(const LightStyleWeights& weights) {
+    changed.clear();
+    std::uint64_t differing = 0;
+    for (int style = 1; style < LIGHT_STYLE_COUNT; ++style) {
+        if (!combinedOnce ||
+            weights[static_cast<size_t>(style)] != applied[static_cast<size_t>(style)]) {
+            differing |= std::uint64_t{1} << style;
+        }
+    }
+    if (differing == 0) {
+        return changed;
+    }
+    for (const Group& group : groups) {
+        if ((group.styles & differing) == 0) {
+            continue;
+        }
+        combine(group, weights);
+        changed.push_back(group.rectangle);
+    }
+    applied = weights;
+    combinedOnce = true;
+    return changed;
+}
+
+// The steady page's texels of the rectangle, then each layer over it at its style's weight,
+// saturating: the layers only add, so clamping as they go is clamping the sum.
+void StyledPages::combine(const Group& group, const LightStyleWeights& weights) {
+    const StyledRectangle& r = group.rectangle;
+    const LightmapPage& page = lightmaps->pages[static_cast<size_t>(r.page)];
+    std::vector<std::uint8_t>& bytes = combined[static_cast<size_t>(r.page)];
+    const auto rowBytes = static_cast<size_t>(r.width) * 3;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const size_t start = (static_cast<size_t>(y) * page.width + r.x) * 3;
+        std::copy_n(page.rgb.begin() + static_cast<std::ptrdiff_t>(start), rowBytes,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    for (int l = group.firstLayer; l < group.firstLayer + group.layerCount; ++l) {
+        const StyledLightmap& layer =
+            lightmaps->styled[static_cast<size_t>(groupLayers[static_cast<size_t>(l)])];
+        const int weight = weights[static_cast<size_t>(layer.style)];
+        const int x0 = std::max(r.x, layer.x);
+        const int x1 = std::min(r.x + r.width, layer.x + layer.width);
+        const int y0 = std::max(r.y, layer.y);
+        const int y1 = std::min(r.y + r.height, layer.y + layer.height);
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* out = &bytes[(static_cast<size_t>(y) * page.width + x0) * 3];
+            const std::uint8_t* in =
+                &layer.rgb[(static_cast<size_t>(y - layer.y) * layer.width + (x0 - layer.x)) * 3];
+            for (int i = 0; i < (x1 - x0) * 3; ++i) {
+                const int added = (in[i] * weight + FULL_STYLE_WEIGHT / 2) / FULL_STYLE_WEIGHT;
+                out[i] = static_cast<std::uint8_t>(std::min(255, out[i] + added));
+            }
+        }
+    }
+}
+
+const std::uint8_t* StyledPages::pageBytes(int page) const {
+    if (!lightmaps || page < 0 || static_cast<size_t>(page) >= lightmaps->pages.size()) {
+        return nullptr;
+    }
+    const std::vector<std::uint8_t>& bytes = combined[static_cast<size_t>(page)];
+    return bytes.empty() ? lightmaps->pages[static_cast<size_t>(page)].rgb.data() : bytes.data();
+}

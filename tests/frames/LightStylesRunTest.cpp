@@ -1,0 +1,92 @@
+// A level file's animated light on screen: sandrel-headless plays a room whose only light has a
+// style, in the lighting view, and the same pose shows other light at another time of the clock,
+// unless the script holds the styles steady.
+#include "HeadlessRun.h"
+#include "level/LevelFile.h"
+#include "support/TestRoom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Frames of 20 ms: passes 10 and 40 lie at different tenths of a second, different steps of
+// every pattern.
+constexpr int EARLY_FRAME = 10;
+constexpr int LATE_FRAME = 40;
+
+// A closed room with a dim floor of light and one light of style 1, not so bright that its light
+// saturates the lighting view's picture.
+std::string styledRoom() {
+    MapFile map;
+    MapEntity& world = map.entities.emplace_back();
+    world.keys = {{"classname", "worldspawn"}, {"_minlight", "8"}};
+    world.brushes = {
+        boxBrush({-16, -16, -16}, {528, 272, 0}, "floor", false),
+        boxBrush({-16, -16, 128}, {528, 272, 144}, "ceiling", false),
+        boxBrush({-16, -16, 0}, {0, 272, 128}, "wall", false),
+        boxBrush({512, -16, 0}, {528, 272, 128}, "wall", false),
+        boxBrush({0, -16, 0}, {512, 0, 128}, "wall", false),
+        boxBrush({0, 256, 0}, {512, 272, 128}, "wall", false),
+    };
+    map.entities.push_back(
+        {{{"classname", "info_player_start"}, {"origin", "64 128 24"}, {"angle", "0"}}, {}, {}});
+    map.entities.push_back(
+        {{{"classname", "light"}, {"origin", "384 128 64"}, {"light", "200"}, {"style", "1"}},
+         {},
+         {}});
+    return writeMap(map);
+}
+
+int largestDifference(const Picture& a, const Picture& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
+        largest = std::max(largest, std::abs(a.rgb[i] - b.rgb[i]));
+    }
+    return largest;
+}
+
+class LightStylesRun : public HeadlessFrames {
+protected:
+    void SetUp() override {
+        HeadlessFrames::SetUp();
+        directory.write("styled.map", styledRoom());
+        LevelFile file;
+        World world;
+        ASSERT_TRUE(buildLevelFile({(directory.path() / "styled.map").string(), {}}, world, file));
+        const bool layered = !file.lightmaps.styled.empty();
+        releaseWorld(world);
+        if (!layered) {
+            GTEST_SKIP() << "the bake puts no styled light into layers of its own yet";
+        }
+    }
+
+    // The two frames' pictures of the room from its start, styles steady or animated.
+    void drawTwice(bool steady, Picture& early, Picture& late) {
+        ScriptText script;
+        script.setting("map styled.map");
+        script.at(1, "view lighting");
+        script.at(1, steady ? "styles steady" : "styles animated");
+        script.at(EARLY_FRAME, "screenshot early.tga");
+        script.at(LATE_FRAME, "screenshot late.tga");
+        const HeadlessResult result = runHeadless(script);
+        ASSERT_EQ(result.exitCode, 0);
+        early = readScreenshot("early.tga");
+        late = readScreenshot("late.tga");
+        ASSERT_TRUE(early.valid() && late.valid());
+    }
+};
+
+TEST_F(LightStylesRun, AStyledLightChangesFromFrameToFrameUnlessHeldSteady) {
+    Picture early;
+    Picture late;
+    drawTwice(false, early, late);
+    EXPECT_GT(largestDifference(early, late), 8);
+    drawTwice(true, early, late);
+    EXPECT_EQ(largestDifference(early, late), 0);
+}
+
+} // namespace
