@@ -31,6 +31,18 @@ std::string testMap(const std::string& name) {
     return text.str();
 }
 
+// The lines of the run's standard error that are messages: a sanitizer build adds its report.
+std::vector<std::string> messageLines(const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines(text)) {
+        if (line.find(": warning: ") != std::string::npos ||
+            line.find(": error: ") != std::string::npos) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
 ScriptText playing(const std::string& map, int width = 320, int height = 240) {
     ScriptText script(width, height);
     script.setting("map " + map);
@@ -74,7 +86,7 @@ TEST_F(HeadlessFrames, ALeakingLevelPrintsItsWarningAndWritesItsPointFileBesideI
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.messageBoxes.empty());
     ASSERT_EQ(result.dumps.size(), 1u);
-    EXPECT_EQ(lines(directory.read("stderr.txt")), std::vector<std::string>{LEAK_WARNING});
+    EXPECT_EQ(messageLines(directory.read("stderr.txt")), std::vector<std::string>{LEAK_WARNING});
 
     CompiledLevel level;
     std::vector<MapMessage> messages;
@@ -105,7 +117,7 @@ TEST_F(HeadlessFrames, ASealedLevelRemovesThePointFileItsLeakLeft) {
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_EQ(result.dumps.size(), 1u);
     EXPECT_FALSE(fs::exists(directory.path() / "two_rooms.pts"));
-    EXPECT_EQ(directory.read("stderr.txt"), "");
+    EXPECT_TRUE(messageLines(directory.read("stderr.txt")).empty());
 }
 
 TEST_F(HeadlessFrames, APointFileThatCannotBeWrittenIsAWarningAndTheLevelPlays) {
@@ -117,7 +129,7 @@ TEST_F(HeadlessFrames, APointFileThatCannotBeWrittenIsAWarningAndTheLevelPlays) 
     EXPECT_TRUE(result.messageBoxes.empty());
     ASSERT_EQ(result.dumps.size(), 1u);
     EXPECT_EQ(
-        lines(directory.read("stderr.txt")),
+        messageLines(directory.read("stderr.txt")),
         (std::vector<std::string>{
             LEAK_WARNING, "box_hole.pts: warning: cannot write the point file (Is a directory)"}));
     EXPECT_TRUE(fs::is_directory(directory.path() / "box_hole.pts" / "kept"));
