@@ -76,8 +76,8 @@ double patternValue(int pattern, int step) {
         const int place = phase(step, 50);
         const bool fails = noise(span, pattern) < 0.5;
         const int start = 10 + static_cast<int>(noise(span, pattern + 100) * 30.0);
-        const int length = 3 + static_cast<int>(noise(span, pattern + 200) * 6.0);
-        return fails && place >= start && place < start + length ? 0.05 : 1.0;
+        const int outage = 3 + static_cast<int>(noise(span, pattern + 200) * 6.0);
+        return fails && place >= start && place < start + outage ? 0.05 : 1.0;
     }
     default:
         break;

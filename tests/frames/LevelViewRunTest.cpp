@@ -1,6 +1,7 @@
 // Whole runs of sandrel-headless on level files, about how far and how they are seen: the view
-// a script line or F2 sets, the far wall of a level longer than the built-in level's far
-// distance, and a timed turn (timerefresh) that prints how long its frames took.
+// a script line or F2 sets (and whether the light styles hold still), the far wall of a level
+// longer than the built-in level's far distance, and a timed turn (timerefresh) that prints how
+// long its frames took.
 #include "HeadlessRun.h"
 #include "app/HeadlessRunner.h"
 #include "app/MapLevel.h"
@@ -31,6 +32,7 @@ TEST_F(HeadlessFrames, TheViewOfALevelFileIsSetByAScriptLineOrSteppedByF2) {
     script.at(5, "view normal");
     script.dump(5);
     script.at(6, "view lighting");
+    script.at(6, "styles steady");
     script.dump(6);
     script.at(7, "view wireframe");
     script.dump(7);
@@ -42,6 +44,7 @@ TEST_F(HeadlessFrames, TheViewOfALevelFileIsSetByAScriptLineOrSteppedByF2) {
     for (int frame = 1; frame <= 7; ++frame) {
         SCOPED_TRACE(frame);
         EXPECT_EQ(result.dump(frame)["view"].string(), expected[frame - 1]);
+        EXPECT_EQ(result.dump(frame)["styles"].string(), frame < 6 ? "animated" : "steady");
     }
 }
 
