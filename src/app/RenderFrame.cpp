@@ -88,7 +88,8 @@ void drawMapFromCamera(Program& program) {
     frame.view = program.surfaceView;
     ProgramLeafContents contents(program);
     LevelFileGl& gl = program.levelFileGl;
-    applyFog(gl.fog);
+    // The wireframe's edges keep their white however far: no fog on them.
+    applyFog(program.surfaceView == SurfaceView::Wireframe ? std::nullopt : gl.fog);
     gl.drawer.draw(frame, *program.world.root, contents);
     applyFog(std::nullopt);
 }

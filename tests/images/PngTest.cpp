@@ -160,8 +160,8 @@ TEST_F(PngFolder, ImagesAbove4096ASideAreRefused) {
 // A frame as OpenGL reads it back (bottom row first, RGBA) is written as RGB with the top row
 // first: read back, the rows are turned over and every pixel is opaque.
 TEST_F(PngFolder, AFrameWrittenReadsBackTopRowFirstAndOpaque) {
-    const std::vector<std::uint8_t> bottomUp = {
-        10, 20, 30, 0, 40, 50, 60, 7, 70, 80, 90, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<std::uint8_t> bottomUp = {10, 20, 30, 0, 40, 50, 60, 7, 70, 80, 90, 255,
+                                                1,  2,  3,  4, 5,  6,  7,  8, 9,  10, 11, 12};
     std::string reason;
     ASSERT_TRUE(writePng(folder / "frame.png", 3, 2, bottomUp, reason)) << reason;
     RgbaImage image;
