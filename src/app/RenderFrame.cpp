@@ -93,7 +93,8 @@ void drawMapFromCamera(Program& program) {
     LevelFileGl& gl = program.levelFileGl;
     animateLightStyles(gl,
                        lightStyleWeights(lightStyleStep(frame.seconds), program.lightStylesSteady));
-    applyFog(gl.fog);
+    // The wireframe's edges keep their white however far: no fog on them.
+    applyFog(program.surfaceView == SurfaceView::Wireframe ? std::nullopt : gl.fog);
     gl.drawer.draw(frame, *program.world.root, contents);
     applyFog(std::nullopt);
     if (program.levelFile && program.levelFile->map.leak) {

@@ -2,6 +2,7 @@
 // wall, a pool of water) and a shared level's staircase and ledge (skipped when the shared
 // levels are absent). The body is driven as the frame drives it, one walkCamera call a frame;
 // the floor under it is found apart from the traces, from the compiled tree's solid leaves.
+#include "../collision/RestlessWalk.h"
 #include "app/MapLevel.h"
 #include "app/WalkMovement.h"
 #include "collision/CollisionTree.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,31 @@ TEST_F(SharedLevelWalk, OffALedgeGravityBringsTheEyeDown) {
     EXPECT_FALSE(walker.body.swimming);
     EXPECT_TRUE(walker.body.onGround);
     EXPECT_NEAR(eye.z - walker.floorUnder(eye), WALK_EYE_HEIGHT, EYE_TOLERANCE);
+}
+
+// A restless walker (turning, sidestepping, jumping, frames short and long) from each reference
+// pose of the level: after every frame its eye is in an open leaf and its body across no face.
+TEST_F(SharedLevelWalk, ARestlessWalkNeverEndsInsideTheLevel) {
+    const Vector3d poses[] = {
+        {968, 1456, 110}, {177, -471, 217}, {-165, 296, 615}, {-2296, 728, 504}};
+    std::mt19937 random(23);
+    int moved = 0;
+    for (const Vector3d& pose : poses) {
+        walker.place(pose, 0.0f);
+        const Vector3d start = walker.eye();
+        for (int frame = 0; frame < 1500; ++frame) {
+            steerRestlessly(walker.camera, frame, random);
+            turnUpright(walker.camera);
+            walkCamera(walker.body, walker.walkLevel(), walker.camera);
+            ASSERT_FALSE(walker.solidAt(walker.eye())) << pose.x << " " << frame;
+            ASSERT_FALSE(boxOverlaps(walker.tree, bodyCentre(walker.camera.position),
+                                     walkHalfExtents(), walker.body.scratch))
+                << pose.x << " " << frame;
+        }
+        const Vector3d end = walker.eye();
+        moved += std::hypot(end.x - start.x, end.y - start.y) > 200.0 ? 1 : 0;
+    }
+    EXPECT_GE(moved, 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The PNG reader on every colour type and on damaged files. The same tests run on Linux (libpng)
-// and, cross-built, on Windows (the Windows Imaging Component): both must give the same pixels.
+// The PNG reader on every colour type and on damaged files, and the writer of the frame's
+// pictures. The same tests run on Linux (libpng) and, cross-built, on Windows (the Windows
+// Imaging Component): both must give the same pixels.
 #include "images/Png.h"
 
 #include "support/PngWriter.h"
@@ -154,6 +155,35 @@ TEST_F(PngFolder, ImagesAbove4096ASideAreRefused) {
     std::string reason;
     EXPECT_FALSE(readPng(folder / "wide.png", image, reason));
     EXPECT_EQ(reason, "wide.png: the image is not 1 to 4096 pixels a side");
+}
+
+// A frame as OpenGL reads it back (bottom row first, RGBA) is written as RGB with the top row
+// first: read back, the rows are turned over and every pixel is opaque.
+TEST_F(PngFolder, AFrameWrittenReadsBackTopRowFirstAndOpaque) {
+    const std::vector<std::uint8_t> bottomUp = {10, 20, 30, 0, 40, 50, 60, 7, 70, 80, 90, 255,
+                                                1,  2,  3,  4, 5,  6,  7,  8, 9,  10, 11, 12};
+    std::string reason;
+    ASSERT_TRUE(writePng(folder / "frame.png", 3, 2, bottomUp, reason)) << reason;
+    RgbaImage image;
+    ASSERT_TRUE(readPng(folder / "frame.png", image, reason)) << reason;
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    const std::vector<std::uint8_t> topDown = {1,  2,  3,  255, 5,  6,  7,  255, 9,  10, 11, 255,
+                                               10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
+    EXPECT_EQ(image.rgba, topDown);
+}
+
+TEST_F(PngFolder, AFrameThatCannotBeWrittenGivesAReason) {
+    const std::vector<std::uint8_t> pixels(3 * 2 * 4, 128);
+    std::string reason;
+    EXPECT_FALSE(writePng(folder / "no-such-folder" / "frame.png", 3, 2, pixels, reason));
+    EXPECT_EQ(reason.rfind("frame.png: ", 0), 0u) << reason;
+    EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
+    reason.clear();
+    EXPECT_FALSE(writePng(folder / "short.png", 3, 3, pixels, reason));
+    EXPECT_EQ(reason, "short.png: the pixels do not match the picture's size");
+    EXPECT_FALSE(writePng(folder / "empty.png", 0, 0, {}, reason));
+    EXPECT_EQ(reason, "empty.png: the picture is not 1 to 4096 pixels a side");
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 bool writePng(const std::filesystem::path& file, int width, int height,
               const std::vector<std::uint8_t>& rgbaBottomUp, std::string& reason) {
     const std::string name = file.filename().string();
-    if (width <= 0 || height <= 0 || width > MAX_PNG_SIDE || height > MAX_PNG_SIDE ||
-        rgbaBottomUp.size() != static_cast<std::size_t>(width) * height * 4) {
+    if (width <= 0 || height <= 0 || width > MAX_PNG_SIDE || height > MAX_PNG_SIDE) {
         reason = name + ": the picture is not 1 to 4096 pixels a side";
+        return false;
+    }
+    if (rgbaBottomUp.size() != static_cast<std::size_t>(width) * height * 4) {
+        reason = name + ": the pixels do not match the picture's size";
         return false;
     }
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);

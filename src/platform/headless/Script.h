@@ -19,7 +19,7 @@
 //   frame <N>                   the following lines belong to pass N
 //     key down|up <key>         a virtual-key code (0x26, 38), a letter or digit, or a name
 //                               (ESCAPE, SPACE, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, NUMPAD0-9,
-//                               F1, F2 …)
+//                               F1 … F12)
 //     mouse <x> <y>             the mouse moves to x, y
 //     button left|right down|up
 //     close                     the window manager asks the window to close
