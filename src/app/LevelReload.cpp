@@ -38,9 +38,9 @@ std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source
     // The frames go on on the main thread meanwhile: they keep one core.
     const int threads = workerThreads();
     setWorkerThreads(std::max(1, threads - 1));
-    build->loaded = buildLevelFile(source, build->world, *build->file);
+    build->loaded = buildMapLevel(source, build->level);
     setWorkerThreads(threads);
-    for (const std::string& file : build->file->filesRead) {
+    for (const std::string& file : build->level.file->filesRead) {
         build->stamps.push_back(stampOf(file));
     }
     return build;
@@ -50,6 +50,19 @@ LevelReload::~LevelReload() {
     if (running.valid()) {
         running.wait();
     }
+    if (disposal.valid()) {
+        disposal.wait();
+    }
+}
+
+void LevelReload::dispose(std::unique_ptr<LevelBuild> build) {
+    if (disposal.valid()) {
+        disposal.wait();
+    }
+    disposal = std::async(std::launch::async, [left = std::move(build)]() mutable {
+        releaseWorld(left->level.world);
+        left.reset();
+    });
 }
 
 void LevelReload::start(const Program& program) {
@@ -91,16 +104,17 @@ ReloadOutcome LevelReload::update(Program& program) {
     }
     // Files that changed since the build started make what it read out of date.
     if (held && watch.changes() != buildChanges) {
-        releaseWorld(held->world);
-        held.reset();
+        dispose(std::move(held));
     }
     if (held) {
         if (!watch.still(now)) {
             return ReloadOutcome::None;
         }
-        const std::unique_ptr<LevelBuild> build = std::move(held);
+        std::unique_ptr<LevelBuild> build = std::move(held);
         versionChanges = buildChanges;
-        return finish(program, *build);
+        const ReloadOutcome ended = finish(program, *build);
+        dispose(std::move(build));
+        return ended;
     }
     if (keyWanted || watch.changes() != versionChanges) {
         startBuild(program, now);
@@ -110,7 +124,7 @@ ReloadOutcome LevelReload::update(Program& program) {
 
 ReloadOutcome LevelReload::finish(Program& program, LevelBuild& build) {
     ++finishedCount;
-    LevelFile& file = *build.file;
+    LevelFile& file = *build.level.file;
     // A failed version keeps watching what the old one read, and what it read itself.
     std::vector<std::filesystem::path> files = watch.files();
     for (const std::string& read : file.filesRead) {
@@ -129,12 +143,11 @@ ReloadOutcome LevelReload::finish(Program& program, LevelBuild& build) {
         std::printf("reload: failed, version %d stays\n", program.levelVersion);
         std::fflush(stdout);
         watch.watch(std::move(files), {});
-        releaseWorld(build.world);
         outcome = ReloadOutcome::Failed;
         return outcome;
     }
     watch.watch(pathsOf(file.filesRead), std::move(build.stamps));
-    swapInMapLevel(program, std::move(build.file), build.world);
+    swapInMapLevel(program, build.level);
     timing = stageTimes(program.levelFile->times);
     presentPending = true;
     outcome = ReloadOutcome::Loaded;

@@ -8,9 +8,9 @@
 // watch goes on either way.
 #pragma once
 
+#include "app/MapLevel.h"
 #include "files/FileWatch.h"
 #include "level/LevelFile.h"
-#include "world/World.h"
 
 #include <chrono>
 #include <filesystem>
@@ -24,10 +24,9 @@ struct Program;
 
 // What one level build made off the main thread.
 struct LevelBuild {
-    std::unique_ptr<LevelFile> file = std::make_unique<LevelFile>();
-    World world;
+    BuiltLevel level;
     bool loaded = false;
-    // Parallel to file->filesRead, as they were once the build had read them.
+    // Parallel to level.file->filesRead, as they were once the build had read them.
     std::vector<FileStamp> stamps;
 };
 
@@ -40,7 +39,7 @@ enum class ReloadOutcome { None, Loaded, Failed };
 class LevelReload {
 public:
     LevelReload() = default;
-    // Waits for a build still running: it owns nothing of the program's.
+    // Waits for a build and a release still running: they own nothing of the program's.
     ~LevelReload();
     LevelReload(const LevelReload&) = delete;
     LevelReload& operator=(const LevelReload&) = delete;
@@ -68,6 +67,9 @@ public:
 private:
     void startBuild(const Program& program, std::chrono::steady_clock::time_point now);
     ReloadOutcome finish(Program& program, LevelBuild& build);
+    // Releases what a build leaves (an old level swapped out, or a level not taken) on a thread
+    // of its own: a large tree takes a while to free.
+    void dispose(std::unique_ptr<LevelBuild> build);
 
     FileWatch watch;
     bool active = false;
@@ -80,6 +82,7 @@ private:
     bool askedByKey = false;
     std::future<std::unique_ptr<LevelBuild>> running;
     std::unique_ptr<LevelBuild> held;
+    std::future<void> disposal;
     int finishedCount = 0;
     ReloadOutcome outcome = ReloadOutcome::None;
     // The version swapped in and not yet presented, with what the timing line says of it.
