@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -38,7 +39,14 @@ std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source
     // The frames go on on the main thread meanwhile: they keep one core.
     const int threads = workerThreads();
     setWorkerThreads(std::max(1, threads - 1));
-    build->loaded = buildMapLevel(source, build->level);
+    // A level too large for the memory left fails as a version that does not load.
+    try {
+        build->loaded = buildMapLevel(source, build->level);
+    } catch (const std::bad_alloc&) {
+        build->loaded = false;
+        build->level.file->messages.push_back(
+            {true, source.path + ": the level could not be built: out of memory"});
+    }
     setWorkerThreads(threads);
     for (const std::string& file : build->level.file->filesRead) {
         build->stamps.push_back(stampOf(file));
