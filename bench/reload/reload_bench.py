@@ -7,8 +7,9 @@ temporary folder (nothing is written beside the shared levels):
   lighting  the same for lq_e1m1 with LibreQuake's texture archives, lit as the bake lights it
   frames    e3m4 at 1280 x 720 on the real clock from its start pose: each frame's own seconds
             without a reload, while a reload builds (the save to the swap) and at the swap
-  memory    e3m4 reloaded --reloads times: the program's resident memory (VmRSS) after the first
-            reload and after the last
+  memory    e3m4 reloaded --reloads times: the program's resident memory (VmRSS) and its live
+            heap allocations (bench/soak/live_allocations.c preloaded) after the first reload and
+            after the last
 
 usage: bench/reload/reload_bench.py [--program build/sandrel-headless] [--run-dir build/run]
            [--levels ../shared/levels] [--saves 5] [--reloads 100] [latency lighting frames memory]
@@ -29,13 +30,16 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soak"))
+from soak import AllocationCounter  # noqa: E402
+
 TIMEOUT = 120
 
 
 class Session:
     """One run of the headless runner on a copy of a level, its output read line by line."""
 
-    def __init__(self, args, level, script_lines, textures=None):
+    def __init__(self, args, level, script_lines, textures=None, environment=None):
         self.folder = tempfile.mkdtemp(prefix="sandrel-reload-bench-")
         for name in os.listdir(args.run_dir):
             path = os.path.join(args.run_dir, name)
@@ -53,7 +57,7 @@ class Session:
             out.write("\n".join(script_lines) + "\n")
         self.program = subprocess.Popen([args.program, script], cwd=self.folder,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                        text=True)
+                                        text=True, env=environment)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -156,20 +160,32 @@ def frames(args, level):
 
 
 def memory(args, level):
-    session = Session(args, level, waiting_script(args.reloads))
+    work = tempfile.mkdtemp(prefix="sandrel-reload-allocations-")
+    counter = AllocationCounter(work)
+    session = Session(args, level, waiting_script(args.reloads),
+                      environment=counter.environment())
     samples = []
     try:
         session.next_line("watching: ")
-        for _ in range(args.reloads):
+        for reload in range(args.reloads):
             session.save()
             session.next_line("wait-reload: ")
-            samples.append(session.resident_kb())
+            # The old level is released on a thread of its own just after the swap.
+            time.sleep(0.5)
+            live = counter.sample(session.program.pid, reload + 1)
+            samples.append((session.resident_kb(), live))
     finally:
         session.close()
-    first, last = samples[0], samples[-1]
+        shutil.rmtree(work, ignore_errors=True)
+    (first, first_live), (last, last_live) = samples[0], samples[-1]
     print(f"memory: e3m4, resident after reload 1: {first / 1024:.1f} MB, after reload "
           f"{len(samples)}: {last / 1024:.1f} MB ({100.0 * (last - first) / first:+.1f} %), "
-          f"highest {max(samples) / 1024:.1f} MB")
+          f"highest {max(s for s, _ in samples) / 1024:.1f} MB")
+    if first_live and last_live:
+        print(f"memory: live heap after reload 1: {first_live[0]} allocations, "
+              f"{first_live[1] / 1048576:.1f} MB; after reload {len(samples)}: {last_live[0]}, "
+              f"{last_live[1] / 1048576:.1f} MB "
+              f"({100.0 * (last_live[1] - first_live[1]) / first_live[1]:+.1f} %)")
 
 
 def main():

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -36,9 +40,6 @@ std::string stageTimes(const std::vector<std::pair<std::string, double>>& times)
 
 std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source) {
     auto build = std::make_unique<LevelBuild>();
-    // The frames go on on the main thread meanwhile: they keep one core.
-    const int threads = workerThreads();
-    setWorkerThreads(std::max(1, threads - 1));
     // A level too large for the memory left fails as a version that does not load.
     try {
         build->loaded = buildMapLevel(source, build->level);
@@ -47,7 +48,6 @@ std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source
         build->level.file->messages.push_back(
             {true, source.path + ": the level could not be built: out of memory"});
     }
-    setWorkerThreads(threads);
     for (const std::string& file : build->level.file->filesRead) {
         build->stamps.push_back(stampOf(file));
     }
@@ -70,6 +70,11 @@ void LevelReload::dispose(std::unique_ptr<LevelBuild> build) {
     disposal = std::async(std::launch::async, [left = std::move(build)]() mutable {
         releaseWorld(left->level.world);
         left.reset();
+#if defined(__GLIBC__)
+        // glibc keeps what a thread's heap freed for that heap; a level spread over the pool's
+        // heaps would otherwise stay resident, a little more with every version.
+        malloc_trim(0);
+#endif
     });
 }
 
@@ -84,6 +89,9 @@ void LevelReload::start(const Program& program) {
     }
     watch.watch(pathsOf(files), std::move(stamps));
     active = true;
+    // From now on the level is built while the frames go on on the main thread: they keep one
+    // core. Set once, so that the pool keeps its threads (and their heaps) from build to build.
+    setWorkerThreads(std::max(1, workerThreads() - 1));
     std::printf("watching: %s\n", program.levelFile->path.c_str());
     std::fflush(stdout);
 }

@@ -30,8 +30,7 @@ struct LevelBuild {
     std::vector<FileStamp> stamps;
 };
 
-// Builds the level as start-up would, on the caller's thread, with all cores but one for the
-// compiler and the bake so that the frames go on.
+// Builds the level as start-up would, on the caller's thread (and the shared pool's).
 std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source);
 
 enum class ReloadOutcome { None, Loaded, Failed };
@@ -44,8 +43,8 @@ public:
     LevelReload(const LevelReload&) = delete;
     LevelReload& operator=(const LevelReload&) = delete;
 
-    // Watches the files of the level the program plays, as they are now, and prints
-    // "watching: <level file>" on standard output.
+    // Watches the files of the level the program plays, as they are now, leaves the compiler
+    // and the bake all cores but one, and prints "watching: <level file>" on standard output.
     void start(const Program& program);
     bool watching() const { return active; }
 
