@@ -164,26 +164,29 @@ def memory(args, level):
     counter = AllocationCounter(work)
     session = Session(args, level, waiting_script(args.reloads),
                       environment=counter.environment())
+    measured = sorted({1, 2, 5, 10, 25, 50, 75, args.reloads})
     samples = []
     try:
         session.next_line("watching: ")
-        for reload in range(args.reloads):
+        for reload in range(1, args.reloads + 1):
             session.save()
             session.next_line("wait-reload: ")
+            if reload not in measured:
+                continue
             # The old level is released on a thread of its own just after the swap.
-            time.sleep(0.5)
-            live = counter.sample(session.program.pid, reload + 1)
-            samples.append((session.resident_kb(), live))
+            time.sleep(2.0)
+            live = counter.sample(session.program.pid, reload)
+            samples.append((reload, session.resident_kb(), live))
     finally:
         session.close()
         shutil.rmtree(work, ignore_errors=True)
-    (first, first_live), (last, last_live) = samples[0], samples[-1]
+    (_, first, first_live), (count, last, last_live) = samples[0], samples[-1]
     print(f"memory: e3m4, resident after reload 1: {first / 1024:.1f} MB, after reload "
-          f"{len(samples)}: {last / 1024:.1f} MB ({100.0 * (last - first) / first:+.1f} %), "
-          f"highest {max(s for s, _ in samples) / 1024:.1f} MB")
+          f"{count}: {last / 1024:.1f} MB ({100.0 * (last - first) / first:+.1f} %); after "
+          "reloads " + ", ".join(f"{n}: {kb / 1024:.0f}" for n, kb, _ in samples) + " MB")
     if first_live and last_live:
         print(f"memory: live heap after reload 1: {first_live[0]} allocations, "
-              f"{first_live[1] / 1048576:.1f} MB; after reload {len(samples)}: {last_live[0]}, "
+              f"{first_live[1] / 1048576:.1f} MB; after reload {count}: {last_live[0]}, "
               f"{last_live[1] / 1048576:.1f} MB "
               f"({100.0 * (last_live[1] - first_live[1]) / first_live[1]:+.1f} %)")
 

@@ -66,7 +66,7 @@ void printWarnings(const std::vector<MapMessage>& messages,
 }
 
 // Uploads the file's images and pages; the problems join its messages as warnings.
-void uploadLevel(Program& program, LevelFile& file, LevelFileGl& gl) {
+void uploadLevel(Program& program, const LevelFile& file, LevelFileGl& gl) {
     std::vector<std::string> problems;
     const GlCapabilities capabilities =
         queryGlCapabilities(program.platform.window().glFunctionLookup());
