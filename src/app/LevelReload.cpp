@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -35,12 +40,15 @@ std::string stageTimes(const std::vector<std::pair<std::string, double>>& times)
 
 std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source) {
     auto build = std::make_unique<LevelBuild>();
-    // The frames go on on the main thread meanwhile: they keep one core.
-    const int threads = workerThreads();
-    setWorkerThreads(std::max(1, threads - 1));
-    build->loaded = buildLevelFile(source, build->world, *build->file);
-    setWorkerThreads(threads);
-    for (const std::string& file : build->file->filesRead) {
+    // A level too large for the memory left fails as a version that does not load.
+    try {
+        build->loaded = buildMapLevel(source, build->level);
+    } catch (const std::bad_alloc&) {
+        build->loaded = false;
+        build->level.file->messages.push_back(
+            {true, source.path + ": the level could not be built: out of memory"});
+    }
+    for (const std::string& file : build->level.file->filesRead) {
         build->stamps.push_back(stampOf(file));
     }
     return build;
@@ -50,6 +58,24 @@ LevelReload::~LevelReload() {
     if (running.valid()) {
         running.wait();
     }
+    if (disposal.valid()) {
+        disposal.wait();
+    }
+}
+
+void LevelReload::dispose(std::unique_ptr<LevelBuild> build) {
+    if (disposal.valid()) {
+        disposal.wait();
+    }
+    disposal = std::async(std::launch::async, [left = std::move(build)]() mutable {
+        releaseWorld(left->level.world);
+        left.reset();
+#if defined(__GLIBC__)
+        // glibc keeps what a thread's heap freed for that heap; a level spread over the pool's
+        // heaps would otherwise stay resident, a little more with every version.
+        malloc_trim(0);
+#endif
+    });
 }
 
 void LevelReload::start(const Program& program) {
@@ -63,6 +89,9 @@ void LevelReload::start(const Program& program) {
     }
     watch.watch(pathsOf(files), std::move(stamps));
     active = true;
+    // From now on the level is built while the frames go on on the main thread: they keep one
+    // core. Set once, so that the pool keeps its threads (and their heaps) from build to build.
+    setWorkerThreads(std::max(1, workerThreads() - 1));
     std::printf("watching: %s\n", program.levelFile->path.c_str());
     std::fflush(stdout);
 }
@@ -91,16 +120,17 @@ ReloadOutcome LevelReload::update(Program& program) {
     }
     // Files that changed since the build started make what it read out of date.
     if (held && watch.changes() != buildChanges) {
-        releaseWorld(held->world);
-        held.reset();
+        dispose(std::move(held));
     }
     if (held) {
         if (!watch.still(now)) {
             return ReloadOutcome::None;
         }
-        const std::unique_ptr<LevelBuild> build = std::move(held);
+        std::unique_ptr<LevelBuild> build = std::move(held);
         versionChanges = buildChanges;
-        return finish(program, *build);
+        const ReloadOutcome ended = finish(program, *build);
+        dispose(std::move(build));
+        return ended;
     }
     if (keyWanted || watch.changes() != versionChanges) {
         startBuild(program, now);
@@ -110,7 +140,7 @@ ReloadOutcome LevelReload::update(Program& program) {
 
 ReloadOutcome LevelReload::finish(Program& program, LevelBuild& build) {
     ++finishedCount;
-    LevelFile& file = *build.file;
+    LevelFile& file = *build.level.file;
     // A failed version keeps watching what the old one read, and what it read itself.
     std::vector<std::filesystem::path> files = watch.files();
     for (const std::string& read : file.filesRead) {
@@ -130,12 +160,11 @@ ReloadOutcome LevelReload::finish(Program& program, LevelBuild& build) {
         std::printf("reload: failed, version %d stays\n", program.levelVersion);
         std::fflush(stdout);
         watch.watch(std::move(files), {});
-        releaseWorld(build.world);
         outcome = ReloadOutcome::Failed;
         return outcome;
     }
     watch.watch(pathsOf(file.filesRead), std::move(build.stamps));
-    swapInMapLevel(program, std::move(build.file), build.world);
+    swapInMapLevel(program, build.level);
     timing = stageTimes(program.levelFile->times);
     presentPending = true;
     outcome = ReloadOutcome::Loaded;

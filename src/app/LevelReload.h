@@ -8,9 +8,9 @@
 // watch goes on either way.
 #pragma once
 
+#include "app/MapLevel.h"
 #include "files/FileWatch.h"
 #include "level/LevelFile.h"
-#include "world/World.h"
 
 #include <chrono>
 #include <filesystem>
@@ -24,15 +24,13 @@ struct Program;
 
 // What one level build made off the main thread.
 struct LevelBuild {
-    std::unique_ptr<LevelFile> file = std::make_unique<LevelFile>();
-    World world;
+    BuiltLevel level;
     bool loaded = false;
-    // Parallel to file->filesRead, as they were once the build had read them.
+    // Parallel to level.file->filesRead, as they were once the build had read them.
     std::vector<FileStamp> stamps;
 };
 
-// Builds the level as start-up would, on the caller's thread, with all cores but one for the
-// compiler and the bake so that the frames go on.
+// Builds the level as start-up would, on the caller's thread (and the shared pool's).
 std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source);
 
 enum class ReloadOutcome { None, Loaded, Failed };
@@ -40,13 +38,13 @@ enum class ReloadOutcome { None, Loaded, Failed };
 class LevelReload {
 public:
     LevelReload() = default;
-    // Waits for a build still running: it owns nothing of the program's.
+    // Waits for a build and a release still running: they own nothing of the program's.
     ~LevelReload();
     LevelReload(const LevelReload&) = delete;
     LevelReload& operator=(const LevelReload&) = delete;
 
-    // Watches the files of the level the program plays, as they are now, and prints
-    // "watching: <level file>" on standard output.
+    // Watches the files of the level the program plays, as they are now, leaves the compiler
+    // and the bake all cores but one, and prints "watching: <level file>" on standard output.
     void start(const Program& program);
     bool watching() const { return active; }
 
@@ -68,6 +66,9 @@ public:
 private:
     void startBuild(const Program& program, std::chrono::steady_clock::time_point now);
     ReloadOutcome finish(Program& program, LevelBuild& build);
+    // Releases what a build leaves (an old level swapped out, or a level not taken) on a thread
+    // of its own: a large tree takes a while to free.
+    void dispose(std::unique_ptr<LevelBuild> build);
 
     FileWatch watch;
     bool active = false;
@@ -80,6 +81,7 @@ private:
     bool askedByKey = false;
     std::future<std::unique_ptr<LevelBuild>> running;
     std::unique_ptr<LevelBuild> held;
+    std::future<void> disposal;
     int finishedCount = 0;
     ReloadOutcome outcome = ReloadOutcome::None;
     // The version swapped in and not yet presented, with what the timing line says of it.

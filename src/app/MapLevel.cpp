@@ -6,7 +6,6 @@
 #include "app/StartDialog.h"
 #include "level/LevelFile.h"
 #include "level/OpenSpace.h"
-#include "level/PointFile.h"
 #include "level/StageClock.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
@@ -68,8 +67,7 @@ void printWarnings(const std::vector<MapMessage>& messages,
 }
 
 // Uploads the file's images and pages; the problems join its messages as warnings.
-void uploadLevel(Program& program, LevelFile& file, LevelFileGl& gl) {
-    writePointFile(file.path, file.leak, file.messages);
+void uploadLevel(Program& program, const LevelFile& file, LevelFileGl& gl) {
     std::vector<std::string> problems;
     const GlCapabilities capabilities =
         queryGlCapabilities(program.platform.window().glFunctionLookup());
@@ -159,28 +157,36 @@ void forgetOldWorld(Program& program) {
 
 } // namespace
 
-void swapInMapLevel(Program& program, std::unique_ptr<LevelFile> file, World& world) {
-    StageClock timer(file->times);
+bool buildMapLevel(const LevelFileSource& source, BuiltLevel& level) {
+    if (!buildLevelFile(source, level.world, *level.file)) {
+        return false;
+    }
+    buildCollisionTree(level.collision, level.file->map.collision);
+    return true;
+}
+
+void swapInMapLevel(Program& program, BuiltLevel& level) {
+    LevelFile& file = *level.file;
+    StageClock timer(file.times);
     {
         LevelFileGl gl;
-        uploadLevel(program, *file, gl);
+        uploadLevel(program, file, gl);
         timer.stage("upload");
         std::swap(program.levelFileGl, gl);
         releaseLevelFile(gl);
     }
-    swapWorlds(program.world, world);
-    releaseWorld(world);
+    swapWorlds(program.world, level.world);
+    std::swap(program.collisionTree, level.collision);
     forgetOldWorld(program);
-    collectCollisionPolygons(program, file->map);
-    takeStart(program, file->map);
+    takeStart(program, file.map);
     for (int i = 0; i <= lastCameraIndex; ++i) {
         Camera& camera = program.cameras[i];
         camera.position = nearestOpenPlace(program.world, camera.position);
     }
     reachFarDistance(program.frustum, levelFarDistance(program.world));
-    program.levelFile = std::move(file);
     program.levelVersion += 1;
     timer.stage("swap");
+    std::swap(program.levelFile, level.file);
 }
 
 bool loadMapLevel(Program& program) {

@@ -4,15 +4,27 @@
 // collision tree (LevelCollision.h).
 #pragma once
 
+#include "collision/CollisionTree.h"
+#include "level/LevelFile.h"
 #include "math/Quaternion.h"
+#include "world/World.h"
 
 #include <memory>
 
 struct Camera;
-struct LevelFile;
 struct Program;
 struct Vector3d;
-struct World;
+
+// A level file built whole, on any thread: its record, its tree and the collision tree over its
+// triangles.
+struct BuiltLevel {
+    std::unique_ptr<LevelFile> file = std::make_unique<LevelFile>();
+    World world;
+    CollisionTree collision;
+};
+
+// Builds the level file as start-up does, but for the GL half; false as buildLevelFile says.
+bool buildMapLevel(const LevelFileSource& source, BuiltLevel& level);
 
 // Reads and compiles program.mapPath into program.world, after the texture table has loaded.
 // False, after one "Error" box with the file's messages, when the file cannot be read or its
@@ -20,14 +32,14 @@ struct World;
 // The load's warnings (archives, textures, the compiler's) go to standard error, one a line.
 bool loadMapLevel(Program& program);
 
-// Between two frames: the level built again (its tree in world, which must be built) takes the
-// old one's place whole. Its images and pages are uploaded and the old ones' names deleted; the
-// old tree, its decals and its collision triangles go, and with them the bullets in flight and
-// the particles; the cameras stay where they are unless that is no longer open space, where they
-// move to the nearest open leaf. Space then takes the camera to the new level's start; the
-// messages of the load replace levelMessages and levelVersion counts one more. The upload and
-// the swap join the file's stage times. world is left holding the old tree, released.
-void swapInMapLevel(Program& program, std::unique_ptr<LevelFile> file, World& world);
+// Between two frames: a level built again takes the old one's place whole. Its images and pages
+// are uploaded and the old ones' names deleted; the old tree with its decals and the old
+// collision tree go, and with them the bullets in flight and the particles; the cameras stay
+// where they are unless that is no longer open space, where they move to the nearest open leaf.
+// Space then takes the camera to the new level's start; the messages of the load replace
+// levelMessages and levelVersion counts one more. The upload and the swap join the file's stage
+// times. level is left holding the old level, for release on any thread (releaseWorld first).
+void swapInMapLevel(Program& program, BuiltLevel& level);
 
 // The camera's orientation for a view along the map's yaw (degrees, 0 along the map's +x, 90
 // along its +y) and pitch (degrees, up positive), without roll.

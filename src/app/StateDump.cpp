@@ -187,6 +187,8 @@ void dumpLeaves(JsonLine& line, const Program& program) {
 void dumpTiming(JsonLine& line, const Program& program) {
     line.field("framesPerSecond", program.timing.framesPerSecond);
     line.field("frameSeconds", program.timing.frameSeconds);
+    // The last frame's own seconds: frameSeconds averages the last few.
+    line.field("lastFrameSeconds", program.timing.frameHistory[FRAME_HISTORY_LENGTH - 1]);
 }
 
 void dumpControls(JsonLine& line, const Program& program) {

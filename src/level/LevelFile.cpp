@@ -1,5 +1,7 @@
 #include "level/LevelFile.h"
 
+#include "level/PointFile.h"
+
 #include "images/Miptex.h"
 #include "images/TextureLibrary.h"
 #include "images/Tga.h"
@@ -243,5 +245,6 @@ bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file
             mapMessage(MessageSeverity::Error, source.path, {}, "the level has no face to draw"));
         return false;
     }
+    writePointFile(source.path, file.leak, file.messages);
     return true;
 }

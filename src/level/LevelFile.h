@@ -82,7 +82,7 @@ struct LevelFile {
     std::vector<std::pair<std::string, double>> times;
 };
 
-// Compiles, bakes and gathers the level. The tree, leaves and portals go into world, which must be
-// fresh. False when the file cannot be read or compiled or has no face to draw; messages then say
-// why.
+// Compiles, bakes and gathers the level, and writes or removes its leak's point file beside it
+// (level/PointFile.h). The tree, leaves and portals go into world, which must be fresh. False when
+// the file cannot be read or compiled or has no face to draw; messages then say why.
 bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file);

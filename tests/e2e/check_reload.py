@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Edits a level file while sandrel-headless plays it, as an editor saving would: in place, by
 writing another file and renaming it over the level, and in two quick writes; each save shows
-the new geometry (the dump's polygon count) in a new version with the camera where it was. A
-broken save keeps the old version on screen and prints its messages; the fixed save after it
+the new geometry (the dump's polygon count) in a new version with the camera where it was, and
+so does a new picture of a loose image the level's pillars are drawn with. A broken save keeps the old version on screen and prints its messages; the fixed save after it
 loads, and a pillar saved round the camera moves the camera into open space. F5 then builds the
 same level once more. The level lives in a temporary folder with copies of the run folder's
 files.
@@ -63,6 +63,12 @@ def room(pillars, around_eye=False):
             '{\n"classname" "info_player_start"\n"origin" "256 64 24"\n"angle" "90"\n}\n')
 
 
+def tga(red, green, blue, size=8):
+    """An uncompressed 24-bit TGA of one colour."""
+    header = bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, size, 0, size, 0, 24, 0])
+    return header + bytes([blue, green, red]) * (size * size)
+
+
 BROKEN = '{\n"classname" "worldspawn"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) wall 0 0 0 1 1\n'
 
 
@@ -83,6 +89,14 @@ def main(headless, worldinfo, run_dir):
         level = os.path.join(scratch, "level", "room.map")
         with open(level, "w") as out:
             out.write(room(0))
+        os.mkdir(os.path.join(scratch, "level", "textures"))
+        image = os.path.join(scratch, "level", "textures", "pillar.tga")
+        with open(image, "wb") as out:
+            out.write(tga(200, 40, 40))
+
+        def save_image(_):
+            with open(image, "wb") as out:
+                out.write(tga(40, 200, 40, size=16))
 
         def save_in_place(text):
             with open(level, "w") as out:
@@ -103,14 +117,15 @@ def main(headless, worldinfo, run_dir):
             with open(level, "w") as out:
                 out.write(text)
 
-        # (what, how it is saved, the text, whether it loads)
+        # (what, how it is saved, the text, whether it loads, whether the geometry changes)
         saves = [
-            ("in place", save_in_place, room(1), True),
-            ("by rename", save_by_rename, room(2), True),
-            ("in two writes", save_twice, room(3), True),
-            ("broken", save_in_place, BROKEN, False),
-            ("fixed", save_by_rename, room(4), True),
-            ("round the camera", save_in_place, room(4, around_eye=True), True),
+            ("in place", save_in_place, room(1), True, True),
+            ("by rename", save_by_rename, room(2), True, True),
+            ("in two writes", save_twice, room(3), True, True),
+            ("the pillars' image", save_image, None, True, False),
+            ("broken", save_in_place, BROKEN, False, False),
+            ("fixed", save_by_rename, room(4), True, True),
+            ("round the camera", save_in_place, room(4, around_eye=True), True, True),
         ]
         script = os.path.join(scratch, "reload.script")
         with open(script, "w") as out:
@@ -177,7 +192,7 @@ def main(headless, worldinfo, run_dir):
         expect(f"version 1 at the start ({dumps[0].get('levelVersion')})",
                dumps[0].get("levelVersion") == 1)
         version = 1
-        for i, (what, _, text, loads) in enumerate(saves):
+        for i, (what, _, text, loads, geometry) in enumerate(saves):
             before, after = dumps[i], dumps[i + 1]
             wait = waits[i] if i < len(waits) else "(none)"
             if loads:
@@ -186,8 +201,9 @@ def main(headless, worldinfo, run_dir):
                        wait == f"wait-reload: frame {i + 1}: version {version} loaded")
                 expect(f"{what}: version {after['levelVersion']}, not {version}",
                        after["levelVersion"] == version)
-                expect(f"{what}: the polygons change ({before['polygons']} before, "
-                       f"{after['polygons']} after)", after["polygons"] != before["polygons"])
+                expect(f"{what}: the polygons change or stay ({before['polygons']} before, "
+                       f"{after['polygons']} after)",
+                       (after["polygons"] != before["polygons"]) == geometry)
             else:
                 expect(f"{what}: failed, version {version} stays: {wait}",
                        wait == f"wait-reload: frame {i + 1}: the reload failed, version "

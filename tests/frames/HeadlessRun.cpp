@@ -75,6 +75,8 @@ HeadlessResult runHeadless(const ScriptText& script, const std::string& environm
             result.messageBoxes.push_back(line);
         } else if (line.rfind("{", 0) == 0) {
             result.dumps.push_back(Json::parse(line));
+        } else if (line.rfind("watching: ", 0) == 0) {
+            result.watchLines.push_back(line);
         } else {
             result.otherLines.push_back(line);
         }

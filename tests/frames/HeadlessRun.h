@@ -45,7 +45,9 @@ struct HeadlessResult {
     // Every "message-box: caption: text" line, as printed.
     std::vector<std::string> messageBoxes;
     std::vector<Json> dumps;
-    // Lines that are neither: should be none.
+    // Every "watching: <level file>" line: one when a level file has loaded.
+    std::vector<std::string> watchLines;
+    // Lines that are none of those: should be none.
     std::vector<std::string> otherLines;
 
     // The dump of that frame; a null value when there is none.

@@ -96,6 +96,7 @@ TEST_F(HeadlessFrames, ALevelFileStartsAtItsSpawnStaysInEmptyLeavesAndSpaceRetur
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_TRUE(result.messageBoxes.empty());
         EXPECT_TRUE(result.otherLines.empty());
+        EXPECT_EQ(result.watchLines, std::vector<std::string>{"watching: " + c.path});
         ASSERT_EQ(result.dumps.size(), static_cast<size_t>(FLIGHT_END + 1));
 
         const Json& first = result.dump(1);

@@ -13,6 +13,10 @@
 #   map-wad FILE.map       as map, with the texture archive wads\room.wad the level names and a
 #                          palette levels\palette.lmp, both written here: the wall in front of
 #                          the start shows the archive's red (tests/level/maps/wad_room.map)
+#   map-reload FILE.map    as map-wad, with --no-sound (no sound system, no device dialog): once
+#                          the room shows, the level is saved again (written beside it and
+#                          renamed over it) with the wall in front of the start in the floor's
+#                          texture, and the running program shows it green
 #   broken-map             a level file that does not load: its "Error" box, then exit code 1
 #   elsewhere              started from a folder without the program's data, the dialogs
 #                          answered on the command line: the data, the lightmaps and the log are
@@ -137,11 +141,12 @@ write_room_wad() {
 
 arguments=()
 case $mode in
-map | map-wad)
+map | map-wad | map-reload)
     mkdir "$work/run/levels"
     cp "$argument" "$work/run/levels/"
     arguments=(--map "levels\\$(basename "$argument")")
-    if [[ $mode == map-wad ]]; then
+    [[ $mode == map-reload ]] && arguments+=(--no-sound)
+    if [[ $mode != map ]]; then
         mkdir "$work/run/wads"
         write_room_wad "$work/run/wads/room.wad" room_front:1 room_floor:2 room_ceiling:4 \
             room_wall:4
@@ -163,7 +168,7 @@ esac
 start_xserver "$work" "$width" "$height"
 
 sound=none
-[[ $mode != cancel ]] && sound=capture
+[[ $mode != cancel && $mode != map-reload ]] && sound=capture
 start=$work/run
 program=./sandrel.exe
 if [[ $mode == elsewhere ]]; then
@@ -179,13 +184,14 @@ pid=$!
 
 colours=0
 room=
+reloaded_room=
 geometry=
 lightmaps=0
 on_running() {
     # A level that does not load ends the program after its box, with no key of ours.
     [[ $mode == broken-map ]] && return 0
     geometry=$(window_size "$1")
-    if [[ $mode == map-wad ]]; then
+    if [[ $mode == map-wad || $mode == map-reload ]]; then
         # The archive's room has a few plain colours: photographed until they show.
         for _ in $(seq 40); do
             sleep 0.5
@@ -193,7 +199,19 @@ on_running() {
             room=$(room_colours "$work/screen.png")
             [[ $room == "white red green" ]] && break
         done
-    else
+    fi
+    if [[ $mode == map-reload && $room == "white red green" ]]; then
+        local level
+        level="$work/run/levels/$(basename "$argument")"
+        sed 's/room_front/room_floor/' "$level" >"$level.saving"
+        mv "$level.saving" "$level"
+        for _ in $(seq 40); do
+            sleep 0.5
+            screen_colours "$work/screen.png" >/dev/null
+            reloaded_room=$(room_colours "$work/screen.png")
+            [[ $reloaded_room == "white green green" ]] && break
+        done
+    elif [[ $mode != map-wad && $mode != map-reload ]]; then
         watch_screen "$work/screen.png" 1000 20
     fi
     lightmaps=$(find "$work/run/images" -maxdepth 1 -name 'lm*.tga' 2>/dev/null | wc -l)
@@ -234,11 +252,17 @@ confirm)
     ((boxes == 0)) || fail "$boxes message boxes with a sound device"
     [[ $log == $'an earlier run\n--- End of Program ---' ]] || fail "log.txt is: $log"
     ;;
-map | map-wad)
+map | map-wad | map-reload)
     ((running_seen == 1)) || fail "the running window never appeared"
     [[ $geometry == "${width}x${height}" ]] || fail "window is $geometry, not the desktop's size"
     if [[ $mode == map ]]; then
         ((colours > 1000)) || fail "the screen shows $colours colours, not the level"
+    elif [[ $mode == map-reload ]]; then
+        [[ $room == "white red green" ]] || fail "before the save the room is $room, not" \
+            "white, red and green"
+        [[ $reloaded_room == "white green green" ]] || fail "after the save the ceiling, the" \
+            "wall in front of the start and the floor are $reloaded_room, not white, green" \
+            "and green: the level was not reloaded"
     else
         # The archive's textures through the level's palette, not the built-in images.
         [[ $room == "white red green" ]] || fail "the ceiling, the wall in front of the start" \
