@@ -446,11 +446,11 @@ TEST_F(MapDrawing, ASteadyFrameAllocatesNothing) {
     for (const DrawPath& path : paths()) {
         capabilities = path.capabilities;
         draw(level, images);
-        // The first frames may set up the GL driver's own state.
+        // The first frames of each view may set up the GL driver's own state.
         drawAgain(level, 1.5f);
-        drawAgain(level, 1.5f);
-        drawAgain(level, 1.5f, SurfaceView::Lighting);
         for (const SurfaceView view : SURFACE_VIEWS) {
+            drawAgain(level, 1.5f, view);
+            drawAgain(level, 1.5f, view);
             startCountingAllocations();
             drawAgain(level, 1.5f, view);
             EXPECT_EQ(stopCountingAllocations(), 0) << path.name << ", " << surfaceViewName(view);
