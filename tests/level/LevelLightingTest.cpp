@@ -2,9 +2,10 @@
 // tree's solid leaves, light colours, the falloffs, lightmaps that meet without seams across a
 // face's triangles and across neighbouring faces, and the pages' packing. Values are read back
 // the way OpenGL's linear filter reads a page.
-#include "level/LevelLighting.h"
 #include "level/LevelCompiler.h"
 #include "level/MapWorld.h"
+#include "level/bake/Bake.h"
+#include "level/bake/LightKeys.h"
 #include "world/Bsp.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ std::unique_ptr<Lit> bake(const MapFile& map) {
     std::vector<MapMessage> messages;
     compileMap(lit->map, lit->level, messages);
     buildMapWorld(lit->level, lit->world);
-    bakeLevelLights(lit->level, lit->baked);
+    bakeLevelLights(lit->level, {}, lit->baked);
     return lit;
 }
 
@@ -208,7 +209,21 @@ TEST(LevelLightingTest, TheLightsAndTheAmbientFloorComeFromTheEntitiesKeys) {
         {"inverse", {{"delay", "1"}}, 300, white, 1, LightFalloff::Inverse},
         {"none", {{"delay", "3"}}, 300, white, 1, LightFalloff::None},
         {"from the light", {{"delay", "5"}}, 300, white, 1, LightFalloff::InverseSquareFromLight},
-        {"unknown delay", {{"delay", "4"}}, 300, white, 1, LightFalloff::Linear},
+        {"local minimum", {{"delay", "4"}}, 300, white, 1, LightFalloff::LocalMinimum},
+        {"unknown delay", {{"delay", "6"}}, 300, white, 1, LightFalloff::Linear},
+        {"negative delay", {{"delay", "-1"}}, 300, white, 1, LightFalloff::Linear},
+        {"light with a colour",
+         {{"light", "0 255 0 180"}},
+         180,
+         {0, 1, 0},
+         1,
+         LightFalloff::Linear},
+        {"_color wins over light's colour",
+         {{"light", "0 255 0 180"}, {"_color", "255 0 0"}},
+         180,
+         {1, 0, 0},
+         1,
+         LightFalloff::Linear},
         {"huge delay", {{"delay", "1e300"}}, 300, white, 1, LightFalloff::Linear},
     };
     for (const Case& c : cases) {
@@ -221,8 +236,9 @@ TEST(LevelLightingTest, TheLightsAndTheAmbientFloorComeFromTheEntitiesKeys) {
         CompiledLevel level;
         std::vector<MapMessage> messages;
         compileMap(map, level, messages);
-        ASSERT_EQ(level.lights.size(), 2u);
-        const LevelLight& parsed = level.lights[0];
+        const LightKeys keys = readLightKeys(level.mapEntities);
+        ASSERT_EQ(keys.points.size(), 2u);
+        const PointLight& parsed = keys.points[0];
         EXPECT_EQ(parsed.position, (Vector3d{96, 128, 96}));
         EXPECT_DOUBLE_EQ(parsed.intensity, c.intensity);
         EXPECT_NEAR(parsed.colour.x, c.colour.x, 1e-12);
@@ -247,7 +263,7 @@ TEST(LevelLightingTest, TheLightsAndTheAmbientFloorComeFromTheEntitiesKeys) {
         CompiledLevel level;
         std::vector<MapMessage> messages;
         compileMap(map, level, messages);
-        EXPECT_EQ(level.lights.size(), count);
+        EXPECT_EQ(readLightKeys(level.mapEntities).points.size(), count);
     }
 
     const std::pair<Keys, double> floors[] = {
@@ -256,8 +272,8 @@ TEST(LevelLightingTest, TheLightsAndTheAmbientFloorComeFromTheEntitiesKeys) {
         {{{"light", "20"}, {"_minlight", "12"}}, 20},
         {{{"light", "0"}}, 0},
         {{{"light", "-5"}}, 0},
-        {{{"_minlight", "bright"}}, DEFAULT_MINIMUM_LIGHT},
-        {{}, DEFAULT_MINIMUM_LIGHT},
+        {{{"_minlight", "bright"}}, 0},
+        {{}, 0},
     };
     for (const auto& [keys, minimum] : floors) {
         MapFile map = litPillar();
@@ -268,7 +284,7 @@ TEST(LevelLightingTest, TheLightsAndTheAmbientFloorComeFromTheEntitiesKeys) {
         CompiledLevel level;
         std::vector<MapMessage> messages;
         compileMap(map, level, messages);
-        EXPECT_DOUBLE_EQ(level.minimumLight, minimum);
+        EXPECT_DOUBLE_EQ(readLightKeys(level.mapEntities).settings.minimumLight, minimum);
     }
 }
 
@@ -569,7 +585,7 @@ TEST(LevelLightingTest, FacesArePackedIntoPowerOfTwoPagesAndTheBakeIsTheSameEver
             }
         }
         LevelLightmaps again;
-        bakeLevelLights(lit->level, again);
+        bakeLevelLights(lit->level, {}, again);
         ASSERT_EQ(again.pages.size(), lit->baked.pages.size());
         for (size_t p = 0; p < again.pages.size(); ++p) {
             EXPECT_TRUE(again.pages[p].rgb == lit->baked.pages[p].rgb) << "page " << p;

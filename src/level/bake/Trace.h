@@ -1,0 +1,29 @@
+// Segments through a compiled level for the light kinds: where a segment ends on its way from a
+// lumel to a light, the sky or another surface.
+#pragma once
+
+#include "level/LevelCompiler.h"
+#include "level/bake/LightKeys.h"
+
+#include <vector>
+
+// What the bake traces against: the level's tree, whose solid and detail leaves stop light, and
+// the brushes of the entities that cast shadows although they are not solid in the tree.
+struct BakeScene {
+    const CompiledLevel* level = nullptr;
+    std::vector<const CompiledBrush*> shadowBrushes;
+    // The box of the level's open leaves: a segment that ends beyond it has left the level.
+    Bounds open;
+};
+
+BakeScene makeBakeScene(const CompiledLevel& level, const LightKeys& keys);
+
+// Open: the segment reached `to`. Solid: it entered a solid leaf, a detail leaf or a shadow
+// brush. Sky: it first entered solid through a sky face. Void: it reached `to` beyond the
+// level's open leaves (through a leak).
+enum class TraceEnd { Open, Solid, Sky, Void };
+
+TraceEnd traceSegment(const BakeScene& scene, const Vector3d& from, const Vector3d& to);
+
+// Whether nothing stops the segment: the test of a light's path, without the search for sky.
+bool segmentOpen(const BakeScene& scene, const Vector3d& from, const Vector3d& to);
