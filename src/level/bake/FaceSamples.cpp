@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -18,6 +19,14 @@ constexpr int INSET_PASSES = 4;
 constexpr double GRID_SNAP = 1e-6;
 // A corner this close (map units) to another face of its entity is shared with it, for phong.
 constexpr double SHARED_CORNER = 0.05;
+// Faces of a phong entity are found near each other through cubes of this size (map units), or
+// larger for an entity with larger faces: each face touches at most a few cubes along an axis.
+constexpr double PHONG_CELL = 128.0;
+constexpr double PHONG_CELLS_PER_FACE = 4.0;
+// The most lumels a level gets, about six times what e3m4.map has at the default spacing: past
+// it every face's spacing is doubled, so that a tiny "_world_units_per_luxel" cannot ask for
+// more memory than the bake may take.
+constexpr long long MAX_LEVEL_LUMELS = 4'000'000;
 
 // A face's edges on its plane, for keeping samples inside: inward unit normal (nu, nv) and the
 // offset, so that nu · a + nv · b − offset is the distance inside the edge.
@@ -145,14 +154,48 @@ bool touches(const CompiledLevel& level, const CompiledFace& face, const Vector3
     return true;
 }
 
+// The faces of one phong entity by the cubes their boxes touch.
+struct FaceCells {
+    double size = PHONG_CELL;
+    std::unordered_map<long long, std::vector<int>> cells;
+};
+
+// Calls visit(key) for the key of every cube the box touches. Cube coordinates stay within
+// ±2^20: the level lies within ±MAP_NUMBER_LIMIT.
+template <typename Visit> void forCells(const FaceCells& cells, const Bounds& box, Visit&& visit) {
+    constexpr long long BIAS = 1LL << 20;
+    const auto cell = [&cells](double value) {
+        return static_cast<long long>(std::floor(value / cells.size)) + BIAS;
+    };
+    for (long long x = cell(box.mins.x - SHARED_CORNER); x <= cell(box.maxs.x + SHARED_CORNER);
+         ++x) {
+        for (long long y = cell(box.mins.y - SHARED_CORNER); y <= cell(box.maxs.y + SHARED_CORNER);
+             ++y) {
+            for (long long z = cell(box.mins.z - SHARED_CORNER);
+                 z <= cell(box.maxs.z + SHARED_CORNER); ++z) {
+                visit((x << 42) | (y << 21) | z);
+            }
+        }
+    }
+}
+
 // The normal at each corner of the face: the sum of the normals of the planes of its entity's
 // faces that meet there within the entity's phong angle.
 std::vector<Vector3d> cornerNormals(const CompiledLevel& level, const std::vector<FaceSamples>& all,
-                                    const std::vector<int>& group, size_t self, double minimumCos) {
-    const FaceSamples& face = all[static_cast<size_t>(group[self])];
+                                    const FaceCells& cells, int self, double minimumCos) {
+    const FaceSamples& face = all[static_cast<size_t>(self)];
     const Bounds bounds = face.face->winding.bounds();
+    std::vector<int> candidates;
+    forCells(cells, bounds, [&](long long key) {
+        const auto found = cells.cells.find(key);
+        if (found != cells.cells.end()) {
+            candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+        }
+    });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::vector<int> near;
-    for (const int g : group) {
+    for (const int g : candidates) {
         const FaceSamples& other = all[static_cast<size_t>(g)];
         if (other.face->plane != face.face->plane && dot(other.normal, face.normal) >= minimumCos &&
             other.face->winding.bounds().overlaps(bounds, SHARED_CORNER)) {
@@ -223,10 +266,21 @@ void blendPhongNormals(const CompiledLevel& level, const LightKeys& keys,
         const std::vector<int>& group = groups[e];
         const double minimumCos =
             std::cos(keys.entities[e].phongAngle * std::numbers::pi / 180.0) - 1e-9;
+        FaceCells cells;
+        for (const int f : group) {
+            const Bounds box = faces[static_cast<size_t>(f)].face->winding.bounds();
+            const Vector3d extent = box.maxs - box.mins;
+            cells.size = std::fmax(cells.size, std::fmax(extent.x, std::fmax(extent.y, extent.z)) /
+                                                   PHONG_CELLS_PER_FACE);
+        }
+        for (const int f : group) {
+            forCells(cells, faces[static_cast<size_t>(f)].face->winding.bounds(),
+                     [&](long long key) { cells.cells[key].push_back(f); });
+        }
         std::vector<std::vector<Vector3d>> corners(group.size());
         parallelFor(static_cast<int>(group.size()), [&](int g) {
             corners[static_cast<size_t>(g)] =
-                cornerNormals(level, faces, group, static_cast<size_t>(g), minimumCos);
+                cornerNormals(level, faces, cells, group[static_cast<size_t>(g)], minimumCos);
         });
         parallelFor(static_cast<int>(group.size()), [&](int g) {
             FaceSamples& face = faces[static_cast<size_t>(group[static_cast<size_t>(g)])];
@@ -272,11 +326,25 @@ std::vector<FaceSamples> layOutFaces(const CompiledLevel& level, const LightKeys
             }
         }
     }
+    // The spacings asked for, coarsened as a whole while the level would have too many lumels.
+    for (double coarsen = 1.0;; coarsen *= 2.0) {
+        parallelFor(static_cast<int>(faces.size()), [&](int i) {
+            FaceSamples& face = faces[static_cast<size_t>(i)];
+            const EntityLighting& entity = entityLighting(keys, face.face->entity);
+            face.lightmap =
+                layOutGrid(level, *face.face,
+                           entity.unitsPerLuxel.value_or(keys.settings.unitsPerLuxel) * coarsen);
+        });
+        long long lumels = 0;
+        for (const FaceSamples& face : faces) {
+            lumels += static_cast<long long>(face.lightmap.width) * face.lightmap.height;
+        }
+        if (lumels <= MAX_LEVEL_LUMELS) {
+            break;
+        }
+    }
     parallelFor(static_cast<int>(faces.size()), [&](int i) {
         FaceSamples& face = faces[static_cast<size_t>(i)];
-        const EntityLighting& entity = entityLighting(keys, face.face->entity);
-        face.lightmap = layOutGrid(level, *face.face,
-                                   entity.unitsPerLuxel.value_or(keys.settings.unitsPerLuxel));
         face.normal = level.planes[face.face->plane].normal;
         const Outline outline = outlineOf(*face.face, face.lightmap);
         const FaceLightmap& lightmap = face.lightmap;
