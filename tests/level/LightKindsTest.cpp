@@ -2,6 +2,11 @@
 // settings, spotlights, surface lights, local minimum lights, the brush entities' shadows,
 // minimum light and lumel spacing, phong shading, _deviance, animated styles in layers, the
 // trace the light kinds share, and bakes that give the same bytes whatever the thread count.
+#ifdef _WIN32
+// The test room's header makes scratch folders with mkdtemp, which mingw's C library lacks.
+#include "windows/Mkdtemp.h"
+#endif
+
 #include "level/ThreadPool.h"
 #include "level/bake/Bake.h"
 #include "level/bake/LightKeys.h"
