@@ -184,7 +184,7 @@ template <typename Visit> void forCells(const FaceCells& cells, const Bounds& bo
 std::vector<Vector3d> cornerNormals(const CompiledLevel& level, const std::vector<FaceSamples>& all,
                                     const FaceCells& cells, int self, double minimumCos) {
     const FaceSamples& face = all[static_cast<size_t>(self)];
-    const Bounds bounds = face.face->winding.bounds();
+    const Bounds& bounds = face.bounds;
     std::vector<int> candidates;
     forCells(cells, bounds, [&](long long key) {
         const auto found = cells.cells.find(key);
@@ -198,7 +198,7 @@ std::vector<Vector3d> cornerNormals(const CompiledLevel& level, const std::vecto
     for (const int g : candidates) {
         const FaceSamples& other = all[static_cast<size_t>(g)];
         if (other.face->plane != face.face->plane && dot(other.normal, face.normal) >= minimumCos &&
-            other.face->winding.bounds().overlaps(bounds, SHARED_CORNER)) {
+            other.bounds.overlaps(bounds, SHARED_CORNER)) {
             near.push_back(g);
         }
     }
@@ -255,50 +255,50 @@ Vector3d blendedNormal(const FaceSamples& face, const std::vector<Vector3d>& cor
 
 void blendPhongNormals(const CompiledLevel& level, const LightKeys& keys,
                        std::vector<FaceSamples>& faces) {
-    std::vector<std::vector<int>> groups(keys.entities.size());
+    // The phong faces, and each phong entity's faces by cube.
+    std::vector<int> phong;
+    std::vector<FaceCells> entities(keys.entities.size());
     for (size_t f = 0; f < faces.size(); ++f) {
         const int entity = faces[f].face->entity;
-        if (entityLighting(keys, entity).phong) {
-            groups[static_cast<size_t>(entity)].push_back(static_cast<int>(f));
+        if (!entityLighting(keys, entity).phong) {
+            continue;
         }
+        phong.push_back(static_cast<int>(f));
+        const Vector3d extent = faces[f].bounds.maxs - faces[f].bounds.mins;
+        FaceCells& cells = entities[static_cast<size_t>(entity)];
+        cells.size = std::fmax(cells.size, std::fmax(extent.x, std::fmax(extent.y, extent.z)) /
+                                               PHONG_CELLS_PER_FACE);
     }
-    for (size_t e = 0; e < groups.size(); ++e) {
-        const std::vector<int>& group = groups[e];
+    for (const int f : phong) {
+        const FaceSamples& face = faces[static_cast<size_t>(f)];
+        FaceCells& cells = entities[static_cast<size_t>(face.face->entity)];
+        forCells(cells, face.bounds, [&](long long key) { cells.cells[key].push_back(f); });
+    }
+    std::vector<std::vector<Vector3d>> corners(phong.size());
+    parallelFor(static_cast<int>(phong.size()), [&](int p) {
+        const int f = phong[static_cast<size_t>(p)];
+        const size_t entity = static_cast<size_t>(faces[static_cast<size_t>(f)].face->entity);
         const double minimumCos =
-            std::cos(keys.entities[e].phongAngle * std::numbers::pi / 180.0) - 1e-9;
-        FaceCells cells;
-        for (const int f : group) {
-            const Bounds box = faces[static_cast<size_t>(f)].face->winding.bounds();
-            const Vector3d extent = box.maxs - box.mins;
-            cells.size = std::fmax(cells.size, std::fmax(extent.x, std::fmax(extent.y, extent.z)) /
-                                                   PHONG_CELLS_PER_FACE);
+            std::cos(keys.entities[entity].phongAngle * std::numbers::pi / 180.0) - 1e-9;
+        corners[static_cast<size_t>(p)] =
+            cornerNormals(level, faces, entities[entity], f, minimumCos);
+    });
+    parallelFor(static_cast<int>(phong.size()), [&](int p) {
+        FaceSamples& face = faces[static_cast<size_t>(phong[static_cast<size_t>(p)])];
+        const std::vector<Vector3d>& normals = corners[static_cast<size_t>(p)];
+        if (std::all_of(normals.begin(), normals.end(),
+                        [&](const Vector3d& n) { return dot(n, face.normal) > 1.0 - 1e-12; })) {
+            return;
         }
-        for (const int f : group) {
-            forCells(cells, faces[static_cast<size_t>(f)].face->winding.bounds(),
-                     [&](long long key) { cells.cells[key].push_back(f); });
+        face.normals.resize(face.points.size());
+        const FaceLightmap& lightmap = face.lightmap;
+        for (size_t k = 0; k < face.points.size(); ++k) {
+            const Vector3d onFace = face.points[k] - face.normal * SURFACE_OFFSET;
+            const Vector3d offset = onFace - lightmap.origin;
+            face.normals[k] =
+                blendedNormal(face, normals, dot(offset, lightmap.u), dot(offset, lightmap.v));
         }
-        std::vector<std::vector<Vector3d>> corners(group.size());
-        parallelFor(static_cast<int>(group.size()), [&](int g) {
-            corners[static_cast<size_t>(g)] =
-                cornerNormals(level, faces, cells, group[static_cast<size_t>(g)], minimumCos);
-        });
-        parallelFor(static_cast<int>(group.size()), [&](int g) {
-            FaceSamples& face = faces[static_cast<size_t>(group[static_cast<size_t>(g)])];
-            const std::vector<Vector3d>& normals = corners[static_cast<size_t>(g)];
-            if (std::all_of(normals.begin(), normals.end(),
-                            [&](const Vector3d& n) { return dot(n, face.normal) > 1.0 - 1e-12; })) {
-                return;
-            }
-            face.normals.resize(face.points.size());
-            const FaceLightmap& lightmap = face.lightmap;
-            for (size_t k = 0; k < face.points.size(); ++k) {
-                const Vector3d onFace = face.points[k] - face.normal * SURFACE_OFFSET;
-                const Vector3d offset = onFace - lightmap.origin;
-                face.normals[k] =
-                    blendedNormal(face, normals, dot(offset, lightmap.u), dot(offset, lightmap.v));
-            }
-        });
-    }
+    });
 }
 
 } // namespace
@@ -314,6 +314,11 @@ void planeAxes(const Vector3d& normal, Vector3d& u, Vector3d& v) {
 
 std::vector<FaceSamples> layOutFaces(const CompiledLevel& level, const LightKeys& keys) {
     std::vector<FaceSamples> faces;
+    size_t count = 0;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        count += leaf.faces.size();
+    }
+    faces.reserve(count);
     for (size_t l = 0; l < level.leaves.size(); ++l) {
         const std::vector<CompiledFace>& leafFaces = level.leaves[l].faces;
         for (size_t f = 0; f < leafFaces.size(); ++f) {
@@ -346,6 +351,7 @@ std::vector<FaceSamples> layOutFaces(const CompiledLevel& level, const LightKeys
     parallelFor(static_cast<int>(faces.size()), [&](int i) {
         FaceSamples& face = faces[static_cast<size_t>(i)];
         face.normal = level.planes[face.face->plane].normal;
+        face.bounds = face.face->winding.bounds();
         const Outline outline = outlineOf(*face.face, face.lightmap);
         const FaceLightmap& lightmap = face.lightmap;
         face.points.reserve(static_cast<size_t>(lightmap.width) * lightmap.height);

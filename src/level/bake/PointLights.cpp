@@ -193,7 +193,7 @@ double boxDistance(const Bounds& box, const Vector3d& p) {
 std::vector<const CastLight*> lightsOf(const CompiledLevel& level, const FaceSamples& face,
                                        const LightSet& set, bool localMinimum) {
     const LevelPlane& plane = level.planes[face.face->plane];
-    const Bounds bounds = face.face->winding.bounds();
+    const Bounds& bounds = face.bounds;
     std::vector<int> candidates = set.far;
     const CellRange range = cellsOf(bounds.mins, bounds.maxs);
     const bool huge = range.high[0] - range.low[0] > MOST_FACE_CELLS ||
@@ -378,10 +378,18 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
         const FaceSamples& face = faces[static_cast<size_t>(f)];
         const bool faceDirt = !entityLighting(keys, face.face->entity).noDirt;
         FaceLight& sum = light[static_cast<size_t>(f)];
+        // The lumels' sample points lie within the hull of the face's corners moved as far off it.
+        std::vector<Vector3d> hull;
+        for (const Vector3d& corner : face.face->winding.points) {
+            hull.push_back(corner + face.normal * SURFACE_OFFSET);
+        }
+        hull.emplace_back();
         for (const CastLight* c : lightsOf(*scene.level, face, cast, false)) {
             const PointLight& from = *c->light;
             LumelLight& into = sum.ofStyle(from.style, face.points.size());
             const bool lightDirt = faceDirt && from.dirt;
+            hull.back() = from.position;
+            const int below = hullNode(scene, hull);
             for (size_t k = 0; k < face.points.size(); ++k) {
                 const Vector3d& sample = face.points[k];
                 const Vector3d toLight = from.position - sample;
@@ -401,7 +409,7 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
                         continue;
                     }
                 }
-                if (!segmentOpen(scene, sample, from.position)) {
+                if (!segmentOpenBelow(scene, below, sample, from.position)) {
                     continue;
                 }
                 if (lightDirt) {
@@ -419,6 +427,10 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
 void applyLocalMinimumLights(const BakeScene& scene, const LightKeys& keys,
                              const std::vector<PointLight>& lights,
                              const std::vector<FaceSamples>& faces, std::vector<FaceLight>& light) {
+    if (std::none_of(lights.begin(), lights.end(),
+                     [](const PointLight& l) { return l.falloff == LightFalloff::LocalMinimum; })) {
+        return;
+    }
     const LightSet cast = castLights(lights, keys.settings);
     const double range = keys.settings.rangeScale / NEUTRAL_RANGE;
     parallelFor(static_cast<int>(faces.size()), [&](int f) {
