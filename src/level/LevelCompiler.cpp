@@ -259,6 +259,7 @@ struct DrawnFace {
     int plane;
     const BrushSide* side;
     bool collides = true;
+    int entity = 0;
 };
 
 // Adds to the reached leaves the insides of detail brushes that a reached leaf sees through a
@@ -323,80 +324,6 @@ std::optional<StartEntity> findStart(const MapFile& map) {
     return found;
 }
 
-// Editors write colours as 0..1 or as 0..255.
-Vector3d unitColour(const Vector3d& colour) {
-    const double top = std::fmax(colour.x, std::fmax(colour.y, colour.z));
-    return top > 1.0 ? colour * (1.0 / 255.0) : colour;
-}
-
-LightFalloff falloffOf(double delay) {
-    // Compared as a number: a huge delay would not fit an int.
-    const double whole = std::floor(delay);
-    if (whole == 1.0) {
-        return LightFalloff::Inverse;
-    }
-    if (whole == 2.0) {
-        return LightFalloff::InverseSquare;
-    }
-    if (whole == 3.0) {
-        return LightFalloff::None;
-    }
-    return whole == 5.0 ? LightFalloff::InverseSquareFromLight : LightFalloff::Linear;
-}
-
-// A light a trigger switches on (a targetname, spawnflags bit 1) is dark at the start, which
-// is all the bake shows.
-bool startsOff(const MapEntity& entity) {
-    const double flags = std::floor(entityNumber(entity, "spawnflags").value_or(0.0));
-    return entity.value("targetname") && std::fmod(std::fabs(flags), 2.0) == 1.0;
-}
-
-std::vector<LevelLight> findLights(const MapFile& map) {
-    std::vector<LevelLight> lights;
-    for (const MapEntity& entity : map.entities) {
-        const std::optional<Vector3d> origin = entityVector(entity, "origin");
-        if (!origin || !entity.className().starts_with("light") || startsOff(entity)) {
-            continue;
-        }
-        LevelLight light;
-        light.position = *origin;
-        if (entity.value("light")) {
-            light.intensity = entityNumber(entity, "light").value_or(light.intensity);
-        } else {
-            // One number, or red, green, blue and the value.
-            const std::vector<double> numbers = entityNumbers(entity, "_light");
-            if (numbers.size() >= 4) {
-                light.colour = unitColour({numbers[0], numbers[1], numbers[2]});
-                light.intensity = numbers[3];
-            } else if (!numbers.empty()) {
-                light.intensity = numbers[0];
-            }
-        }
-        std::optional<Vector3d> colour = entityVector(entity, "_color");
-        if (!colour) {
-            colour = entityVector(entity, "color");
-        }
-        if (colour) {
-            light.colour = unitColour(*colour);
-        }
-        const double wait = entityNumber(entity, "wait").value_or(light.wait);
-        light.wait = wait > 0.0 ? wait : light.wait;
-        light.falloff = falloffOf(entityNumber(entity, "delay").value_or(0.0));
-        lights.push_back(light);
-    }
-    return lights;
-}
-
-double findMinimumLight(const MapFile& map) {
-    for (const MapEntity& entity : map.entities) {
-        if (entity.className() == "worldspawn") {
-            const char* const key = entity.value("light") ? "light" : "_minlight";
-            return std::fmax(0.0, entityNumber(entity, key).value_or(DEFAULT_MINIMUM_LIGHT));
-        }
-    }
-    return DEFAULT_MINIMUM_LIGHT;
-}
-
 // A warning about the whole level: at the worldspawn when there is one.
 MapMessage worldspawnWarning(const MapFile& map, const std::string& text) {
     for (const MapEntity& entity : map.entities) {
@@ -438,6 +365,9 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     level.name = map.name;
     level.entities = static_cast<int>(map.entities.size());
     for (const MapEntity& entity : map.entities) {
+        level.mapEntities.push_back({entity.keys, {}, entity.location});
+    }
+    for (const MapEntity& entity : map.entities) {
         if (entity.className() == "worldspawn") {
             level.worldspawn.keys = entity.keys;
             level.worldspawn.location = entity.location;
@@ -473,10 +403,11 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
         if (side.drawn) {
             const bool collides =
                 brush.role != BrushRole::Liquid && brush.role != BrushRole::Illusionary;
-            drawn.push_back({std::move(face.winding), face.plane, &side, collides});
+            drawn.push_back({std::move(face.winding), face.plane, &side, collides, brush.entity});
             if (brush.role == BrushRole::Liquid) {
                 // Seen from below as well.
-                drawn.push_back({drawn.back().winding.reversed(), face.plane ^ 1, &side, false});
+                drawn.push_back(
+                    {drawn.back().winding.reversed(), face.plane ^ 1, &side, false, brush.entity});
             }
         } else if (brush.role == BrushRole::Detail) {
             hiddenDetail.push_back({std::move(face.winding), face.plane, &side});
@@ -606,13 +537,24 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
             piece.winding.removeCollinearPoints();
             level.leaves[piece.leaf->number].faces.push_back(
                 {std::move(piece.winding), drawn[i].plane, drawn[i].side->texture,
-                 drawn[i].side->axes, drawn[i].collides});
+                 drawn[i].side->axes, drawn[i].collides, drawn[i].entity});
         }
     }
     clock.stage("faces");
     addEdgeCorners(level.leaves);
     clock.stage("edges");
 
+    for (const LevelBrush& brush : brushes.brushes) {
+        if (brush.role != BrushRole::Model && brush.role != BrushRole::Illusionary) {
+            continue;
+        }
+        CompiledBrush& kept = level.entityBrushes.emplace_back();
+        kept.entity = brush.entity;
+        kept.bounds = brush.bounds;
+        for (const BrushSide& side : brush.sides) {
+            kept.planes.push_back(side.plane);
+        }
+    }
     for (const LevelBrush& clip : brushes.clips) {
         for (const BrushSide& side : clip.sides) {
             level.clipFaces.push_back({side.winding, side.plane, side.texture, side.axes, true});
@@ -628,8 +570,6 @@ void compileMap(const MapFile& map, CompiledLevel& level, std::vector<MapMessage
     for (const std::string& texture : level.textures) {
         level.surfaces.push_back(classifySurface(texture));
     }
-    level.lights = findLights(map);
-    level.minimumLight = findMinimumLight(map);
 }
 
 bool compileMapFile(const std::string& path, CompiledLevel& level,

@@ -1,7 +1,7 @@
 // The level compiler: a .map file to a sealed BSP tree in map space, with solid and empty leaves,
 // the drawn faces of every empty leaf, the portals between empty leaves, the entities' flood and
-// its leak, the spawn point and the lights. MapWorld turns the result into the engine's
-// records.
+// its leak, the spawn point, and the entities as the map gives them for the light baker
+// (level/bake) to read its keys from. MapWorld turns the result into the engine's records.
 #pragma once
 
 #include "level/Brushes.h"
@@ -22,6 +22,8 @@ struct CompiledFace {
     TextureAxes axes;
     // False for the faces the camera passes through: liquids and illusionary brushes.
     bool collides = true;
+    // The index in CompiledLevel::mapEntities of the entity whose brush the face comes from.
+    int entity = 0;
 };
 
 // The inside of a liquid brush: the points behind every one of its sides' planes (each plane
@@ -60,24 +62,13 @@ struct CompiledPortal {
     int node = 0;
 };
 
-// How a light's value falls off with the distance d from it (d scaled by the light's wait), by
-// the light's "delay": 0 linear, 1 inverse, 2 inverse square, 3 none, 5 inverse square from the
-// light's own value at the light. Other delays are linear.
-enum class LightFalloff { Linear, Inverse, InverseSquare, None, InverseSquareFromLight };
-
-struct LevelLight {
-    Vector3d position;
-    Vector3d colour{1, 1, 1};
-    // The value at the light, on the 0 to 255 scale of a lumel ("light", else "_light").
-    double intensity = 300.0;
-    // Distances are multiplied by it: a linear light reaches intensity / wait map units.
-    double wait = 1.0;
-    LightFalloff falloff = LightFalloff::Linear;
+// A brush of an entity that neither seals the level nor stops light in the tree (a door, a lift,
+// an illusionary wall): its planes, each facing out of it.
+struct CompiledBrush {
+    int entity = 0;
+    Bounds bounds;
+    std::vector<int> planes;
 };
-
-// The ambient floor of a level that names none: an eighth of a surface's own brightness, so that
-// what no light reaches stays visible (and never looks like the black the frame is cleared to).
-inline constexpr double DEFAULT_MINIMUM_LIGHT = 16.0;
 
 struct LevelSpawn {
     Vector3d position;
@@ -109,11 +100,12 @@ struct CompiledLevel {
     // The root: node 0 when there is one, else leaf 0.
     int root = -1;
     LevelSpawn spawn;
-    // Every entity whose classname starts with "light" and that is lit at the start.
-    std::vector<LevelLight> lights;
-    // The least light of every lumel: worldspawn's "light", else its "_minlight", else
-    // DEFAULT_MINIMUM_LIGHT.
-    double minimumLight = DEFAULT_MINIMUM_LIGHT;
+    // Every entity of the map in its order, its keys and location (brushes left out): the light
+    // baker reads the lights, the worldspawn's settings and the brush entities' from them.
+    std::vector<MapEntity> mapEntities;
+    // The brushes of the entities whose brushes are not in the tree as solid (BrushRole Model
+    // and Illusionary), for the baker's shadows of the entities that ask to cast them.
+    std::vector<CompiledBrush> entityBrushes;
     std::optional<LevelLeak> leak;
     // The worldspawn's keys as the map gives them (its brushes left out), for what the drawing
     // reads of it: "wad", "_wateralpha", "_fog".

@@ -7,6 +7,7 @@
 #include "images/Tga.h"
 #include "level/EntityKeys.h"
 #include "level/StageClock.h"
+#include "level/bake/Bake.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +202,30 @@ std::vector<std::vector<int>> polygonSurfaces(const World& world, const LevelFil
     return surfaces;
 }
 
+// The average colour of each texture's first frame, for the bake; white for a texture found
+// nowhere (drawn with a built-in image) and for the sky's layers.
+std::vector<Vector3d> surfaceColours(const LevelFile& file) {
+    std::vector<Vector3d> colours;
+    for (size_t t = 0; t < file.map.textures.size(); ++t) {
+        const LevelSurface& surface = file.surfaces[t];
+        Vector3d colour{1, 1, 1};
+        if (!surface.frames.empty() && !surface.frames.front().empty()) {
+            const RgbaImage& image = surface.frames.front();
+            double sum[3] = {};
+            const size_t texels = static_cast<size_t>(image.width) * image.height;
+            for (size_t i = 0; i < texels; ++i) {
+                for (size_t c = 0; c < 3; ++c) {
+                    sum[c] += image.rgba[i * 4 + c];
+                }
+            }
+            const double scale = 1.0 / (255.0 * static_cast<double>(texels));
+            colour = {sum[0] * scale, sum[1] * scale, sum[2] * scale};
+        }
+        colours.push_back(colour);
+    }
+    return colours;
+}
+
 std::vector<SurfaceKind> surfaceKinds(const LevelFile& file) {
     std::vector<SurfaceKind> kinds;
     for (const LevelSurface& surface : file.surfaces) {
@@ -230,7 +255,7 @@ bool buildLevelFile(const LevelFileSource& source, World& world, LevelFile& file
     timer.stage("world");
     gatherSurfaces(level, source, file);
     timer.stage("textures");
-    bakeLevelLights(level, file.lightmaps);
+    bakeLevelLights(level, {surfaceColours(file)}, file.lightmaps);
     timer.stage("light");
     file.mesh =
         buildLevelMesh(world, polygonSurfaces(world, file),

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "images/Image.h"
-#include "level/LevelLighting.h"
 #include "level/LevelMesh.h"
 #include "level/MapWorld.h"
 #include "level/SurfaceKind.h"
+#include "level/bake/Lightmaps.h"
 
 #include <optional>
 #include <string>

@@ -4,8 +4,8 @@
 // No OpenGL here: the drawer (render/MapDrawing.h) uploads nothing, it points GL at these arrays.
 #pragma once
 
-#include "level/LevelLighting.h"
 #include "level/SurfaceKind.h"
+#include "level/bake/Lightmaps.h"
 #include "world/World.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "level/MapWorld.h"
 
 #include "level/ThreadPool.h"
+#include "level/bake/LightKeys.h"
 #include "world/Level.h"
 
 #include <array>
@@ -358,7 +359,7 @@ void buildMapWorld(const CompiledLevel& level, MapWorld& out, World& world) {
     out.spawnYaw = static_cast<float>(level.spawn.yaw);
     out.spawnEye =
         level.leaves.empty() ? out.spawn : toVector(out.transform.apply(startEye(level)));
-    for (const LevelLight& light : level.lights) {
+    for (const PointLight& light : readLightKeys(level.mapEntities).points) {
         out.lights.push_back({toVector(out.transform.apply(light.position)), toVector(light.colour),
                               static_cast<float>(light.intensity)});
     }

@@ -5,7 +5,7 @@
 // layers lie on, and says which, so that only those go to the GL textures again.
 #pragma once
 
-#include "level/LevelLighting.h"
+#include "level/bake/Lightmaps.h"
 
 #include <array>
 #include <cstdint>

@@ -126,12 +126,17 @@ TEST_F(HeadlessFrames, ALevelFileStartsAtItsSpawnStaysInEmptyLeavesAndSpaceRetur
 TEST_F(HeadlessFrames, AStartInsideAPillarStartsTheCameraBesideItInTheDrawnRoom) {
     // The room of pillar_room.map with its only entity, the start, inside the pillar: without
     // an entity in the open, the level is kept whole rather than emptied.
+    // The room has no light: a minimum light keeps its faces from the clear colour.
     std::ifstream room(std::string(SANDREL_TEST_MAPS) + "/pillar_room.map");
     std::ostringstream text;
     text << room.rdbuf()
          << "{\n\"classname\" \"info_player_start\"\n\"origin\" \"120 128 24\"\n"
             "\"angle\" \"90\"\n}\n";
-    directory.write("pillar_start.map", text.str());
+    std::string map = text.str();
+    const std::string world = "\"classname\" \"worldspawn\"\n";
+    ASSERT_NE(map.find(world), std::string::npos);
+    map.insert(map.find(world) + world.size(), "\"_minlight\" \"16\"\n");
+    directory.write("pillar_start.map", map);
     CompiledLevel level;
     std::vector<MapMessage> messages;
     ASSERT_TRUE(compileMapFile((directory.path() / "pillar_start.map").string(), level, messages));

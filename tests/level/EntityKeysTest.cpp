@@ -2,6 +2,7 @@
 // keys and the world's ambient floor, on the sealed box of tests/level/maps with keys replaced.
 #include "level/EntityKeys.h"
 #include "level/LevelCompiler.h"
+#include "level/bake/LightKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,8 @@ TEST(EntityKeysTest, ALightsNumbersOutOfReasonAreReadAsAbsent) {
     const Case cases[] = {
         {"the box's own", {}, 1, 200, orange, 1, {}},
         {"fractions", {{"origin", "0.5 0.5 128.5"}, {"wait", "0.25"}}, 1, 200, orange, 0.25, {}},
-        {"a light of four numbers", {{"light", "100 1 2 3"}}, 1, 100, orange, 1, {}},
+        // Red, green, blue and the value; the box's own _color wins over the colour.
+        {"a light of four numbers", {{"light", "0 0 255 100"}}, 1, 100, orange, 1, {}},
         {"a light beyond reason",
          {{"light", "1e300"}},
          1,
@@ -201,11 +203,12 @@ TEST(EntityKeysTest, ALightsNumbersOutOfReasonAreReadAsAbsent) {
         std::vector<MapMessage> messages;
         compileMap(map, level, messages);
         EXPECT_EQ(texts(messages), c.warnings);
-        ASSERT_EQ(level.lights.size(), c.lights);
+        const LightKeys keys = readLightKeys(level.mapEntities);
+        ASSERT_EQ(keys.points.size(), c.lights);
         if (c.lights == 0) {
             continue;
         }
-        const LevelLight& read = level.lights[0];
+        const PointLight& read = keys.points[0];
         EXPECT_DOUBLE_EQ(read.intensity, c.intensity);
         EXPECT_NEAR(read.colour.x, c.colour.x, 1e-12);
         EXPECT_NEAR(read.colour.y, c.colour.y, 1e-12);
@@ -219,16 +222,21 @@ TEST(EntityKeysTest, ALightsNumbersOutOfReasonAreReadAsAbsent) {
 }
 
 TEST(EntityKeysTest, TheAmbientFloorBeyondReasonIsTheDefault) {
-    const std::pair<std::string, double> floors[] = {
-        {"1e39", DEFAULT_MINIMUM_LIGHT}, {"nan", DEFAULT_MINIMUM_LIGHT}, {"12.5", 12.5}};
-    for (const auto& [value, minimum] : floors) {
+    // A level that sets no minimum light has none.
+    struct Floor {
+        std::string value;
+        double minimum;
+        size_t warnings;
+    };
+    const Floor floors[] = {{"1e39", 0.0, 1}, {"nan", 0.0, 1}, {"12.5", 12.5, 0}};
+    for (const auto& [value, minimum, warnings] : floors) {
         MapFile map = sealedBox();
         setKey(entityOf(map, "worldspawn"), "_minlight", value);
         CompiledLevel level;
         std::vector<MapMessage> messages;
         compileMap(map, level, messages);
-        EXPECT_DOUBLE_EQ(level.minimumLight, minimum) << value;
-        EXPECT_EQ(messages.size(), minimum == DEFAULT_MINIMUM_LIGHT ? 1u : 0u) << value;
+        EXPECT_DOUBLE_EQ(readLightKeys(level.mapEntities).settings.minimumLight, minimum) << value;
+        EXPECT_EQ(messages.size(), warnings) << value;
     }
 }
 

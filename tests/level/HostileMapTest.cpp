@@ -5,6 +5,7 @@
 #include "level/Brushes.h"
 #include "level/LevelCompiler.h"
 #include "level/MapWorld.h"
+#include "level/bake/LightKeys.h"
 #include "support/HostileMaps.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ const HostileCase CASES[] = {
          EXPECT_FALSE(c.messages[0].isError() || c.messages[1].isError());
          EXPECT_FALSE(c.level.leak);
          EXPECT_EQ(c.level.spawn.yaw, 0.0);
-         EXPECT_TRUE(c.level.lights.empty());
+         EXPECT_TRUE(readLightKeys(c.level.mapEntities).points.empty());
      }},
     {"start_in_solid.map",
      [](const Compiled& c) {

@@ -4,6 +4,7 @@
 // scripts/install-deps; without it the test fails rather than passing unseen.
 #include "files/JsonNumber.h"
 #include "level/LevelCompiler.h"
+#include "level/bake/LightKeys.h"
 #include "splines/SplineFile.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -84,15 +85,16 @@ TEST_F(CommaLocale, ALevelsFacesAndEntityNumbersReadAsWritten) {
     for (const MapMessage& message : messages) {
         ADD_FAILURE() << message.text;
     }
-    ASSERT_EQ(level.lights.size(), 1u);
-    const LevelLight& light = level.lights[0];
+    const LightKeys keys = readLightKeys(level.mapEntities);
+    ASSERT_EQ(keys.points.size(), 1u);
+    const PointLight& light = keys.points[0];
     EXPECT_EQ(light.position, (Vector3d{0.5, 0.5, 128.5}));
     EXPECT_EQ(light.intensity, 250.5);
     EXPECT_EQ(light.colour, (Vector3d{0.5, 0.25, 1}));
     EXPECT_EQ(light.wait, 0.5);
     EXPECT_EQ(level.spawn.position, (Vector3d{-100.5, 32.25, 24.5}));
     EXPECT_EQ(level.spawn.yaw, 22.5);
-    EXPECT_EQ(level.minimumLight, 7.5);
+    EXPECT_EQ(keys.settings.minimumLight, 7.5);
     // The room's inside, 513 units across, is the level's one room: the faces read whole.
     EXPECT_FALSE(level.leak);
     double width = 0.0;

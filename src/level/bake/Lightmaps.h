@@ -1,9 +1,8 @@
-// Baked light for a compiled level, in map space and without OpenGL: every lit face gets a grid of
-// lumels LUMEL_SPACING map units apart on its plane, lit by the level's lights with the shadows of
-// its solid leaves, and the grids are packed, each inside a border of copies of its edge, into
-// pages: power-of-two RGB images that the program uploads as textures. A lumel of 128 leaves its
+// A level file's baked light as the drawer takes it: every lit face has a grid of lumels on its
+// plane, packed with the others, each inside a border of copies of its edge, into pages:
+// power-of-two RGB images that the program uploads as textures. A lumel of 128 leaves its
 // surface's image as it is (the drawer blends lightmaps at twice their value), 255 doubles it.
-// Nothing is written to disk.
+// The light of animated styles comes in layers beside the pages. Nothing is written to disk.
 #pragma once
 
 #include "level/LevelCompiler.h"
@@ -12,12 +11,15 @@
 #include <cstdint>
 #include <vector>
 
-// Map units between neighbouring lumels of a face; a face too long for a page gets twice, four
-// times… that spacing.
+// Map units between neighbouring lumels of a face unless its entity or the worldspawn sets
+// another ("_world_units_per_luxel"); a face too long for a page gets twice, four times… that
+// spacing.
 inline constexpr double LUMEL_SPACING = 16.0;
 // Width and height of a page in texels. The last page is cut down to the smallest powers of two
 // that hold what it carries.
 inline constexpr int LIGHTMAP_PAGE_SIZE = 1024;
+// Texels of copied edge around each face's grid, so that filtering never reaches a neighbour.
+inline constexpr int LIGHTMAP_BORDER = 1;
 
 struct LightmapPage {
     int width = 0;
@@ -51,10 +53,9 @@ struct StyledLightmap {
 };
 
 struct LevelLightmaps {
-    // Everything steady: style 0, and switchable lights as they start.
+    // Everything steady: style 0, and the switchable lights as they start.
     std::vector<LightmapPage> pages;
-    // The animated styles 1..63: a texel's light is its page's plus the sum of value(style) times
-    // each layer over it, clamped to 255.
+    // Styles 1..63. A texel's light is page + sum(value(style) * layer), clamped to 255.
     std::vector<StyledLightmap> styled;
     // faces[leaf][f] is the lightmap of level.leaves[leaf].faces[f].
     std::vector<std::vector<FaceLightmap>> faces;
@@ -68,11 +69,6 @@ struct PolygonLightmap {
     float s[3] = {};
     float t[3] = {};
 };
-
-// Bakes the lightmap of every face of the level on all cores. A light reaches a lumel when the
-// segment between them crosses no solid leaf of the tree. The same level gives the same bytes
-// on every run.
-void bakeLevelLights(const CompiledLevel& level, LevelLightmaps& out);
 
 // The texture coordinates on its page of a point of the face (map units).
 void lightmapCoordinates(const LevelLightmaps& lightmaps, const FaceLightmap& face,
