@@ -13,6 +13,7 @@
 #include "level/MapWorld.h"
 #include "level/PointFile.h"
 #include "level/SurfaceKind.h"
+#include "level/bake/LightKeys.h"
 #include "world/Level.h"
 #include "world/World.h"
 
@@ -426,7 +427,7 @@ int main(int argc, char** argv) {
         extras.lights = map.lights;
         extras.leak = map.leak;
         extras.mapSpawn = level.spawn.position;
-        for (const LevelLight& light : level.lights) {
+        for (const PointLight& light : readLightKeys(level.mapEntities).points) {
             extras.mapLights.push_back(light.position);
         }
         if (level.leak) {
