@@ -1,4 +1,91 @@
 #include "level/bake/SkyLight.h"
 
-void addSunLight(const BakeScene&, const LightKeys&, const std::vector<FaceSamples>&,
-                 const DirtMap&, std::vector<FaceLight>&) {}
+#include "level/bake/Rays.h"
+
+#include <cmath>
+#include <numbers>
+
+std::vector<SkyDirection> sunDirections(const SunLight& sun) {
+    const Vector3d centre = normalized(sun.direction) * -1.0;
+    const Vector3d light = sun.colour * sun.intensity;
+    if (!(sun.penumbra > 0.0)) {
+        return {{centre, light, sun.angleScale, sun.dirt, sun.style}};
+    }
+    Vector3d first;
+    Vector3d second;
+    perpendiculars(centre, first, second);
+    // The penumbra is the disc's width: its radius is half of it.
+    const double radius = std::fmin(sun.penumbra, 180.0) * 0.5 * std::numbers::pi / 180.0;
+    std::vector<SkyDirection> directions;
+    for (int k = 0; k < PENUMBRA_DIRECTIONS; ++k) {
+        double x = 0.0;
+        double y = 0.0;
+        evenDiscPoint(k, PENUMBRA_DIRECTIONS, x, y);
+        // Angles off the centre as the disc's points are off its middle.
+        const double tilt = std::tan(radius);
+        const Vector3d towards = centre + (first * x + second * y) * tilt;
+        directions.push_back({normalized(towards), light * (1.0 / PENUMBRA_DIRECTIONS),
+                              sun.angleScale, sun.dirt, sun.style});
+    }
+    return directions;
+}
+
+void addSkyDirections(const BakeScene& scene, const BakeSettings& settings,
+                      const std::vector<SkyDirection>& directions,
+                      const std::vector<FaceSamples>& faces, const DirtMap& dirt,
+                      std::vector<FaceLight>& light) {
+    if (directions.empty()) {
+        return;
+    }
+    const RayTree tree(scene);
+    std::vector<SkyReach> reaches;
+    reaches.reserve(directions.size());
+    for (const SkyDirection& direction : directions) {
+        reaches.emplace_back(tree, direction.towardsSky);
+    }
+    forEachFace(static_cast<int>(faces.size()), [&](int f) {
+        const FaceSamples& face = faces[static_cast<size_t>(f)];
+        RayTree::Stack stack = tree.makeStack();
+        // Direction by direction: neighbouring lumels' rays walk the same nodes.
+        for (size_t d = 0; d < directions.size(); ++d) {
+            const SkyDirection& direction = directions[d];
+            LumelLight* into = nullptr;
+            for (size_t k = 0; k < face.points.size(); ++k) {
+                const double cosine = dot(face.normalAt(k), direction.towardsSky);
+                if (cosine <= 0.0) {
+                    continue;
+                }
+                const double reach = reaches[d].reach(face.points[k]);
+                if (reach <= 0.0 ||
+                    tree.cast(face.points[k], direction.towardsSky, reach, stack).end !=
+                        RayEnd::Sky) {
+                    continue;
+                }
+                double value = (1.0 - direction.angleScale) + direction.angleScale * cosine;
+                if (direction.dirt) {
+                    value *= dirtFactor(dirt, static_cast<size_t>(f), k, settings.dirtScale,
+                                        settings.dirtGain);
+                }
+                if (!into) {
+                    into =
+                        &light[static_cast<size_t>(f)].ofStyle(direction.style, face.points.size());
+                }
+                into->colour[k] += direction.light * value;
+            }
+        }
+    });
+}
+
+void addSunLight(const BakeScene& scene, const LightKeys& keys,
+                 const std::vector<FaceSamples>& faces, const DirtMap& dirt,
+                 std::vector<FaceLight>& light) {
+    std::vector<SkyDirection> directions;
+    for (const SunLight& sun : keys.suns) {
+        if (sun.intensity == 0.0) {
+            continue;
+        }
+        const std::vector<SkyDirection> disc = sunDirections(sun);
+        directions.insert(directions.end(), disc.begin(), disc.end());
+    }
+    addSkyDirections(scene, keys.settings, directions, faces, dirt, light);
+}
