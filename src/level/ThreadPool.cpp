@@ -25,6 +25,7 @@ public:
     void run(int slices, const std::function<void(int)>& slice) {
         Job job{&slice, slices};
         std::unique_lock<std::mutex> lock(mutex);
+        // cppcheck-suppress danglingLifetime ; its last slice is claimed before this returns
         jobs.push_back(&job);
         changed.notify_all();
         // The caller's own slices first: then its wait depends only on slices already running.

@@ -6,6 +6,7 @@
 #include "level/MapWorld.h"
 #include "level/bake/Bake.h"
 #include "level/bake/LightKeys.h"
+#include "support/BakedLevel.h"
 #include "world/Bsp.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +23,6 @@
 
 namespace {
 
-using Keys = std::vector<std::pair<std::string, std::string>>;
-
-struct Lit {
-    MapFile map;
-    CompiledLevel level;
-    MapWorld world;
-    LevelLightmaps baked;
-};
-
-std::unique_ptr<Lit> bake(const MapFile& map) {
-    auto lit = std::make_unique<Lit>();
-    lit->map = map;
-    std::vector<MapMessage> messages;
-    compileMap(lit->map, lit->level, messages);
-    buildMapWorld(lit->level, lit->world);
-    bakeLevelLights(lit->level, {}, lit->baked);
-    return lit;
-}
-
 MapFile readTestMap(const std::string& name) {
     MapFile map;
     std::vector<MapMessage> messages;
@@ -54,119 +36,10 @@ MapFile litPillar() {
     return readTestMap("lit_pillar.map");
 }
 
-MapEntity* entityOf(MapFile& map, std::string_view className) {
-    for (MapEntity& entity : map.entities) {
-        if (entity.className() == className) {
-            return &entity;
-        }
-    }
-    return nullptr;
-}
-
-struct FaceRef {
-    int leaf = 0;
-    int face = 0;
-};
-
-// Whether the point lies on the winding (map units, with a little room at the edges).
-bool inside(const Winding& winding, const Vector3d& normal, const Vector3d& point) {
-    const std::vector<Vector3d>& points = winding.points;
-    for (size_t k = 0; k < points.size(); ++k) {
-        const Vector3d edge = points[(k + 1) % points.size()] - points[k];
-        if (dot(cross(normal, edge), point - points[k]) < -1e-3 * length(edge)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The faces of the level with this normal on whose winding the point lies.
-std::vector<FaceRef> facesAt(const CompiledLevel& level, const Vector3d& point,
-                             const Vector3d& normal) {
-    std::vector<FaceRef> found;
-    for (size_t l = 0; l < level.leaves.size(); ++l) {
-        const std::vector<CompiledFace>& faces = level.leaves[l].faces;
-        for (size_t f = 0; f < faces.size(); ++f) {
-            const LevelPlane& plane = level.planes[faces[f].plane];
-            if (dot(plane.normal, normal) > 0.999 &&
-                std::fabs(planeDistance(plane, point)) < 1e-3 &&
-                inside(faces[f].winding, plane.normal, point)) {
-                found.push_back({static_cast<int>(l), static_cast<int>(f)});
-            }
-        }
-    }
-    return found;
-}
-
-using Rgb = std::array<double, 3>;
-
-// What a linear filter reads at (s, t) of the page.
-Rgb filtered(const LightmapPage& page, double s, double t) {
-    const double x = s * page.width - 0.5;
-    const double y = t * page.height - 0.5;
-    const int x0 = std::clamp(static_cast<int>(std::floor(x)), 0, page.width - 1);
-    const int y0 = std::clamp(static_cast<int>(std::floor(y)), 0, page.height - 1);
-    const int x1 = std::min(x0 + 1, page.width - 1);
-    const int y1 = std::min(y0 + 1, page.height - 1);
-    const double fx = std::clamp(x - x0, 0.0, 1.0);
-    const double fy = std::clamp(y - y0, 0.0, 1.0);
-    const auto texel = [&](int tx, int ty, int c) {
-        return static_cast<double>(
-            page.rgb[(static_cast<size_t>(ty) * static_cast<size_t>(page.width) +
-                      static_cast<size_t>(tx)) *
-                         3 +
-                     static_cast<size_t>(c)]);
-    };
-    Rgb value{};
-    for (int c = 0; c < 3; ++c) {
-        value[static_cast<size_t>(c)] =
-            (texel(x0, y0, c) * (1 - fx) + texel(x1, y0, c) * fx) * (1 - fy) +
-            (texel(x0, y1, c) * (1 - fx) + texel(x1, y1, c) * fx) * fy;
-    }
-    return value;
-}
-
-Rgb lightOn(const Lit& lit, const FaceRef& ref, const Vector3d& point) {
-    const FaceLightmap& face = lit.baked.faces[ref.leaf][ref.face];
-    EXPECT_GE(face.page, 0);
-    float s = 0.0f;
-    float t = 0.0f;
-    lightmapCoordinates(lit.baked, face, point, s, t);
-    return filtered(lit.baked.pages[face.page], s, t);
-}
-
-// The light of the face with this normal at the point.
-Rgb lightAt(const Lit& lit, const Vector3d& point, const Vector3d& normal) {
-    const std::vector<FaceRef> faces = facesAt(lit.level, point, normal);
-    EXPECT_FALSE(faces.empty()) << point.x << " " << point.y << " " << point.z;
-    return faces.empty() ? Rgb{} : lightOn(lit, faces.front(), point);
-}
-
-const Vector3d UP{0, 0, 1};
-const Vector3d WEST{-1, 0, 0};
-
 constexpr double AMBIENT = 20.0;
-
-// Faces whose middle satisfies the test.
-std::vector<FaceRef> facesWhere(const CompiledLevel& level,
-                                const std::function<bool(const Vector3d&)>& where) {
-    std::vector<FaceRef> found;
-    for (size_t l = 0; l < level.leaves.size(); ++l) {
-        for (size_t f = 0; f < level.leaves[l].faces.size(); ++f) {
-            if (where(level.leaves[l].faces[f].winding.centre())) {
-                found.push_back({static_cast<int>(l), static_cast<int>(f)});
-            }
-        }
-    }
-    return found;
-}
 
 bool inRoomB(const Vector3d& p) {
     return p.y > 320.0 - 1e-6;
-}
-
-const CompiledFace& faceOf(const CompiledLevel& level, const FaceRef& ref) {
-    return level.leaves[static_cast<size_t>(ref.leaf)].faces[static_cast<size_t>(ref.face)];
 }
 
 } // namespace

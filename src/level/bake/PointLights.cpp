@@ -10,6 +10,7 @@
 #include <map>
 #include <numbers>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -20,6 +21,11 @@ constexpr double LIGHT_CUTOFF = 1.0;
 constexpr double FALLOFF_DISTANCE = 128.0;
 // "_range"'s default: the value at which lights give what they say.
 constexpr double NEUTRAL_RANGE = 0.5;
+// The lights are filed by the cubes of this size (map units) that their reach touches, so that a
+// face looks only at the lights of the cubes it touches; a light that reaches farther than
+// FAR_REACH is looked at by every face instead.
+constexpr double LIGHT_CELL = 256.0;
+constexpr double FAR_REACH = 2048.0;
 // A surface-light copy stands for this little of a face at the least (square map units): the
 // slivers a cut leaves at a square's edge would otherwise each get a copy.
 constexpr double SMALLEST_SURFACE_PIECE = 1.0;
@@ -90,11 +96,37 @@ double halfAngleCos(double degrees) {
     return std::cos(degrees * 0.5 * std::numbers::pi / 180.0);
 }
 
-std::vector<CastLight> castLights(const std::vector<PointLight>& lights,
-                                  const BakeSettings& settings) {
-    std::vector<CastLight> cast;
+struct CellRange {
+    long long low[3];
+    long long high[3];
+};
+
+CellRange cellsOf(const Vector3d& mins, const Vector3d& maxs) {
+    CellRange range{};
+    for (int axis = 0; axis < 3; ++axis) {
+        range.low[axis] = static_cast<long long>(std::floor(mins[axis] / LIGHT_CELL));
+        range.high[axis] = static_cast<long long>(std::floor(maxs[axis] / LIGHT_CELL));
+    }
+    return range;
+}
+
+// Cell coordinates stay within ±2^20: the level lies within ±MAP_NUMBER_LIMIT.
+long long cellKey(long long x, long long y, long long z) {
+    constexpr long long BIAS = 1LL << 20;
+    return ((x + BIAS) << 42) | ((y + BIAS) << 21) | (z + BIAS);
+}
+
+// The lights as the bake casts them, filed by cell.
+struct LightSet {
+    std::vector<CastLight> lights;
+    std::unordered_map<long long, std::vector<int>> cells;
+    std::vector<int> far;
+};
+
+LightSet castLights(const std::vector<PointLight>& lights, const BakeSettings& settings) {
+    LightSet set;
     for (const PointLight& light : lights) {
-        CastLight& c = cast.emplace_back();
+        CastLight& c = set.lights.emplace_back();
         c.light = &light;
         c.reach = lightReach(light, settings);
         if (light.spot) {
@@ -102,7 +134,26 @@ std::vector<CastLight> castLights(const std::vector<PointLight>& lights,
             c.innerCos = halfAngleCos(light.softAngle);
         }
     }
-    return cast;
+    for (size_t i = 0; i < set.lights.size(); ++i) {
+        const CastLight& c = set.lights[i];
+        if (c.reach <= 0.0) {
+            continue;
+        }
+        if (c.reach > FAR_REACH) {
+            set.far.push_back(static_cast<int>(i));
+            continue;
+        }
+        const Vector3d reach{c.reach, c.reach, c.reach};
+        const CellRange range = cellsOf(c.light->position - reach, c.light->position + reach);
+        for (long long x = range.low[0]; x <= range.high[0]; ++x) {
+            for (long long y = range.low[1]; y <= range.high[1]; ++y) {
+                for (long long z = range.low[2]; z <= range.high[2]; ++z) {
+                    set.cells[cellKey(x, y, z)].push_back(static_cast<int>(i));
+                }
+            }
+        }
+    }
+    return set;
 }
 
 // The share of a spotlight's value at a point seen from the light along `out` (a unit vector):
@@ -130,14 +181,29 @@ double boxDistance(const Bounds& box, const Vector3d& p) {
     return length(d);
 }
 
-// The lights that may reach the face: in front of its plane (a light behind it or in it gives
-// it nothing) and near enough to its box.
+// The lights that may reach the face, in the order of the list: in front of its plane (a light
+// behind it or in it gives it nothing) and near enough to its box.
 std::vector<const CastLight*> lightsOf(const CompiledLevel& level, const FaceSamples& face,
-                                       const std::vector<CastLight>& cast, bool localMinimum) {
+                                       const LightSet& set, bool localMinimum) {
     const LevelPlane& plane = level.planes[face.face->plane];
     const Bounds bounds = face.face->winding.bounds();
+    std::vector<int> candidates = set.far;
+    const CellRange range = cellsOf(bounds.mins, bounds.maxs);
+    for (long long x = range.low[0]; x <= range.high[0]; ++x) {
+        for (long long y = range.low[1]; y <= range.high[1]; ++y) {
+            for (long long z = range.low[2]; z <= range.high[2]; ++z) {
+                const auto cell = set.cells.find(cellKey(x, y, z));
+                if (cell != set.cells.end()) {
+                    candidates.insert(candidates.end(), cell->second.begin(), cell->second.end());
+                }
+            }
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::vector<const CastLight*> near;
-    for (const CastLight& c : cast) {
+    for (const int i : candidates) {
+        const CastLight& c = set.lights[static_cast<size_t>(i)];
         if ((c.light->falloff == LightFalloff::LocalMinimum) == localMinimum && c.reach > 0.0 &&
             planeDistance(plane, c.light->position) > ON_EPSILON &&
             boxDistance(bounds, c.light->position) < c.reach) {
@@ -288,7 +354,7 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
                     const std::vector<PointLight>& lights, const std::vector<FaceSamples>& faces,
                     const DirtMap& dirt, std::vector<FaceLight>& light) {
     const BakeSettings& settings = keys.settings;
-    const std::vector<CastLight> cast = castLights(lights, settings);
+    const LightSet cast = castLights(lights, settings);
     const double range = settings.rangeScale / NEUTRAL_RANGE;
     parallelFor(static_cast<int>(faces.size()), [&](int f) {
         const FaceSamples& face = faces[static_cast<size_t>(f)];
@@ -335,7 +401,7 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
 void applyLocalMinimumLights(const BakeScene& scene, const LightKeys& keys,
                              const std::vector<PointLight>& lights,
                              const std::vector<FaceSamples>& faces, std::vector<FaceLight>& light) {
-    const std::vector<CastLight> cast = castLights(lights, keys.settings);
+    const LightSet cast = castLights(lights, keys.settings);
     const double range = keys.settings.rangeScale / NEUTRAL_RANGE;
     parallelFor(static_cast<int>(faces.size()), [&](int f) {
         const FaceSamples& face = faces[static_cast<size_t>(f)];

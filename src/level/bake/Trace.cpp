@@ -16,26 +16,33 @@ struct TreeHit {
     int lastOpen = -1;
 };
 
+// planeDistance, with one product for an axial plane (the same value: the other terms are 0).
+double distanceTo(const TraceNode& node, const Vector3d& p) {
+    return node.type < 3 ? node.normal[node.type] * p[node.type] - node.distance
+                         : dot(node.normal, p) - node.distance;
+}
+
 // Walks the leaves below child from a to b, nearest first, until one stops light.
-void walk(const CompiledLevel& level, int child, Vector3d a, const Vector3d& b, TreeHit& hit) {
+void walk(const BakeScene& scene, int child, Vector3d a, const Vector3d& b, TreeHit& hit) {
     while (child >= 0) {
-        const CompiledNode& node = level.nodes[child];
-        const LevelPlane& plane = level.planes[node.plane];
-        const double da = planeDistance(plane, a);
-        const double db = planeDistance(plane, b);
-        // Each end lies where a search for its leaf goes, but an end within ON_EPSILON of the
-        // plane goes with the other one: a light on a surface, or a ray along it, is not cut
-        // off by the solid behind it.
+        const TraceNode& node = scene.nodes[static_cast<size_t>(child)];
+        const double da = distanceTo(node, a);
+        const double db = distanceTo(node, b);
+        // Each end lies where a search for its leaf goes (pointChild), but an end within
+        // ON_EPSILON of the plane goes with the other one: a light on a surface, or a ray along
+        // it, is not cut off by the solid behind it.
         const bool aOn = std::fabs(da) <= ON_EPSILON;
         const bool bOn = std::fabs(db) <= ON_EPSILON;
-        const int near = aOn ? pointChild(plane, bOn ? a : b) : pointChild(plane, a);
-        const int far = bOn ? near : pointChild(plane, b);
+        const int aChild = da >= 0.0 ? 0 : 1;
+        const int bChild = db >= 0.0 ? 0 : 1;
+        const int near = aOn ? (bOn ? aChild : bChild) : aChild;
+        const int far = bOn ? near : bChild;
         if (near == far) {
             child = node.children[near];
             continue;
         }
         const Vector3d middle = a + (b - a) * (da / (da - db));
-        walk(level, node.children[near], a, middle, hit);
+        walk(scene, node.children[near], a, middle, hit);
         if (hit.hit) {
             return;
         }
@@ -43,8 +50,7 @@ void walk(const CompiledLevel& level, int child, Vector3d a, const Vector3d& b, 
         child = node.children[near ^ 1];
     }
     const int leafIndex = -1 - child;
-    const CompiledLeaf& leaf = level.leaves[leafIndex];
-    if (leaf.solid || leaf.detail) {
+    if (scene.stops[static_cast<size_t>(leafIndex)] != 0) {
         hit.hit = true;
         hit.entry = a;
         return;
@@ -139,6 +145,14 @@ bool outside(const Bounds& box, const Vector3d& p) {
 BakeScene makeBakeScene(const CompiledLevel& level, const LightKeys& keys) {
     BakeScene scene;
     scene.level = &level;
+    for (const CompiledNode& node : level.nodes) {
+        const LevelPlane& plane = level.planes[node.plane];
+        scene.nodes.push_back(
+            {plane.normal, plane.distance, plane.type, {node.children[0], node.children[1]}});
+    }
+    for (const CompiledLeaf& leaf : level.leaves) {
+        scene.stops.push_back(leaf.solid || leaf.detail ? 1 : 0);
+    }
     for (const CompiledBrush& brush : level.entityBrushes) {
         if (entityLighting(keys, brush.entity).shadow) {
             scene.shadowBrushes.push_back(&brush);
@@ -155,7 +169,7 @@ BakeScene makeBakeScene(const CompiledLevel& level, const LightKeys& keys) {
 TraceEnd traceSegment(const BakeScene& scene, const Vector3d& from, const Vector3d& to) {
     const CompiledLevel& level = *scene.level;
     TreeHit hit;
-    walk(level, level.root, from, to, hit);
+    walk(scene, level.root, from, to, hit);
     const double brush = brushHit(scene, from, to);
     if (!hit.hit) {
         if (brush <= 1.0) {
@@ -173,6 +187,6 @@ TraceEnd traceSegment(const BakeScene& scene, const Vector3d& from, const Vector
 
 bool segmentOpen(const BakeScene& scene, const Vector3d& from, const Vector3d& to) {
     TreeHit hit;
-    walk(*scene.level, scene.level->root, from, to, hit);
+    walk(scene, scene.level->root, from, to, hit);
     return !hit.hit && brushHit(scene, from, to) > 1.0;
 }

@@ -5,12 +5,26 @@
 #include "level/LevelCompiler.h"
 #include "level/bake/LightKeys.h"
 
+#include <cstdint>
 #include <vector>
+
+// A node of the level's tree as the trace reads it: its plane beside its children, so that a walk
+// down the tree reads one record per node.
+struct TraceNode {
+    Vector3d normal;
+    double distance = 0.0;
+    // As LevelPlane::type.
+    int type = 3;
+    int children[2] = {0, 0};
+};
 
 // What the bake traces against: the level's tree, whose solid and detail leaves stop light, and
 // the brushes of the entities that cast shadows although they are not solid in the tree.
 struct BakeScene {
     const CompiledLevel* level = nullptr;
+    std::vector<TraceNode> nodes;
+    // By leaf: 1 when it stops light.
+    std::vector<std::uint8_t> stops;
     std::vector<const CompiledBrush*> shadowBrushes;
     // The box of the level's open leaves: a segment that ends beyond it has left the level.
     Bounds open;
