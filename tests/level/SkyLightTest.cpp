@@ -5,10 +5,10 @@
 #include "level/LevelCompiler.h"
 #include "level/ThreadPool.h"
 #include "level/bake/Bake.h"
+#include "support/BakedLevel.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -20,9 +20,6 @@
 #include <vector>
 
 namespace {
-
-using Keys = std::vector<std::pair<std::string, std::string>>;
-using Rgb = std::array<double, 3>;
 
 constexpr double WALL = 16.0;
 
@@ -57,70 +54,50 @@ MapFile mapOf(std::vector<MapBrush> brushes, const Keys& worldKeys, const Vector
     return map;
 }
 
-struct Baked {
-    CompiledLevel level;
-    LevelLightmaps lightmaps;
-};
-
-// Compiles and bakes the map; textures named in colours get that average colour, others white.
-std::unique_ptr<Baked> bake(const MapFile& map,
-                            const std::map<std::string, Vector3d>& colours = {}) {
-    auto baked = std::make_unique<Baked>();
+// Compiles and bakes the sealed map; the textures named in colours have that average colour,
+// the others white.
+std::unique_ptr<Lit> bakeWith(const MapFile& map,
+                              const std::map<std::string, Vector3d>& colours = {}) {
+    auto lit = std::make_unique<Lit>();
+    lit->map = map;
     std::vector<MapMessage> messages;
-    compileMap(map, baked->level, messages);
-    EXPECT_FALSE(baked->level.leak.has_value());
+    compileMap(lit->map, lit->level, messages);
+    EXPECT_FALSE(lit->level.leak.has_value());
+    buildMapWorld(lit->level, lit->world);
     BakeInputs inputs;
-    for (const std::string& texture : baked->level.textures) {
+    for (const std::string& texture : lit->level.textures) {
         const auto found = colours.find(texture);
         inputs.surfaceColours.push_back(found == colours.end() ? Vector3d{1, 1, 1} : found->second);
     }
-    bakeLevelLights(baked->level, inputs, baked->lightmaps);
-    return baked;
+    bakeLevelLights(lit->level, inputs, lit->baked);
+    return lit;
 }
 
-// The lumel nearest the point on the face of that normal whose winding holds it.
-Rgb lumelAt(const Baked& baked, const Vector3d& point, const Vector3d& normal) {
-    const CompiledLevel& level = baked.level;
-    for (size_t l = 0; l < level.leaves.size(); ++l) {
-        for (size_t f = 0; f < level.leaves[l].faces.size(); ++f) {
-            const CompiledFace& face = level.leaves[l].faces[f];
-            const LevelPlane& plane = level.planes[face.plane];
-            if (dot(plane.normal, normal) < 0.999 ||
-                std::fabs(planeDistance(plane, point)) > 1e-3) {
-                continue;
-            }
-            const std::vector<Vector3d>& points = face.winding.points;
-            bool inside = true;
-            for (size_t k = 0; k < points.size() && inside; ++k) {
-                const Vector3d edge = points[(k + 1) % points.size()] - points[k];
-                inside = dot(cross(plane.normal, edge), point - points[k]) >= -1e-3 * length(edge);
-            }
-            const FaceLightmap& lightmap = baked.lightmaps.faces[l][f];
-            if (!inside || lightmap.page < 0) {
-                continue;
-            }
-            const Vector3d offset = point - lightmap.origin;
-            const int i = std::clamp(
-                static_cast<int>(std::lround(dot(offset, lightmap.u) / lightmap.spacing)), 0,
-                lightmap.width - 1);
-            const int j = std::clamp(
-                static_cast<int>(std::lround(dot(offset, lightmap.v) / lightmap.spacing)), 0,
-                lightmap.height - 1);
-            const LightmapPage& page = baked.lightmaps.pages[static_cast<size_t>(lightmap.page)];
-            const std::uint8_t* rgb =
-                &page.rgb[(static_cast<size_t>(lightmap.y + j) * static_cast<size_t>(page.width) +
-                           static_cast<size_t>(lightmap.x + i)) *
-                          3];
-            return {double(rgb[0]), double(rgb[1]), double(rgb[2])};
+// The lumel nearest the point on the face of that normal that holds it, as its page has it.
+Rgb lumelAt(const Lit& lit, const Vector3d& point, const Vector3d& normal) {
+    for (const FaceRef& ref : facesAt(lit.level, point, normal)) {
+        const FaceLightmap& lightmap = lit.baked.faces[ref.leaf][ref.face];
+        if (lightmap.page < 0) {
+            continue;
         }
+        const Vector3d offset = point - lightmap.origin;
+        const auto nearest = [&](const Vector3d& axis, int count) {
+            return static_cast<int>(std::clamp(std::round(dot(offset, axis) / lightmap.spacing),
+                                               0.0, static_cast<double>(count - 1)));
+        };
+        const int i = nearest(lightmap.u, lightmap.width);
+        const int j = nearest(lightmap.v, lightmap.height);
+        const LightmapPage& page = lit.baked.pages[static_cast<size_t>(lightmap.page)];
+        const std::uint8_t* rgb = &page.rgb[(static_cast<size_t>(lightmap.y + j) * page.width +
+                                             static_cast<size_t>(lightmap.x + i)) *
+                                            3];
+        return {double(rgb[0]), double(rgb[1]), double(rgb[2])};
     }
     ADD_FAILURE() << "no lit face at " << point.x << " " << point.y << " " << point.z;
     return {};
 }
 
-const Vector3d UP{0, 0, 1};
 const Vector3d DOWN{0, 0, -1};
-const Vector3d WEST{-1, 0, 0};
 const Vector3d NORTH{0, 1, 0};
 
 } // namespace
@@ -137,7 +114,7 @@ MapFile sunlitHall(const Keys& keys, std::vector<MapEntity> entities = {}) {
 }
 
 // The values of the floor's lumels across the shadow, from y 208 to 304 at x 224.
-std::vector<double> acrossTheShadow(const Baked& baked) {
+std::vector<double> acrossTheShadow(const Lit& baked) {
     std::vector<double> values;
     for (double y = 208; y <= 304; y += 16) {
         values.push_back(lumelAt(baked, {224, y, 0}, UP)[0]);
@@ -177,7 +154,7 @@ TEST(SkyLightTest, TheSunLightsWhatSeesTheSkyAndThePillarCastsItsShadowAwayFromI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto baked = bake(sunlitHall(c.keys, c.entities));
+        const auto baked = bakeWith(sunlitHall(c.keys, c.entities));
         // In the sun, beside the shadow and beyond its end; the pillar's side facing the sun.
         EXPECT_NEAR(lumelAt(*baked, {224, 192, 0}, UP)[0], 200.0, 1.0);
         EXPECT_NEAR(lumelAt(*baked, {320, 256, 0}, UP)[0], 200.0, 1.0);
@@ -193,23 +170,23 @@ TEST(SkyLightTest, TheSunLightsWhatSeesTheSkyAndThePillarCastsItsShadowAwayFromI
         }
     }
     // The angle scale dims the floor by the sine of the sun's height; the colour tints it.
-    const auto angled = bake(sunlitHall({{"_sunlight", "200"},
-                                         {"_sun_mangle", "0 -60 0"},
-                                         {"_anglescale", "1"},
-                                         {"_sunlight_color", "255 128 0"}}));
+    const auto angled = bakeWith(sunlitHall({{"_sunlight", "200"},
+                                             {"_sun_mangle", "0 -60 0"},
+                                             {"_anglescale", "1"},
+                                             {"_sunlight_color", "255 128 0"}}));
     const Rgb floor = lumelAt(*angled, {320, 256, 0}, UP);
     EXPECT_NEAR(floor[0], 200.0 * std::sin(60.0 * std::numbers::pi / 180.0), 1.0);
     EXPECT_NEAR(floor[1], floor[0] * 128.0 / 255.0, 1.0);
     EXPECT_EQ(floor[2], 0.0);
     // A sun entity aimed at a target straight below shines down.
-    const auto aimed = bake(sunlitHall({{"_anglescale", "0"}}, {{{{"classname", "light"},
-                                                                  {"origin", "300 256 200"},
-                                                                  {"_sun", "1"},
-                                                                  {"light", "100"},
-                                                                  {"target", "down"}},
-                                                                 {},
-                                                                 {}},
-                                                                target}));
+    const auto aimed = bakeWith(sunlitHall({{"_anglescale", "0"}}, {{{{"classname", "light"},
+                                                                      {"origin", "300 256 200"},
+                                                                      {"_sun", "1"},
+                                                                      {"light", "100"},
+                                                                      {"target", "down"}},
+                                                                     {},
+                                                                     {}},
+                                                                    target}));
     EXPECT_NEAR(lumelAt(*aimed, {40, 400, 0}, UP)[0], 100.0, 1.0);
     EXPECT_NEAR(lumelAt(*aimed, {176, 224, 0}, UP)[0], 100.0, 1.0);
 }
@@ -218,8 +195,8 @@ TEST(SkyLightTest, APenumbraSoftensTheShadowsEdge) {
     const Keys keys{{"_sunlight", "200"}, {"_sun_mangle", "0 -60 0"}, {"_anglescale", "0"}};
     Keys soft = keys;
     soft.push_back({"_sunlight_penumbra", "20"});
-    const auto sharp = bake(sunlitHall(keys));
-    const auto softened = bake(sunlitHall(soft));
+    const auto sharp = bakeWith(sunlitHall(keys));
+    const auto softened = bakeWith(sunlitHall(soft));
     int between = 0;
     for (const double value : acrossTheShadow(*softened)) {
         between += value > 10.0 && value < 190.0 ? 1 : 0;
@@ -248,7 +225,7 @@ TEST(SkyLightTest, SunlightComesThroughASkyWindowButNotThroughAHoleInTheRoof) {
     brushes.push_back(boxBrush({80, 80, 144}, {176, 176, 160}, "sky1", false));
     brushes.push_back(boxBrush({336, 80, 144}, {432, 176, 160}, "wall", false));
     const auto baked =
-        bake(mapOf(brushes, {{"_sunlight", "200"}, {"_anglescale", "0"}}, {256, 128, 24}));
+        bakeWith(mapOf(brushes, {{"_sunlight", "200"}, {"_anglescale", "0"}}, {256, 128, 24}));
     EXPECT_NEAR(lumelAt(*baked, {128, 128, 0}, UP)[0], 200.0, 1.0);
     EXPECT_EQ(lumelAt(*baked, {384, 128, 0}, UP)[0], 0.0);
     EXPECT_EQ(lumelAt(*baked, {256, 128, 0}, UP)[0], 0.0);
@@ -259,7 +236,7 @@ TEST(SkyLightTest, TheSkyDomeLightsACourtyardMoreThanItsCoveredArcade) {
     const auto yard = [](const Keys& keys) {
         std::vector<MapBrush> brushes = shell({0, 0, 0}, {512, 256, 256}, "wall", "sky1");
         brushes.push_back(boxBrush({0, 0, 128}, {256, 256, 144}, "wall", false));
-        return bake(mapOf(brushes, keys, {384, 128, 24}));
+        return bakeWith(mapOf(brushes, keys, {384, 128, 24}));
     };
     const auto lit = yard({{"_sunlight2", "200"}});
     const double court = lumelAt(*lit, {384, 128, 0}, UP)[0];
@@ -289,7 +266,7 @@ TEST(SkyLightTest, TheLowerDomeLightsWhatLooksDownOnSkyBelow) {
     const auto over = [](const Keys& keys) {
         std::vector<MapBrush> brushes = shell({0, 0, 0}, {256, 256, 128}, "wall", "wall");
         brushes.front() = boxBrush({-16, -16, -16}, {272, 272, 0}, "sky1", false);
-        return bake(mapOf(brushes, keys, {128, 128, 64}));
+        return bakeWith(mapOf(brushes, keys, {128, 128, 64}));
     };
     EXPECT_GT(lumelAt(*over({{"_sunlight3", "200"}}), {128, 128, 128}, DOWN)[0], 50.0);
     EXPECT_EQ(lumelAt(*over({{"_sunlight2", "200"}}), {128, 128, 128}, DOWN)[0], 0.0);
@@ -335,11 +312,11 @@ const std::map<std::string, Vector3d> RED_AND_WHITE{{"red", {0.9, 0.1, 0.1}}, {"
 TEST(SkyLightTest, BouncedLightTakesTheColourOfTheRedRoomOntoTheWhiteWall) {
     const Vector3d eastWall{528, 128, 48};
     // No light reaches the white room's east wall without bounces.
-    const Rgb direct = lumelAt(*bake(redAndWhiteRooms({}), RED_AND_WHITE), eastWall, WEST);
+    const Rgb direct = lumelAt(*bakeWith(redAndWhiteRooms({}), RED_AND_WHITE), eastWall, WEST);
     EXPECT_EQ(direct[0], 0.0);
 
     const Rgb tinted = lumelAt(
-        *bake(redAndWhiteRooms({{"_bounce", "1"}, {"_bouncecolorscale", "1"}}), RED_AND_WHITE),
+        *bakeWith(redAndWhiteRooms({{"_bounce", "1"}, {"_bouncecolorscale", "1"}}), RED_AND_WHITE),
         eastWall, WEST);
     EXPECT_GT(tinted[0], 5.0);
     EXPECT_GT(tinted[0], 1.3 * tinted[1]);
@@ -347,25 +324,25 @@ TEST(SkyLightTest, BouncedLightTakesTheColourOfTheRedRoomOntoTheWhiteWall) {
 
     // Without the colour scale the bounce is as white as the light.
     const Rgb white =
-        lumelAt(*bake(redAndWhiteRooms({{"_bounce", "1"}}), RED_AND_WHITE), eastWall, WEST);
+        lumelAt(*bakeWith(redAndWhiteRooms({{"_bounce", "1"}}), RED_AND_WHITE), eastWall, WEST);
     EXPECT_GT(white[0], 5.0);
     EXPECT_NEAR(white[0], white[1], 1.0);
     EXPECT_NEAR(white[1], white[2], 1.0);
 
     // Twice the scale, about twice the light; a second bounce adds to the first.
-    const Rgb brighter =
-        lumelAt(*bake(redAndWhiteRooms({{"_bounce", "1"}, {"_bouncescale", "2"}}), RED_AND_WHITE),
-                eastWall, WEST);
+    const Rgb brighter = lumelAt(
+        *bakeWith(redAndWhiteRooms({{"_bounce", "1"}, {"_bouncescale", "2"}}), RED_AND_WHITE),
+        eastWall, WEST);
     EXPECT_NEAR(brighter[1], 2.0 * white[1], 2.0);
     const Rgb twice =
-        lumelAt(*bake(redAndWhiteRooms({{"_bounce", "2"}}), RED_AND_WHITE), eastWall, WEST);
+        lumelAt(*bakeWith(redAndWhiteRooms({{"_bounce", "2"}}), RED_AND_WHITE), eastWall, WEST);
     EXPECT_GT(twice[1], white[1]);
 }
 
 TEST(SkyLightTest, ALightsOwnBounceScaleHoldsItsLightBack) {
     MapFile map = redAndWhiteRooms({{"_bounce", "1"}});
     map.entities.back().keys.push_back({"_bouncescale", "0"});
-    EXPECT_EQ(lumelAt(*bake(map, RED_AND_WHITE), {528, 128, 48}, WEST)[1], 0.0);
+    EXPECT_EQ(lumelAt(*bakeWith(map, RED_AND_WHITE), {528, 128, 48}, WEST)[1], 0.0);
 }
 
 namespace {
@@ -381,18 +358,18 @@ MapFile dirtyRoom(const Keys& keys) {
 const Vector3d CORNER{8, 0, 8};
 const Vector3d WALL_MIDDLE{256, 0, 64};
 
-double onSouthWall(const Baked& baked, const Vector3d& point) {
+double onSouthWall(const Lit& baked, const Vector3d& point) {
     return lumelAt(baked, point, NORTH)[0];
 }
 
 } // namespace
 
 TEST(SkyLightTest, AmbientOcclusionDarkensCornersMoreThanTheMiddleOfAWall) {
-    const auto clean = bake(dirtyRoom({}));
+    const auto clean = bakeWith(dirtyRoom({}));
     EXPECT_EQ(onSouthWall(*clean, CORNER), 100.0);
     EXPECT_EQ(onSouthWall(*clean, WALL_MIDDLE), 100.0);
 
-    const auto dirty = bake(dirtyRoom({{"_dirt", "1"}}));
+    const auto dirty = bakeWith(dirtyRoom({{"_dirt", "1"}}));
     const double corner = onSouthWall(*dirty, CORNER);
     EXPECT_LT(corner, onSouthWall(*dirty, WALL_MIDDLE) - 10.0);
     EXPECT_GT(corner, 0.0);
@@ -413,7 +390,7 @@ TEST(SkyLightTest, AmbientOcclusionDarkensCornersMoreThanTheMiddleOfAWall) {
     for (const Case& c : cases) {
         Keys keys{{"_dirt", "1"}};
         keys.insert(keys.end(), c.keys.begin(), c.keys.end());
-        const double value = onSouthWall(*bake(dirtyRoom(keys)), CORNER);
+        const double value = onSouthWall(*bakeWith(dirtyRoom(keys)), CORNER);
         if (c.darker) {
             EXPECT_LT(value, corner - 3.0) << c.what;
         } else {
@@ -421,19 +398,19 @@ TEST(SkyLightTest, AmbientOcclusionDarkensCornersMoreThanTheMiddleOfAWall) {
         }
     }
     // The minimum light alone can ask for it.
-    EXPECT_LT(onSouthWall(*bake(dirtyRoom({{"_minlight_dirt", "1"}})), CORNER), 95.0);
+    EXPECT_LT(onSouthWall(*bakeWith(dirtyRoom({{"_minlight_dirt", "1"}})), CORNER), 95.0);
 }
 
 TEST(SkyLightTest, RandomisedOcclusionIsTheSameEveryRunAndDarkensCornersToo) {
     const MapFile map = dirtyRoom({{"_dirt", "1"}, {"_dirtmode", "1"}});
-    const auto first = bake(map);
+    const auto first = bakeWith(map);
     EXPECT_LT(onSouthWall(*first, CORNER), onSouthWall(*first, WALL_MIDDLE) - 10.0);
     setWorkerThreads(1);
-    const auto again = bake(map);
+    const auto again = bakeWith(map);
     setWorkerThreads(0);
-    ASSERT_EQ(first->lightmaps.pages.size(), again->lightmaps.pages.size());
-    for (size_t p = 0; p < first->lightmaps.pages.size(); ++p) {
-        EXPECT_EQ(first->lightmaps.pages[p].rgb, again->lightmaps.pages[p].rgb);
+    ASSERT_EQ(first->baked.pages.size(), again->baked.pages.size());
+    for (size_t p = 0; p < first->baked.pages.size(); ++p) {
+        EXPECT_EQ(first->baked.pages[p].rgb, again->baked.pages[p].rgb);
     }
 }
 
@@ -444,7 +421,7 @@ TEST(SkyLightTest, ALightThatOptsOutOfOcclusionLightsTheCornerAsWithout) {
         MapEntity& entity = map.entities.emplace_back();
         entity.keys = {{"classname", "light"}, {"origin", "64 64 64"}, {"light", "300"}};
         entity.keys.insert(entity.keys.end(), light.begin(), light.end());
-        return onSouthWall(*bake(map), CORNER);
+        return onSouthWall(*bakeWith(map), CORNER);
     };
     const double plain = lit({}, {});
     EXPECT_LT(lit({{"_dirt", "1"}}, {}), plain - 10.0);
@@ -460,7 +437,7 @@ TEST(SkyLightTest, TheStairwellOfLqE1m1IsLit) {
     MapFile map;
     std::vector<MapMessage> messages;
     ASSERT_TRUE(readMapFile(path, map, messages));
-    const auto baked = bake(map);
+    const auto baked = bakeWith(map);
     // The steps on both sides of the hall below the pose "view2", 176 high, that only the sky
     // and the light bounced off the hall reach.
     int lumels = 0;
@@ -475,11 +452,11 @@ TEST(SkyLightTest, TheStairwellOfLqE1m1IsLit) {
                 level.planes[face.plane].normal.z > 0.99 && std::fabs(middle.z - 176) < 1 &&
                 middle.y > -940 && middle.y < -860 &&
                 ((middle.x > -200 && middle.x < -60) || (middle.x > 400 && middle.x < 560));
-            const FaceLightmap& lightmap = baked->lightmaps.faces[l][f];
+            const FaceLightmap& lightmap = baked->baked.faces[l][f];
             if (!step || lightmap.page < 0) {
                 continue;
             }
-            const LightmapPage& page = baked->lightmaps.pages[static_cast<size_t>(lightmap.page)];
+            const LightmapPage& page = baked->baked.pages[static_cast<size_t>(lightmap.page)];
             for (int j = 0; j < lightmap.height; ++j) {
                 for (int i = 0; i < lightmap.width; ++i) {
                     const std::uint8_t* rgb = &page.rgb[(static_cast<size_t>(lightmap.y + j) *

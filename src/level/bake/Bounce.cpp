@@ -3,6 +3,7 @@
 #include "level/bake/Bake.h"
 #include "level/bake/PointLights.h"
 #include "level/bake/Rays.h"
+#include "level/bake/SparseGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ constexpr int MAX_BOUNCES = 8;
 constexpr int BOUNCE_STEP = 4;
 // Rays each gathering lumel casts over its hemisphere, more of them where the cosine is
 // larger, and how far they look (map units).
-constexpr int BOUNCE_RAYS = 64;
+constexpr int BOUNCE_RAYS = 32;
 constexpr double BOUNCE_DISTANCE = 2048.0;
 
 // The rays in the frame of the surface (z the normal), spread over the disc evenly and lifted
@@ -32,33 +33,6 @@ std::vector<Vector3d> gatherRays() {
         rays.push_back({x, y, std::sqrt(std::fmax(0.0, 1.0 - x * x - y * y))});
     }
     return rays;
-}
-
-// The lumels of a face's side that gather: every BOUNCE_STEP-th and the last, or the middle one
-// of a side no longer than the step.
-std::vector<int> gatherColumns(int count) {
-    if (count <= BOUNCE_STEP) {
-        return {count / 2};
-    }
-    std::vector<int> columns;
-    for (int i = 0; i < count - 1; i += BOUNCE_STEP) {
-        columns.push_back(i);
-    }
-    columns.push_back(count - 1);
-    return columns;
-}
-
-// Where a lumel lies between the gathering ones: the one before and the share of the next.
-void between(const std::vector<int>& columns, int i, size_t& before, double& share) {
-    before = 0;
-    while (before + 1 < columns.size() && columns[before + 1] <= i) {
-        before += 1;
-    }
-    if (before + 1 >= columns.size()) {
-        share = 0.0;
-        return;
-    }
-    share = static_cast<double>(i - columns[before]) / (columns[before + 1] - columns[before]);
 }
 
 // The lumel of the face nearest the point on it.
@@ -146,60 +120,38 @@ void addBounce(const BakeScene& scene, const LightKeys& keys, const BakeInputs& 
     for (int pass = 0; pass < bounces; ++pass) {
         forEachFace(static_cast<int>(faces.size()), [&](int f) {
             const FaceSamples& face = faces[static_cast<size_t>(f)];
-            const FaceLightmap& grid = face.lightmap;
-            const std::vector<int> columns = gatherColumns(grid.width);
-            const std::vector<int> rows = gatherColumns(grid.height);
+            const SparseGrid sparse(face.lightmap, BOUNCE_STEP);
             RayTree::Stack stack = tree.makeStack();
-            std::vector<Vector3d> coarse(columns.size() * rows.size());
-            for (size_t r = 0; r < rows.size(); ++r) {
-                for (size_t c = 0; c < columns.size(); ++c) {
-                    const size_t k = static_cast<size_t>(rows[r] * grid.width + columns[c]);
-                    const Vector3d& normal = face.normalAt(k);
-                    Vector3d first;
-                    Vector3d second;
-                    perpendiculars(normal, first, second);
-                    Vector3d sum;
-                    for (const Vector3d& ray : rays) {
-                        const Vector3d direction = first * ray.x + second * ray.y + normal * ray.z;
-                        const RayHit hit =
-                            tree.cast(face.points[k], direction, BOUNCE_DISTANCE, stack);
-                        if (hit.end != RayEnd::Solid || hit.leaf < 0) {
-                            continue;
-                        }
-                        const Vector3d at = face.points[k] + direction * hit.distance;
-                        const int met = tree.faceAt(hit.leaf, at);
-                        const int lit =
-                            met < 0
-                                ? -1
-                                : litFace[static_cast<size_t>(hit.leaf)][static_cast<size_t>(met)];
-                        if (lit < 0) {
-                            continue;
-                        }
-                        sum += source[static_cast<size_t>(lit)]
-                                     [lumelAt(faces[static_cast<size_t>(lit)], at)];
+            std::vector<Vector3d> coarse(sparse.size());
+            for (size_t g = 0; g < sparse.size(); ++g) {
+                const size_t k = sparse.lumel(g);
+                const Vector3d& normal = face.normalAt(k);
+                Vector3d first;
+                Vector3d second;
+                perpendiculars(normal, first, second);
+                Vector3d sum;
+                for (const Vector3d& ray : rays) {
+                    const Vector3d direction = first * ray.x + second * ray.y + normal * ray.z;
+                    const RayHit hit = tree.cast(face.points[k], direction, BOUNCE_DISTANCE, stack);
+                    if (hit.end != RayEnd::Solid || hit.leaf < 0) {
+                        continue;
                     }
-                    coarse[r * columns.size() + c] = sum * (settings.bounceScale / BOUNCE_RAYS);
+                    const Vector3d at = face.points[k] + direction * hit.distance;
+                    const int met = tree.faceAt(hit.leaf, at);
+                    const int lit =
+                        met < 0 ? -1
+                                : litFace[static_cast<size_t>(hit.leaf)][static_cast<size_t>(met)];
+                    if (lit < 0) {
+                        continue;
+                    }
+                    sum += source[static_cast<size_t>(lit)]
+                                 [lumelAt(faces[static_cast<size_t>(lit)], at)];
                 }
+                coarse[g] = sum * (settings.bounceScale / BOUNCE_RAYS);
             }
             std::vector<Vector3d>& fine = gathered[static_cast<size_t>(f)];
-            fine.assign(face.points.size(), Vector3d{});
-            for (int j = 0; j < grid.height; ++j) {
-                size_t r = 0;
-                double down = 0.0;
-                between(rows, j, r, down);
-                for (int i = 0; i < grid.width; ++i) {
-                    size_t c = 0;
-                    double across = 0.0;
-                    between(columns, i, c, across);
-                    const auto at = [&](size_t row, size_t column) {
-                        return coarse[std::min(row, rows.size() - 1) * columns.size() +
-                                      std::min(column, columns.size() - 1)];
-                    };
-                    fine[static_cast<size_t>(j * grid.width + i)] =
-                        (at(r, c) * (1.0 - across) + at(r, c + 1) * across) * (1.0 - down) +
-                        (at(r + 1, c) * (1.0 - across) + at(r + 1, c + 1) * across) * down;
-                }
-            }
+            fine.resize(face.points.size());
+            sparse.spread(coarse, fine);
         });
         for (size_t f = 0; f < faces.size(); ++f) {
             const Vector3d surface = tint[static_cast<size_t>(faces[f].face->texture)];

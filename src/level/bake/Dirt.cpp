@@ -1,6 +1,7 @@
 #include "level/bake/Dirt.h"
 
 #include "level/bake/Rays.h"
+#include "level/bake/SparseGrid.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,10 +9,14 @@
 
 namespace {
 
-// Rays per lumel: DIRT_RINGS rings around the normal of DIRT_RAYS / DIRT_RINGS each, the rings
-// at equal steps of solid angle within the cone (ordered), or as many at random in it.
+// Rays per sample: DIRT_RINGS rings around the normal of DIRT_RAYS / DIRT_RINGS each, the rings
+// at equal steps of solid angle within the cone (ordered), or as many at random in it. The
+// samples are every DIRT_STEP-th lumel of a face's sides and its last (SparseGrid): occlusion
+// changes over more than a lumel, and the edges and corners, where it changes most, always
+// sample.
 constexpr int DIRT_RINGS = 4;
 constexpr int DIRT_RAYS = 32;
+constexpr int DIRT_STEP = 2;
 
 bool wantsDirt(const LightKeys& keys) {
     const BakeSettings& settings = keys.settings;
@@ -110,8 +115,11 @@ void computeDirt(const BakeScene& scene, const LightKeys& keys,
             return;
         }
         RayTree::Stack stack = tree.makeStack();
+        const SparseGrid sparse(face.lightmap, DIRT_STEP);
+        std::vector<Vector3d> gathered(sparse.size());
         std::vector<Vector3d> random;
-        for (size_t k = 0; k < face.points.size(); ++k) {
+        for (size_t g = 0; g < sparse.size(); ++g) {
+            const size_t k = sparse.lumel(g);
             const Vector3d& point = face.points[k];
             const Vector3d& normal = face.normalAt(k);
             const int start = tree.subtreeHolding(hemisphereBox(point, normal, depth));
@@ -131,7 +139,12 @@ void computeDirt(const BakeScene& scene, const LightKeys& keys,
                     hidden += 1.0 - hit.distance / depth;
                 }
             }
-            occlusion[k] = static_cast<float>(hidden / static_cast<double>(rays.size()));
+            gathered[g].x = hidden / static_cast<double>(rays.size());
+        }
+        std::vector<Vector3d> spread(face.points.size());
+        sparse.spread(gathered, spread);
+        for (size_t k = 0; k < spread.size(); ++k) {
+            occlusion[k] = static_cast<float>(spread[k].x);
         }
     });
 }

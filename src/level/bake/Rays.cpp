@@ -26,17 +26,8 @@ bool onWinding(const CompiledFace& face, const LevelPlane& plane, const Vector3d
 
 } // namespace
 
-RayTree::RayTree(const BakeScene& scene)
-    : compiled(*scene.level), shadowBrushes(scene.shadowBrushes) {
-    const CompiledLevel& level = compiled;
-    nodes.reserve(level.nodes.size());
-    for (const CompiledNode& node : level.nodes) {
-        const LevelPlane& plane = level.planes[node.plane];
-        nodes.push_back({{plane.normal.x, plane.normal.y, plane.normal.z},
-                         plane.distance,
-                         {node.children[0], node.children[1]},
-                         plane.type});
-    }
+RayTree::RayTree(const BakeScene& scene) : scene(scene) {
+    const CompiledLevel& level = *scene.level;
     // Nodes come in pre-order: a parent before its children.
     std::vector<int> nodeDepth(level.nodes.size(), 1);
     for (size_t n = 0; n < level.nodes.size(); ++n) {
@@ -47,7 +38,6 @@ RayTree::RayTree(const BakeScene& scene)
         }
         depth = std::max(depth, nodeDepth[n]);
     }
-    contents.reserve(level.leaves.size());
     skyFaces.resize(level.leaves.size());
     for (size_t l = 0; l < level.leaves.size(); ++l) {
         const CompiledLeaf& leaf = level.leaves[l];
@@ -57,10 +47,6 @@ RayTree::RayTree(const BakeScene& scene)
                 allSkyFaces.push_back(&leaf.faces[f]);
             }
         }
-        // Detail brushes' insides are open to the portals but stop light.
-        contents.push_back(leaf.solid || leaf.detail ? SOLID
-                           : skyFaces[l].empty()     ? OPEN
-                                                     : OPEN_BY_SKY);
     }
 }
 
@@ -73,14 +59,12 @@ RayTree::Stack RayTree::makeStack() const {
 int RayTree::subtreeHolding(const Bounds& box) const {
     const Vector3d middle = box.centre();
     const Vector3d half = (box.maxs - box.mins) * 0.5;
-    int child = compiled.root;
+    int child = scene.level->root;
     while (child >= 0) {
-        const Node& node = nodes[static_cast<size_t>(child)];
-        const double centre = node.normal[0] * middle.x + node.normal[1] * middle.y +
-                              node.normal[2] * middle.z - node.distance;
-        const double radius = std::fabs(node.normal[0]) * half.x +
-                              std::fabs(node.normal[1]) * half.y +
-                              std::fabs(node.normal[2]) * half.z;
+        const TraceNode& node = scene.nodes[static_cast<size_t>(child)];
+        const double centre = dot(node.normal, middle) - node.distance;
+        const double radius = std::fabs(node.normal.x) * half.x +
+                              std::fabs(node.normal.y) * half.y + std::fabs(node.normal.z) * half.z;
         // The whole box on one side, as pointChild sends each of its points.
         if (centre - radius >= 0.0) {
             child = node.children[0];
@@ -95,8 +79,6 @@ int RayTree::subtreeHolding(const Bounds& box) const {
 
 RayHit RayTree::cast(const Vector3d& from, const Vector3d& direction, double length, Stack& stack,
                      int start) const {
-    const double origin[3] = {from.x, from.y, from.z};
-    const double along[3] = {direction.x, direction.y, direction.z};
     Stack::Entry* const entries = stack.entries.data();
     int top = 0;
     int child = start;
@@ -107,17 +89,16 @@ RayHit RayTree::cast(const Vector3d& from, const Vector3d& direction, double len
         // Down to the leaf that holds the ray's part [near, far], keeping the far side of every
         // plane it crosses for later, nearest last.
         while (child >= 0) {
-            const Node& node = nodes[static_cast<size_t>(child)];
+            const TraceNode& node = scene.nodes[static_cast<size_t>(child)];
             double start = 0.0;
             double step = 0.0;
+            // One product for an axial plane: the other terms are 0.
             if (node.type < 3) {
-                start = origin[node.type] * node.normal[node.type] - node.distance;
-                step = along[node.type] * node.normal[node.type];
+                start = from[node.type] * node.normal[node.type] - node.distance;
+                step = direction[node.type] * node.normal[node.type];
             } else {
-                start = node.normal[0] * origin[0] + node.normal[1] * origin[1] +
-                        node.normal[2] * origin[2] - node.distance;
-                step = node.normal[0] * along[0] + node.normal[1] * along[1] +
-                       node.normal[2] * along[2];
+                start = dot(node.normal, from) - node.distance;
+                step = dot(node.normal, direction);
             }
             const double atNear = start + near * step;
             const double atFar = start + far * step;
@@ -134,14 +115,13 @@ RayHit RayTree::cast(const Vector3d& from, const Vector3d& direction, double len
             far = cross;
         }
         const int leaf = -1 - child;
-        if (contents[static_cast<size_t>(leaf)] == SOLID) {
+        if (scene.stops[static_cast<size_t>(leaf)] != 0) {
             const double brush = brushDistance(from, direction, near);
             if (brush < near) {
                 return {RayEnd::Solid, brush, lastOpen};
             }
             RayHit hit{RayEnd::Solid, near, lastOpen};
-            if (lastOpen >= 0 && contents[static_cast<size_t>(lastOpen)] == OPEN_BY_SKY &&
-                onSkyFace(lastOpen, from + direction * near)) {
+            if (lastOpen >= 0 && onSkyFace(lastOpen, from + direction * near)) {
                 hit.end = RayEnd::Sky;
             }
             return hit;
@@ -159,10 +139,10 @@ RayHit RayTree::cast(const Vector3d& from, const Vector3d& direction, double len
 }
 
 bool RayTree::onSkyFace(int leaf, const Vector3d& point) const {
-    const CompiledLeaf& open = compiled.leaves[static_cast<size_t>(leaf)];
+    const CompiledLeaf& open = scene.level->leaves[static_cast<size_t>(leaf)];
     for (const int f : skyFaces[static_cast<size_t>(leaf)]) {
         const CompiledFace& face = open.faces[static_cast<size_t>(f)];
-        if (onWinding(face, compiled.planes[face.plane], point)) {
+        if (onWinding(face, scene.level->planes[face.plane], point)) {
             return true;
         }
     }
@@ -171,14 +151,14 @@ bool RayTree::onSkyFace(int leaf, const Vector3d& point) const {
 
 double RayTree::brushDistance(const Vector3d& from, const Vector3d& direction,
                               double length) const {
-    if (shadowBrushes.empty()) {
+    if (scene.shadowBrushes.empty()) {
         return length;
     }
     Bounds box;
     box.add(from);
     box.add(from + direction * length);
     double first = length;
-    for (const CompiledBrush* brush : shadowBrushes) {
+    for (const CompiledBrush* brush : scene.shadowBrushes) {
         if (!brush->bounds.overlaps(box, ON_EPSILON)) {
             continue;
         }
@@ -186,7 +166,7 @@ double RayTree::brushDistance(const Vector3d& from, const Vector3d& direction,
         double leave = first;
         bool misses = false;
         for (const int p : brush->planes) {
-            const LevelPlane& plane = compiled.planes[p];
+            const LevelPlane& plane = scene.level->planes[p];
             const double start = planeDistance(plane, from);
             const double step = dot(plane.normal, direction);
             // Touching a side from outside is not entering: a lumel on the brush sees past it.
@@ -212,9 +192,9 @@ double RayTree::brushDistance(const Vector3d& from, const Vector3d& direction,
 }
 
 int RayTree::faceAt(int leaf, const Vector3d& point) const {
-    const std::vector<CompiledFace>& faces = compiled.leaves[static_cast<size_t>(leaf)].faces;
+    const std::vector<CompiledFace>& faces = scene.level->leaves[static_cast<size_t>(leaf)].faces;
     for (size_t f = 0; f < faces.size(); ++f) {
-        if (onWinding(faces[f], compiled.planes[faces[f].plane], point)) {
+        if (onWinding(faces[f], scene.level->planes[faces[f].plane], point)) {
             return static_cast<int>(f);
         }
     }

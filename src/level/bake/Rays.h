@@ -1,8 +1,8 @@
 // The baker's fast ray through the scene, for the light kinds that cast many rays a lumel (sun,
-// sky dome, occlusion, bounce): the tree flattened into small nodes, each leaf's contents in a
-// byte, a walk without recursion or allocation that stops at the first solid leaf, and where it
-// stopped: the distance, the open leaf it left, and whether it went into the sky there. It ends
-// as traceSegment does, and the shadow brushes stop it too.
+// sky dome, occlusion, bounce): a walk down the scene's compact tree without recursion or
+// allocation that stops at the first leaf that stops light, and tells where it stopped: the
+// distance, the open leaf it left, and whether it went into the sky there. It ends as
+// traceSegment does; the shadow brushes stop it too.
 #pragma once
 
 #include "level/LevelCompiler.h"
@@ -56,37 +56,25 @@ public:
                 int start) const;
     RayHit cast(const Vector3d& from, const Vector3d& direction, double length,
                 Stack& stack) const {
-        return cast(from, direction, length, stack, compiled.root);
+        return cast(from, direction, length, stack, scene.level->root);
     }
 
     // The face of the leaf that the point lies on (within a small distance of its plane and
     // inside its edges), −1 when none does.
     int faceAt(int leaf, const Vector3d& point) const;
 
-    const CompiledLevel& level() const { return compiled; }
+    const CompiledLevel& level() const { return *scene.level; }
     // Every sky face of the open leaves.
     const std::vector<const CompiledFace*>& skyFaceList() const { return allSkyFaces; }
 
 private:
-    struct Node {
-        double normal[3];
-        double distance;
-        int children[2];
-        // 0, 1, 2: the normal is along that axis; 3: any other.
-        int type;
-    };
-    enum Contents : std::uint8_t { OPEN, OPEN_BY_SKY, SOLID };
-
     bool onSkyFace(int leaf, const Vector3d& point) const;
     // The distance along the ray at which it first enters a shadow brush within length, or
     // length when it enters none.
     double brushDistance(const Vector3d& from, const Vector3d& direction, double length) const;
 
-    const CompiledLevel& compiled;
-    std::vector<const CompiledBrush*> shadowBrushes;
-    std::vector<Node> nodes;
-    std::vector<std::uint8_t> contents;
-    // The sky faces of each open leaf that has any.
+    const BakeScene& scene;
+    // The sky faces of each open leaf.
     std::vector<std::vector<int>> skyFaces;
     std::vector<const CompiledFace*> allSkyFaces;
     int depth = 0;

@@ -41,5 +41,5 @@ void addSkyDome(const BakeScene& scene, const LightKeys& keys,
                            settings.skyDirt);
         directions.insert(directions.end(), lower.begin(), lower.end());
     }
-    addSkyDirections(scene, settings, directions, faces, dirt, light);
+    addSkyDirections(scene, settings, directions, DOME_STEP, faces, dirt, light);
 }

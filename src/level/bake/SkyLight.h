@@ -16,8 +16,10 @@
 // A sun whose soft edge is wider than 0 shines from this many directions spread evenly over its
 // disc, each with an equal share of its value.
 inline constexpr int PENUMBRA_DIRECTIONS = 16;
-// The sky dome lights from this many directions of each hemisphere, spread evenly over it.
+// The sky dome lights from this many directions of each hemisphere, spread evenly over it, cast
+// from every DOME_STEP-th lumel of a face's sides (SparseGrid): sky light changes slowly.
 inline constexpr int DOME_DIRECTIONS = 100;
+inline constexpr int DOME_STEP = 2;
 
 // One direction the sky lights the level from.
 struct SkyDirection {
@@ -38,10 +40,11 @@ std::vector<SkyDirection> domeDirections(bool upper, double value, const Vector3
                                          double angleScale, bool dirt);
 
 // Adds the light of each direction to every lumel that sees the sky along it: the value times
-// (1 − s) + s · cos, s its angle scale, and the occlusion's share with the worldspawn's dirt
-// scale and gain where it asks for dirt. light[f] is faces[f]'s.
+// (1 − s) + s · cos, s its angle scale, and the lumel's share left by occlusion (with the
+// worldspawn's dirt scale and gain) where the direction asks for dirt. The rays go out from
+// every step-th lumel of a face's sides (1: every lumel). light[f] is faces[f]'s.
 void addSkyDirections(const BakeScene& scene, const BakeSettings& settings,
-                      const std::vector<SkyDirection>& directions,
+                      const std::vector<SkyDirection>& directions, int step,
                       const std::vector<FaceSamples>& faces, const DirtMap& dirt,
                       std::vector<FaceLight>& light);
 

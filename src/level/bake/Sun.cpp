@@ -1,6 +1,9 @@
 #include "level/bake/SkyLight.h"
 
 #include "level/bake/Rays.h"
+#include "level/bake/SparseGrid.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <numbers>
@@ -31,7 +34,7 @@ std::vector<SkyDirection> sunDirections(const SunLight& sun) {
 }
 
 void addSkyDirections(const BakeScene& scene, const BakeSettings& settings,
-                      const std::vector<SkyDirection>& directions,
+                      const std::vector<SkyDirection>& directions, int step,
                       const std::vector<FaceSamples>& faces, const DirtMap& dirt,
                       std::vector<FaceLight>& light) {
     if (directions.empty()) {
@@ -43,34 +46,61 @@ void addSkyDirections(const BakeScene& scene, const BakeSettings& settings,
     for (const SkyDirection& direction : directions) {
         reaches.emplace_back(tree, direction.towardsSky);
     }
+    std::vector<int> styles;
+    for (const SkyDirection& direction : directions) {
+        if (std::find(styles.begin(), styles.end(), direction.style) == styles.end()) {
+            styles.push_back(direction.style);
+        }
+    }
     forEachFace(static_cast<int>(faces.size()), [&](int f) {
         const FaceSamples& face = faces[static_cast<size_t>(f)];
+        const SparseGrid sparse(face.lightmap, step);
         RayTree::Stack stack = tree.makeStack();
-        // Direction by direction: neighbouring lumels' rays walk the same nodes.
-        for (size_t d = 0; d < directions.size(); ++d) {
-            const SkyDirection& direction = directions[d];
-            LumelLight* into = nullptr;
-            for (size_t k = 0; k < face.points.size(); ++k) {
-                const double cosine = dot(face.normalAt(k), direction.towardsSky);
-                if (cosine <= 0.0) {
+        // The light of the directions that ask for dirt apart, so that each lumel takes its own
+        // occlusion.
+        std::vector<Vector3d> clean(sparse.size());
+        std::vector<Vector3d> dirty(sparse.size());
+        std::vector<Vector3d> spreadClean(face.points.size());
+        std::vector<Vector3d> spreadDirty(face.points.size());
+        for (const int style : styles) {
+            std::fill(clean.begin(), clean.end(), Vector3d{});
+            std::fill(dirty.begin(), dirty.end(), Vector3d{});
+            bool lit = false;
+            // Direction by direction: neighbouring lumels' rays walk the same nodes.
+            for (size_t d = 0; d < directions.size(); ++d) {
+                const SkyDirection& direction = directions[d];
+                if (direction.style != style) {
                     continue;
                 }
-                const double reach = reaches[d].reach(face.points[k]);
-                if (reach <= 0.0 ||
-                    tree.cast(face.points[k], direction.towardsSky, reach, stack).end !=
-                        RayEnd::Sky) {
-                    continue;
+                for (size_t g = 0; g < sparse.size(); ++g) {
+                    const size_t k = sparse.lumel(g);
+                    const double cosine = dot(face.normalAt(k), direction.towardsSky);
+                    if (cosine <= 0.0) {
+                        continue;
+                    }
+                    const double reach = reaches[d].reach(face.points[k]);
+                    if (reach <= 0.0 ||
+                        tree.cast(face.points[k], direction.towardsSky, reach, stack).end !=
+                            RayEnd::Sky) {
+                        continue;
+                    }
+                    const double value =
+                        (1.0 - direction.angleScale) + direction.angleScale * cosine;
+                    (direction.dirt ? dirty : clean)[g] += direction.light * value;
+                    lit = true;
                 }
-                double value = (1.0 - direction.angleScale) + direction.angleScale * cosine;
-                if (direction.dirt) {
-                    value *= dirtFactor(dirt, static_cast<size_t>(f), k, settings.dirtScale,
-                                        settings.dirtGain);
-                }
-                if (!into) {
-                    into =
-                        &light[static_cast<size_t>(f)].ofStyle(direction.style, face.points.size());
-                }
-                into->colour[k] += direction.light * value;
+            }
+            if (!lit) {
+                continue;
+            }
+            sparse.spread(clean, spreadClean);
+            sparse.spread(dirty, spreadDirty);
+            std::vector<Vector3d>& into =
+                light[static_cast<size_t>(f)].ofStyle(style, face.points.size()).colour;
+            for (size_t k = 0; k < into.size(); ++k) {
+                const double share = dirtFactor(dirt, static_cast<size_t>(f), k, settings.dirtScale,
+                                                settings.dirtGain);
+                into[k] += spreadClean[k] + spreadDirty[k] * share;
             }
         }
     });
@@ -87,5 +117,6 @@ void addSunLight(const BakeScene& scene, const LightKeys& keys,
         const std::vector<SkyDirection> disc = sunDirections(sun);
         directions.insert(directions.end(), disc.begin(), disc.end());
     }
-    addSkyDirections(scene, keys.settings, directions, faces, dirt, light);
+    // Every lumel: a sun's shadows are sharp.
+    addSkyDirections(scene, keys.settings, directions, 1, faces, dirt, light);
 }
