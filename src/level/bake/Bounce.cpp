@@ -100,10 +100,11 @@ void addBounce(const BakeScene& scene, const LightKeys& keys, const BakeInputs& 
             static_cast<int>(f);
     }
     // What a surface gives back of the light it receives: white, or its texture's colour.
-    std::vector<Vector3d> tint(level.textures.size(), Vector3d{1, 1, 1});
+    const Vector3d white{1, 1, 1};
+    std::vector<Vector3d> tint(level.textures.size(), white);
     const double colourScale = std::clamp(settings.bounceColourScale, 0.0, 1.0);
     for (size_t t = 0; t < tint.size() && t < inputs.surfaceColours.size(); ++t) {
-        tint[t] = Vector3d{1, 1, 1} * (1.0 - colourScale) + inputs.surfaceColours[t] * colourScale;
+        tint[t] = white * (1.0 - colourScale) + inputs.surfaceColours[t] * colourScale;
     }
     std::vector<std::vector<Vector3d>> source =
         bouncingLight(scene, keys, lights, faces, dirt, light);

@@ -27,22 +27,22 @@ bool onWinding(const CompiledFace& face, const LevelPlane& plane, const Vector3d
 } // namespace
 
 RayTree::RayTree(const BakeScene& scene) : scene(scene) {
-    const CompiledLevel& level = *scene.level;
+    const CompiledLevel& compiled = *scene.level;
     // Nodes come in pre-order: a parent before its children.
-    std::vector<int> nodeDepth(level.nodes.size(), 1);
-    for (size_t n = 0; n < level.nodes.size(); ++n) {
-        for (const int child : level.nodes[n].children) {
+    std::vector<int> nodeDepth(compiled.nodes.size(), 1);
+    for (size_t n = 0; n < compiled.nodes.size(); ++n) {
+        for (const int child : compiled.nodes[n].children) {
             if (child >= 0) {
                 nodeDepth[static_cast<size_t>(child)] = nodeDepth[n] + 1;
             }
         }
         depth = std::max(depth, nodeDepth[n]);
     }
-    skyFaces.resize(level.leaves.size());
-    for (size_t l = 0; l < level.leaves.size(); ++l) {
-        const CompiledLeaf& leaf = level.leaves[l];
+    skyFaces.resize(compiled.leaves.size());
+    for (size_t l = 0; l < compiled.leaves.size(); ++l) {
+        const CompiledLeaf& leaf = compiled.leaves[l];
         for (size_t f = 0; f < leaf.faces.size(); ++f) {
-            if (level.surfaces[leaf.faces[f].texture].kind == SurfaceKind::Sky) {
+            if (compiled.surfaces[leaf.faces[f].texture].kind == SurfaceKind::Sky) {
                 skyFaces[l].push_back(static_cast<int>(f));
                 allSkyFaces.push_back(&leaf.faces[f]);
             }
@@ -78,10 +78,10 @@ int RayTree::subtreeHolding(const Bounds& box) const {
 }
 
 RayHit RayTree::cast(const Vector3d& from, const Vector3d& direction, double length, Stack& stack,
-                     int start) const {
+                     int subtree) const {
     Stack::Entry* const entries = stack.entries.data();
     int top = 0;
-    int child = start;
+    int child = subtree;
     double near = 0.0;
     double far = length;
     int lastOpen = -1;
@@ -109,10 +109,10 @@ RayHit RayTree::cast(const Vector3d& from, const Vector3d& direction, double len
                 child = node.children[nearSide];
                 continue;
             }
-            const double cross = -start / step;
-            entries[top++] = {node.children[farSide], cross, far};
+            const double crossing = -start / step;
+            entries[top++] = {node.children[farSide], crossing, far};
             child = node.children[nearSide];
-            far = cross;
+            far = crossing;
         }
         const int leaf = -1 - child;
         if (scene.stops[static_cast<size_t>(leaf)] != 0) {

@@ -53,7 +53,7 @@ public:
     // Follows the ray from the point along the unit direction for at most length map units,
     // from the root or from a subtree that holds all of it.
     RayHit cast(const Vector3d& from, const Vector3d& direction, double length, Stack& stack,
-                int start) const;
+                int subtree) const;
     RayHit cast(const Vector3d& from, const Vector3d& direction, double length,
                 Stack& stack) const {
         return cast(from, direction, length, stack, scene.level->root);
