@@ -99,12 +99,15 @@ void addBounce(const BakeScene& scene, const LightKeys& keys, const BakeInputs& 
         litFace[static_cast<size_t>(faces[f].leaf)][static_cast<size_t>(faces[f].index)] =
             static_cast<int>(f);
     }
-    // What a surface gives back of the light it receives: white, or its texture's colour.
+    // What a surface gives back of the light it receives: as much as its texture is bright,
+    // grey or in the texture's colour as the colour scale says.
     const Vector3d white{1, 1, 1};
     std::vector<Vector3d> tint(level.textures.size(), white);
     const double colourScale = std::clamp(settings.bounceColourScale, 0.0, 1.0);
     for (size_t t = 0; t < tint.size() && t < inputs.surfaceColours.size(); ++t) {
-        tint[t] = white * (1.0 - colourScale) + inputs.surfaceColours[t] * colourScale;
+        const Vector3d& colour = inputs.surfaceColours[t];
+        const double grey = (colour.x + colour.y + colour.z) / 3.0;
+        tint[t] = white * (grey * (1.0 - colourScale)) + colour * colourScale;
     }
     std::vector<std::vector<Vector3d>> source =
         bouncingLight(scene, keys, lights, faces, dirt, light);
