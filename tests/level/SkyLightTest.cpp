@@ -334,6 +334,15 @@ TEST(SkyLightTest, BouncedLightTakesTheColourOfTheRedRoomOntoTheWhiteWall) {
         *bakeWith(redAndWhiteRooms({{"_bounce", "1"}, {"_bouncescale", "2"}}), RED_AND_WHITE),
         eastWall, WEST);
     EXPECT_NEAR(brighter[1], 2.0 * white[1], 2.0);
+    // A grey level gives back half of what a white one does.
+    const Vector3d half{0.5, 0.5, 0.5};
+    const Rgb dimmer =
+        lumelAt(*bakeWith(redAndWhiteRooms({{"_bounce", "1"}}), {{"red", half}, {"white", half}}),
+                eastWall, WEST);
+    const Rgb whiter = lumelAt(
+        *bakeWith(redAndWhiteRooms({{"_bounce", "1"}}), {{"red", {1, 1, 1}}, {"white", {1, 1, 1}}}),
+        eastWall, WEST);
+    EXPECT_NEAR(dimmer[1], 0.5 * whiter[1], 1.0);
     const Rgb twice =
         lumelAt(*bakeWith(redAndWhiteRooms({{"_bounce", "2"}}), RED_AND_WHITE), eastWall, WEST);
     EXPECT_GT(twice[1], white[1]);

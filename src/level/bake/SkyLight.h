@@ -16,6 +16,8 @@
 // A sun whose soft edge is wider than 0 shines from this many directions spread evenly over its
 // disc, each with an equal share of its value.
 inline constexpr int PENUMBRA_DIRECTIONS = 16;
+// Wider soft edges are taken as this wide (degrees): a quarter of the sky is no sun.
+inline constexpr double MAX_PENUMBRA = 90.0;
 // The sky dome lights from this many directions of each hemisphere, spread evenly over it, cast
 // from every DOME_STEP-th lumel of a face's sides (SparseGrid): sky light changes slowly.
 inline constexpr int DOME_DIRECTIONS = 100;

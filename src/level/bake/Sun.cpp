@@ -11,6 +11,10 @@
 std::vector<SkyDirection> sunDirections(const SunLight& sun) {
     const Vector3d centre = normalized(sun.direction) * -1.0;
     const Vector3d light = sun.colour * sun.intensity;
+    // A sun aimed at a target where it stands has no direction.
+    if (centre == Vector3d{}) {
+        return {};
+    }
     if (!(sun.penumbra > 0.0)) {
         return {{centre, light, sun.angleScale, sun.dirt, sun.style}};
     }
@@ -18,7 +22,7 @@ std::vector<SkyDirection> sunDirections(const SunLight& sun) {
     Vector3d second;
     perpendiculars(centre, first, second);
     // The penumbra is the disc's width: its radius is half of it.
-    const double radius = std::fmin(sun.penumbra, 180.0) * 0.5 * std::numbers::pi / 180.0;
+    const double radius = std::fmin(sun.penumbra, MAX_PENUMBRA) * 0.5 * std::numbers::pi / 180.0;
     std::vector<SkyDirection> directions;
     for (int k = 0; k < PENUMBRA_DIRECTIONS; ++k) {
         double x = 0.0;
