@@ -2,6 +2,11 @@
 // settings, spotlights, surface lights, local minimum lights, the brush entities' shadows,
 // minimum light and lumel spacing, phong shading, _deviance, animated styles in layers, the
 // trace the light kinds share, and bakes that give the same bytes whatever the thread count.
+#ifdef _WIN32
+// The test room's header makes scratch folders with mkdtemp, which mingw's C library lacks.
+#include "windows/Mkdtemp.h"
+#endif
+
 #include "level/ThreadPool.h"
 #include "level/bake/Bake.h"
 #include "level/bake/LightKeys.h"
@@ -332,6 +337,20 @@ TEST(LightKindsTest, WorldUnitsPerLuxelSetsTheSpacingOfTheLumels) {
             EXPECT_GT(lit->baked.lumels, 3 * lumels16);
         }
     }
+}
+
+TEST(LightKindsTest, ATinyLumelSpacingOnALargeLevelIsCoarsenedToWhatTheBakeMayHold) {
+    // A room 1000 wide and 512 high at one unit a lumel would be just over four million lumels
+    // (each face would fit its page); at two units it is a quarter of that.
+    MapFile map = hostile::sealedRoom(500, 512, {}, "0 0 24");
+    entityOf(map, "worldspawn")->keys.emplace_back("_world_units_per_luxel", "1");
+    const auto lit = bake(map);
+    EXPECT_LE(lit->baked.lumels, 4'000'000);
+    EXPECT_GT(lit->baked.lumels, 900'000);
+    const FaceRef floor = facesAt(lit->level, {0, 0, 0}, UP).front();
+    EXPECT_EQ(
+        lit->baked.faces[static_cast<size_t>(floor.leaf)][static_cast<size_t>(floor.face)].spacing,
+        2.0);
 }
 
 namespace {

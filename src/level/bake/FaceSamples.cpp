@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -18,6 +19,14 @@ constexpr int INSET_PASSES = 4;
 constexpr double GRID_SNAP = 1e-6;
 // A corner this close (map units) to another face of its entity is shared with it, for phong.
 constexpr double SHARED_CORNER = 0.05;
+// Faces of a phong entity are found near each other through cubes of this size (map units), or
+// larger for an entity with larger faces: each face touches at most a few cubes along an axis.
+constexpr double PHONG_CELL = 128.0;
+constexpr double PHONG_CELLS_PER_FACE = 4.0;
+// The most lumels a level gets, about six times what e3m4.map has at the default spacing: past
+// it every face's spacing is doubled, so that a tiny "_world_units_per_luxel" cannot ask for
+// more memory than the bake may take.
+constexpr long long MAX_LEVEL_LUMELS = 4'000'000;
 
 // A face's edges on its plane, for keeping samples inside: inward unit normal (nu, nv) and the
 // offset, so that nu · a + nv · b − offset is the distance inside the edge.
@@ -145,17 +154,51 @@ bool touches(const CompiledLevel& level, const CompiledFace& face, const Vector3
     return true;
 }
 
+// The faces of one phong entity by the cubes their boxes touch.
+struct FaceCells {
+    double size = PHONG_CELL;
+    std::unordered_map<long long, std::vector<int>> cells;
+};
+
+// Calls visit(key) for the key of every cube the box touches. Cube coordinates stay within
+// ±2^20: the level lies within ±MAP_NUMBER_LIMIT.
+template <typename Visit> void forCells(const FaceCells& cells, const Bounds& box, Visit&& visit) {
+    constexpr long long BIAS = 1LL << 20;
+    const auto cell = [&cells](double value) {
+        return static_cast<long long>(std::floor(value / cells.size)) + BIAS;
+    };
+    for (long long x = cell(box.mins.x - SHARED_CORNER); x <= cell(box.maxs.x + SHARED_CORNER);
+         ++x) {
+        for (long long y = cell(box.mins.y - SHARED_CORNER); y <= cell(box.maxs.y + SHARED_CORNER);
+             ++y) {
+            for (long long z = cell(box.mins.z - SHARED_CORNER);
+                 z <= cell(box.maxs.z + SHARED_CORNER); ++z) {
+                visit((x << 42) | (y << 21) | z);
+            }
+        }
+    }
+}
+
 // The normal at each corner of the face: the sum of the normals of the planes of its entity's
 // faces that meet there within the entity's phong angle.
 std::vector<Vector3d> cornerNormals(const CompiledLevel& level, const std::vector<FaceSamples>& all,
-                                    const std::vector<int>& group, size_t self, double minimumCos) {
-    const FaceSamples& face = all[static_cast<size_t>(group[self])];
-    const Bounds bounds = face.face->winding.bounds();
+                                    const FaceCells& cells, int self, double minimumCos) {
+    const FaceSamples& face = all[static_cast<size_t>(self)];
+    const Bounds& bounds = face.bounds;
+    std::vector<int> candidates;
+    forCells(cells, bounds, [&](long long key) {
+        const auto found = cells.cells.find(key);
+        if (found != cells.cells.end()) {
+            candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+        }
+    });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::vector<int> near;
-    for (const int g : group) {
+    for (const int g : candidates) {
         const FaceSamples& other = all[static_cast<size_t>(g)];
         if (other.face->plane != face.face->plane && dot(other.normal, face.normal) >= minimumCos &&
-            other.face->winding.bounds().overlaps(bounds, SHARED_CORNER)) {
+            other.bounds.overlaps(bounds, SHARED_CORNER)) {
             near.push_back(g);
         }
     }
@@ -212,39 +255,50 @@ Vector3d blendedNormal(const FaceSamples& face, const std::vector<Vector3d>& cor
 
 void blendPhongNormals(const CompiledLevel& level, const LightKeys& keys,
                        std::vector<FaceSamples>& faces) {
-    std::vector<std::vector<int>> groups(keys.entities.size());
+    // The phong faces, and each phong entity's faces by cube.
+    std::vector<int> phong;
+    std::vector<FaceCells> entities(keys.entities.size());
     for (size_t f = 0; f < faces.size(); ++f) {
         const int entity = faces[f].face->entity;
-        if (entityLighting(keys, entity).phong) {
-            groups[static_cast<size_t>(entity)].push_back(static_cast<int>(f));
+        if (!entityLighting(keys, entity).phong) {
+            continue;
         }
+        phong.push_back(static_cast<int>(f));
+        const Vector3d extent = faces[f].bounds.maxs - faces[f].bounds.mins;
+        FaceCells& cells = entities[static_cast<size_t>(entity)];
+        cells.size = std::fmax(cells.size, std::fmax(extent.x, std::fmax(extent.y, extent.z)) /
+                                               PHONG_CELLS_PER_FACE);
     }
-    for (size_t e = 0; e < groups.size(); ++e) {
-        const std::vector<int>& group = groups[e];
+    for (const int f : phong) {
+        const FaceSamples& face = faces[static_cast<size_t>(f)];
+        FaceCells& cells = entities[static_cast<size_t>(face.face->entity)];
+        forCells(cells, face.bounds, [&](long long key) { cells.cells[key].push_back(f); });
+    }
+    std::vector<std::vector<Vector3d>> corners(phong.size());
+    parallelFor(static_cast<int>(phong.size()), [&](int p) {
+        const int f = phong[static_cast<size_t>(p)];
+        const size_t entity = static_cast<size_t>(faces[static_cast<size_t>(f)].face->entity);
         const double minimumCos =
-            std::cos(keys.entities[e].phongAngle * std::numbers::pi / 180.0) - 1e-9;
-        std::vector<std::vector<Vector3d>> corners(group.size());
-        parallelFor(static_cast<int>(group.size()), [&](int g) {
-            corners[static_cast<size_t>(g)] =
-                cornerNormals(level, faces, group, static_cast<size_t>(g), minimumCos);
-        });
-        parallelFor(static_cast<int>(group.size()), [&](int g) {
-            FaceSamples& face = faces[static_cast<size_t>(group[static_cast<size_t>(g)])];
-            const std::vector<Vector3d>& normals = corners[static_cast<size_t>(g)];
-            if (std::all_of(normals.begin(), normals.end(),
-                            [&](const Vector3d& n) { return dot(n, face.normal) > 1.0 - 1e-12; })) {
-                return;
-            }
-            face.normals.resize(face.points.size());
-            const FaceLightmap& lightmap = face.lightmap;
-            for (size_t k = 0; k < face.points.size(); ++k) {
-                const Vector3d onFace = face.points[k] - face.normal * SURFACE_OFFSET;
-                const Vector3d offset = onFace - lightmap.origin;
-                face.normals[k] =
-                    blendedNormal(face, normals, dot(offset, lightmap.u), dot(offset, lightmap.v));
-            }
-        });
-    }
+            std::cos(keys.entities[entity].phongAngle * std::numbers::pi / 180.0) - 1e-9;
+        corners[static_cast<size_t>(p)] =
+            cornerNormals(level, faces, entities[entity], f, minimumCos);
+    });
+    parallelFor(static_cast<int>(phong.size()), [&](int p) {
+        FaceSamples& face = faces[static_cast<size_t>(phong[static_cast<size_t>(p)])];
+        const std::vector<Vector3d>& normals = corners[static_cast<size_t>(p)];
+        if (std::all_of(normals.begin(), normals.end(),
+                        [&](const Vector3d& n) { return dot(n, face.normal) > 1.0 - 1e-12; })) {
+            return;
+        }
+        face.normals.resize(face.points.size());
+        const FaceLightmap& lightmap = face.lightmap;
+        for (size_t k = 0; k < face.points.size(); ++k) {
+            const Vector3d onFace = face.points[k] - face.normal * SURFACE_OFFSET;
+            const Vector3d offset = onFace - lightmap.origin;
+            face.normals[k] =
+                blendedNormal(face, normals, dot(offset, lightmap.u), dot(offset, lightmap.v));
+        }
+    });
 }
 
 } // namespace
@@ -260,6 +314,11 @@ void planeAxes(const Vector3d& normal, Vector3d& u, Vector3d& v) {
 
 std::vector<FaceSamples> layOutFaces(const CompiledLevel& level, const LightKeys& keys) {
     std::vector<FaceSamples> faces;
+    size_t count = 0;
+    for (const CompiledLeaf& leaf : level.leaves) {
+        count += leaf.faces.size();
+    }
+    faces.reserve(count);
     for (size_t l = 0; l < level.leaves.size(); ++l) {
         const std::vector<CompiledFace>& leafFaces = level.leaves[l].faces;
         for (size_t f = 0; f < leafFaces.size(); ++f) {
@@ -272,12 +331,27 @@ std::vector<FaceSamples> layOutFaces(const CompiledLevel& level, const LightKeys
             }
         }
     }
+    // The spacings asked for, coarsened as a whole while the level would have too many lumels.
+    for (double coarsen = 1.0;; coarsen *= 2.0) {
+        parallelFor(static_cast<int>(faces.size()), [&](int i) {
+            FaceSamples& face = faces[static_cast<size_t>(i)];
+            const EntityLighting& entity = entityLighting(keys, face.face->entity);
+            face.lightmap =
+                layOutGrid(level, *face.face,
+                           entity.unitsPerLuxel.value_or(keys.settings.unitsPerLuxel) * coarsen);
+        });
+        long long lumels = 0;
+        for (const FaceSamples& face : faces) {
+            lumels += static_cast<long long>(face.lightmap.width) * face.lightmap.height;
+        }
+        if (lumels <= MAX_LEVEL_LUMELS) {
+            break;
+        }
+    }
     parallelFor(static_cast<int>(faces.size()), [&](int i) {
         FaceSamples& face = faces[static_cast<size_t>(i)];
-        const EntityLighting& entity = entityLighting(keys, face.face->entity);
-        face.lightmap = layOutGrid(level, *face.face,
-                                   entity.unitsPerLuxel.value_or(keys.settings.unitsPerLuxel));
         face.normal = level.planes[face.face->plane].normal;
+        face.bounds = face.face->winding.bounds();
         const Outline outline = outlineOf(*face.face, face.lightmap);
         const FaceLightmap& lightmap = face.lightmap;
         face.points.reserve(static_cast<size_t>(lightmap.width) * lightmap.height);

@@ -17,8 +17,9 @@ struct FaceSamples {
     int index = 0;
     // The grid; its page and place are set by packing.
     FaceLightmap lightmap;
-    // The face's plane's normal.
+    // The face's plane's normal, and the box of its winding.
     Vector3d normal;
+    Bounds bounds;
     // Per lumel, row by row (i fastest): the point light is sampled at, SURFACE_OFFSET in front
     // of the face and inside its edges, and the normal light strikes it with (the plane's, or
     // blended with its neighbours' when the face's entity sets "_phong").

@@ -119,6 +119,12 @@ void writeLightmaps(const std::vector<FaceSamples>& faces, const std::vector<Fac
         writeGrid(lightmap, light[static_cast<size_t>(f)].steady, settings.gamma, page.rgb.data(),
                   page.width, lightmap.x, lightmap.y);
     });
+    // The layers in the faces' order, then filled each on its own.
+    struct Source {
+        const FaceLightmap* lightmap;
+        const LumelLight* light;
+    };
+    std::vector<Source> sources;
     for (size_t f = 0; f < faces.size(); ++f) {
         const FaceSamples& face = faces[f];
         const FaceLightmap& lightmap = face.lightmap;
@@ -132,9 +138,13 @@ void writeLightmaps(const std::vector<FaceSamples>& faces, const std::vector<Fac
             layer.y = lightmap.y - LIGHTMAP_BORDER;
             layer.width = lightmap.width + 2 * LIGHTMAP_BORDER;
             layer.height = lightmap.height + 2 * LIGHTMAP_BORDER;
-            layer.rgb.assign(static_cast<size_t>(layer.width) * layer.height * 3, 0);
-            writeGrid(lightmap, style.light, settings.gamma, layer.rgb.data(), layer.width,
-                      LIGHTMAP_BORDER, LIGHTMAP_BORDER);
+            sources.push_back({&lightmap, &style.light});
         }
     }
+    parallelFor(static_cast<int>(sources.size()), [&](int s) {
+        StyledLightmap& layer = out.styled[static_cast<size_t>(s)];
+        layer.rgb.assign(static_cast<size_t>(layer.width) * layer.height * 3, 0);
+        writeGrid(*sources[static_cast<size_t>(s)].lightmap, *sources[static_cast<size_t>(s)].light,
+                  settings.gamma, layer.rgb.data(), layer.width, LIGHTMAP_BORDER, LIGHTMAP_BORDER);
+    });
 }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <tuple>
 #include <unordered_map>
 
@@ -26,6 +27,12 @@ constexpr double NEUTRAL_RANGE = 0.5;
 // FAR_REACH is looked at by every face instead.
 constexpr double LIGHT_CELL = 256.0;
 constexpr double FAR_REACH = 2048.0;
+// A face that spans more cubes than this along an axis looks at every light.
+constexpr long long MOST_FACE_CELLS = 64;
+// A face wider than this many SURFACE_LIGHT_SPACING squares along an axis gets its copies
+// twice, four times… farther apart: a face as large as a level may be would otherwise get
+// millions.
+constexpr double MOST_SURFACE_SQUARES = 64.0;
 // A surface-light copy stands for this little of a face at the least (square map units): the
 // slivers a cut leaves at a square's edge would otherwise each get a copy.
 constexpr double SMALLEST_SURFACE_PIECE = 1.0;
@@ -186,10 +193,17 @@ double boxDistance(const Bounds& box, const Vector3d& p) {
 std::vector<const CastLight*> lightsOf(const CompiledLevel& level, const FaceSamples& face,
                                        const LightSet& set, bool localMinimum) {
     const LevelPlane& plane = level.planes[face.face->plane];
-    const Bounds bounds = face.face->winding.bounds();
+    const Bounds& bounds = face.bounds;
     std::vector<int> candidates = set.far;
     const CellRange range = cellsOf(bounds.mins, bounds.maxs);
-    for (long long x = range.low[0]; x <= range.high[0]; ++x) {
+    const bool huge = range.high[0] - range.low[0] > MOST_FACE_CELLS ||
+                      range.high[1] - range.low[1] > MOST_FACE_CELLS ||
+                      range.high[2] - range.low[2] > MOST_FACE_CELLS;
+    if (huge) {
+        candidates.resize(set.lights.size());
+        std::iota(candidates.begin(), candidates.end(), 0);
+    }
+    for (long long x = range.low[0]; x <= range.high[0] && !huge; ++x) {
         for (long long y = range.low[1]; y <= range.high[1]; ++y) {
             for (long long z = range.low[2]; z <= range.high[2]; ++z) {
                 const auto cell = set.cells.find(cellKey(x, y, z));
@@ -278,8 +292,8 @@ void addSurfaceCopies(const CompiledLevel& level, const SurfaceLightTemplate& su
         matches[t] =
             level.surfaces[t].kind != SurfaceKind::Sky && lowerCase(level.textures[t]) == name;
     }
-    // By plane and square, in a fixed order.
-    std::map<std::tuple<int, long long, long long>, Coverage> squares;
+    // By plane, spacing and square, in a fixed order.
+    std::map<std::tuple<int, double, long long, long long>, Coverage> squares;
     for (const CompiledLeaf& leaf : level.leaves) {
         for (const CompiledFace& face : leaf.faces) {
             if (face.winding.empty() || !matches[static_cast<size_t>(face.texture)]) {
@@ -299,23 +313,27 @@ void addSurfaceCopies(const CompiledLevel& level, const SurfaceLightTemplate& su
                 vMin = std::fmin(vMin, dot(p, v));
                 vMax = std::fmax(vMax, dot(p, v));
             }
-            const auto first = [](double value) {
-                return static_cast<long long>(std::floor(value / SURFACE_LIGHT_SPACING));
+            double spacing = SURFACE_LIGHT_SPACING;
+            while (std::fmax(uMax - uMin, vMax - vMin) > MOST_SURFACE_SQUARES * spacing) {
+                spacing *= 2.0;
+            }
+            const auto first = [spacing](double value) {
+                return static_cast<long long>(std::floor(value / spacing));
             };
             for (long long i = first(uMin); i <= first(uMax); ++i) {
                 for (long long j = first(vMin); j <= first(vMax); ++j) {
                     Winding piece = face.winding;
-                    const double u0 = static_cast<double>(i) * SURFACE_LIGHT_SPACING;
-                    const double v0 = static_cast<double>(j) * SURFACE_LIGHT_SPACING;
+                    const double u0 = static_cast<double>(i) * spacing;
+                    const double v0 = static_cast<double>(j) * spacing;
                     clipWinding(piece, {u, u0}, 0.0);
-                    clipWinding(piece, {u * -1.0, -(u0 + SURFACE_LIGHT_SPACING)}, 0.0);
+                    clipWinding(piece, {u * -1.0, -(u0 + spacing)}, 0.0);
                     clipWinding(piece, {v, v0}, 0.0);
-                    clipWinding(piece, {v * -1.0, -(v0 + SURFACE_LIGHT_SPACING)}, 0.0);
+                    clipWinding(piece, {v * -1.0, -(v0 + spacing)}, 0.0);
                     const double area = piece.empty() ? 0.0 : piece.area();
                     if (area <= 0.0) {
                         continue;
                     }
-                    Coverage& covered = squares[{face.plane, i, j}];
+                    Coverage& covered = squares[{face.plane, spacing, i, j}];
                     covered.area += area;
                     covered.weighted += piece.centre() * area;
                 }
@@ -360,10 +378,18 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
         const FaceSamples& face = faces[static_cast<size_t>(f)];
         const bool faceDirt = !entityLighting(keys, face.face->entity).noDirt;
         FaceLight& sum = light[static_cast<size_t>(f)];
+        // The lumels' sample points lie within the hull of the face's corners moved as far off it.
+        std::vector<Vector3d> hull;
+        for (const Vector3d& corner : face.face->winding.points) {
+            hull.push_back(corner + face.normal * SURFACE_OFFSET);
+        }
+        hull.emplace_back();
         for (const CastLight* c : lightsOf(*scene.level, face, cast, false)) {
             const PointLight& from = *c->light;
             LumelLight& into = sum.ofStyle(from.style, face.points.size());
             const bool lightDirt = faceDirt && from.dirt;
+            hull.back() = from.position;
+            const int below = hullNode(scene, hull);
             for (size_t k = 0; k < face.points.size(); ++k) {
                 const Vector3d& sample = face.points[k];
                 const Vector3d toLight = from.position - sample;
@@ -383,7 +409,7 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
                         continue;
                     }
                 }
-                if (!segmentOpen(scene, sample, from.position)) {
+                if (!segmentOpenBelow(scene, below, sample, from.position)) {
                     continue;
                 }
                 if (lightDirt) {
@@ -401,6 +427,10 @@ void addPointLights(const BakeScene& scene, const LightKeys& keys,
 void applyLocalMinimumLights(const BakeScene& scene, const LightKeys& keys,
                              const std::vector<PointLight>& lights,
                              const std::vector<FaceSamples>& faces, std::vector<FaceLight>& light) {
+    if (std::none_of(lights.begin(), lights.end(),
+                     [](const PointLight& l) { return l.falloff == LightFalloff::LocalMinimum; })) {
+        return;
+    }
     const LightSet cast = castLights(lights, keys.settings);
     const double range = keys.settings.rangeScale / NEUTRAL_RANGE;
     parallelFor(static_cast<int>(faces.size()), [&](int f) {

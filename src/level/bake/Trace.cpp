@@ -8,6 +8,9 @@ namespace {
 // A face this close (map units) to the point where a segment enters solid is the face it went
 // through.
 constexpr double ENTRY_SLACK = 0.1;
+// A hull's points this far from a plane, beyond ON_EPSILON, are well to one side of it: the
+// points of segments inside the hull, worked out apart from it, are too.
+constexpr double HULL_MARGIN = ON_EPSILON + 0.01;
 
 // The first solid leaf along the segment: its entry point and the open leaf before it.
 struct TreeHit {
@@ -186,7 +189,30 @@ TraceEnd traceSegment(const BakeScene& scene, const Vector3d& from, const Vector
 }
 
 bool segmentOpen(const BakeScene& scene, const Vector3d& from, const Vector3d& to) {
+    return segmentOpenBelow(scene, scene.level->root, from, to);
+}
+
+int hullNode(const BakeScene& scene, const std::vector<Vector3d>& points) {
+    int child = scene.level->root;
+    while (child >= 0 && !points.empty()) {
+        const TraceNode& node = scene.nodes[static_cast<size_t>(child)];
+        bool front = true;
+        bool back = true;
+        for (const Vector3d& p : points) {
+            const double d = distanceTo(node, p);
+            front = front && d > HULL_MARGIN;
+            back = back && d < -HULL_MARGIN;
+        }
+        if (!front && !back) {
+            break;
+        }
+        child = node.children[front ? 0 : 1];
+    }
+    return child;
+}
+
+bool segmentOpenBelow(const BakeScene& scene, int node, const Vector3d& from, const Vector3d& to) {
     TreeHit hit;
-    walk(scene, scene.level->root, from, to, hit);
+    walk(scene, node, from, to, hit);
     return !hit.hit && brushHit(scene, from, to) > 1.0;
 }

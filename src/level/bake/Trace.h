@@ -41,3 +41,12 @@ TraceEnd traceSegment(const BakeScene& scene, const Vector3d& from, const Vector
 
 // Whether nothing stops the segment: the test of a light's path, without the search for sky.
 bool segmentOpen(const BakeScene& scene, const Vector3d& from, const Vector3d& to);
+
+// The deepest node of the tree (or the leaf, as −1 − leaf) above which every plane has all of
+// the points well to one side: a segment between two points of their convex hull goes down to
+// it whatever its ends, so that its trace may start there. For the many segments between a
+// light and the lumels of one face.
+int hullNode(const BakeScene& scene, const std::vector<Vector3d>& points);
+
+// segmentOpen for a segment within the hull of the points hullNode gave the node for.
+bool segmentOpenBelow(const BakeScene& scene, int node, const Vector3d& from, const Vector3d& to);
