@@ -77,18 +77,21 @@ void randomRays(std::uint64_t seed, double coneCosine, std::vector<Vector3d>& ra
     }
 }
 
-// The box of the half ball of the radius on the normal's side of the point: along an axis the
-// normal leans towards, the ball reaches back only as far as the rim of the half ball.
-Bounds hemisphereBox(const Vector3d& point, const Vector3d& normal, double radius) {
+// The corners of the box of the half ball of the radius on the normal's side of the point: along
+// an axis the normal leans towards, the ball reaches back only as far as the rim of the half ball.
+std::vector<Vector3d> hemisphereBox(const Vector3d& point, const Vector3d& normal, double radius) {
     const auto back = [](double n) {
         return n > 0.0 ? std::sqrt(std::fmax(0.0, 1.0 - n * n)) : 1.0;
     };
-    Bounds box;
-    box.add({point.x - radius * back(normal.x), point.y - radius * back(normal.y),
-             point.z - radius * back(normal.z)});
-    box.add({point.x + radius * back(-normal.x), point.y + radius * back(-normal.y),
-             point.z + radius * back(-normal.z)});
-    return box;
+    const Vector3d low{point.x - radius * back(normal.x), point.y - radius * back(normal.y),
+                       point.z - radius * back(normal.z)};
+    const Vector3d high{point.x + radius * back(-normal.x), point.y + radius * back(-normal.y),
+                        point.z + radius * back(-normal.z)};
+    std::vector<Vector3d> corners;
+    for (int c = 0; c < 8; ++c) {
+        corners.push_back({c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z});
+    }
+    return corners;
 }
 
 } // namespace
@@ -122,7 +125,7 @@ void computeDirt(const BakeScene& scene, const LightKeys& keys,
             const size_t k = sparse.lumel(g);
             const Vector3d& point = face.points[k];
             const Vector3d& normal = face.normalAt(k);
-            const int start = tree.subtreeHolding(hemisphereBox(point, normal, depth));
+            const int start = hullNode(scene, hemisphereBox(point, normal, depth));
             Vector3d first;
             Vector3d second;
             perpendiculars(normal, first, second);

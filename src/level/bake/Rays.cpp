@@ -56,27 +56,6 @@ RayTree::Stack RayTree::makeStack() const {
     return stack;
 }
 
-int RayTree::subtreeHolding(const Bounds& box) const {
-    const Vector3d middle = box.centre();
-    const Vector3d half = (box.maxs - box.mins) * 0.5;
-    int child = scene.level->root;
-    while (child >= 0) {
-        const TraceNode& node = scene.nodes[static_cast<size_t>(child)];
-        const double centre = dot(node.normal, middle) - node.distance;
-        const double radius = std::fabs(node.normal.x) * half.x +
-                              std::fabs(node.normal.y) * half.y + std::fabs(node.normal.z) * half.z;
-        // The whole box on one side, as pointChild sends each of its points.
-        if (centre - radius >= 0.0) {
-            child = node.children[0];
-        } else if (centre + radius < 0.0) {
-            child = node.children[1];
-        } else {
-            break;
-        }
-    }
-    return child;
-}
-
 RayHit RayTree::cast(const Vector3d& from, const Vector3d& direction, double length, Stack& stack,
                      int subtree) const {
     Stack::Entry* const entries = stack.entries.data();

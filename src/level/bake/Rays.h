@@ -46,12 +46,8 @@ public:
     };
     Stack makeStack() const;
 
-    // The lowest node (or leaf, as a child) of the tree whose region holds the whole box: a ray
-    // that stays in the box may start its walk there instead of at the root.
-    int subtreeHolding(const Bounds& box) const;
-
     // Follows the ray from the point along the unit direction for at most length map units,
-    // from the root or from a subtree that holds all of it.
+    // from the root or from a node hullNode gave for points whose hull holds all of it.
     RayHit cast(const Vector3d& from, const Vector3d& direction, double length, Stack& stack,
                 int subtree) const;
     RayHit cast(const Vector3d& from, const Vector3d& direction, double length,
