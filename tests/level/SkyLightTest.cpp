@@ -423,6 +423,32 @@ TEST(SkyLightTest, RandomisedOcclusionIsTheSameEveryRunAndDarkensCornersToo) {
     }
 }
 
+TEST(SkyLightTest, EverySkyKindTogetherGivesTheSameBytesOnOneThreadAndOnAll) {
+    const MapFile map = sunlitHall(
+        {{"_sunlight", "150"},
+         {"_sun_mangle", "30 -50 0"},
+         {"_sunlight_penumbra", "8"},
+         {"_sunlight2", "100"},
+         {"_sunlight3", "40"},
+         {"_dirt", "1"},
+         {"_dirtmode", "1"},
+         {"_bounce", "2"},
+         {"_bouncecolorscale", "0.5"}},
+        {{{{"classname", "light"}, {"origin", "300 300 100"}, {"light", "200"}}, {}, {}}});
+    const auto all = bakeWith(map);
+    setWorkerThreads(1);
+    const auto one = bakeWith(map);
+    setWorkerThreads(3);
+    const auto three = bakeWith(map);
+    setWorkerThreads(0);
+    ASSERT_EQ(all->baked.pages.size(), one->baked.pages.size());
+    ASSERT_EQ(all->baked.pages.size(), three->baked.pages.size());
+    for (size_t p = 0; p < all->baked.pages.size(); ++p) {
+        EXPECT_EQ(all->baked.pages[p].rgb, one->baked.pages[p].rgb);
+        EXPECT_EQ(all->baked.pages[p].rgb, three->baked.pages[p].rgb);
+    }
+}
+
 TEST(SkyLightTest, ALightThatOptsOutOfOcclusionLightsTheCornerAsWithout) {
     const auto lit = [](const Keys& world, const Keys& light) {
         MapFile map =
