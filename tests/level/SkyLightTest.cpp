@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -189,6 +191,27 @@ TEST(SkyLightTest, TheSunLightsWhatSeesTheSkyAndThePillarCastsItsShadowAwayFromI
                                                                     target}));
     EXPECT_NEAR(lumelAt(*aimed, {40, 400, 0}, UP)[0], 100.0, 1.0);
     EXPECT_NEAR(lumelAt(*aimed, {176, 224, 0}, UP)[0], 100.0, 1.0);
+}
+
+TEST(SkyLightTest, ASunOfAStyleLightsItsLayerAndNotThePages) {
+    const auto styled = bakeWith(sunlitHall({{"_anglescale", "0"}}, {{{{"classname", "light"},
+                                                                       {"origin", "400 400 200"},
+                                                                       {"_sun", "1"},
+                                                                       {"light", "200"},
+                                                                       {"mangle", "0 -90 0"},
+                                                                       {"style", "5"}},
+                                                                      {},
+                                                                      {}}}));
+    EXPECT_EQ(lumelAt(*styled, {320, 256, 0}, UP)[0], 0.0);
+    int layers = 0;
+    for (const StyledLightmap& layer : styled->baked.styled) {
+        EXPECT_EQ(layer.style, 5);
+        layers += std::any_of(layer.rgb.begin(), layer.rgb.end(),
+                              [](std::uint8_t value) { return value > 190; })
+                      ? 1
+                      : 0;
+    }
+    EXPECT_GT(layers, 0);
 }
 
 TEST(SkyLightTest, APenumbraSoftensTheShadowsEdge) {
