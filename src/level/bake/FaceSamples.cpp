@@ -27,6 +27,8 @@ constexpr double PHONG_CELLS_PER_FACE = 4.0;
 // it every face's spacing is doubled, so that a tiny "_world_units_per_luxel" cannot ask for
 // more memory than the bake may take.
 constexpr long long MAX_LEVEL_LUMELS = 4'000'000;
+// Doubling a spacing this many times takes any face of a level to a lumel or two.
+constexpr int MOST_DOUBLINGS = 24;
 
 // A face's edges on its plane, for keeping samples inside: inward unit normal (nu, nv) and the
 // offset, so that nu · a + nv · b − offset is the distance inside the edge.
@@ -331,8 +333,10 @@ std::vector<FaceSamples> layOutFaces(const CompiledLevel& level, const LightKeys
             }
         }
     }
-    // The spacings asked for, coarsened as a whole while the level would have too many lumels.
-    for (double coarsen = 1.0;; coarsen *= 2.0) {
+    // The spacings asked for, coarsened as a whole while the level would have too many lumels
+    // (a level of more faces than that keeps one lumel or so a face).
+    for (int doublings = 0; doublings <= MOST_DOUBLINGS; ++doublings) {
+        const double coarsen = std::ldexp(1.0, doublings);
         parallelFor(static_cast<int>(faces.size()), [&](int i) {
             FaceSamples& face = faces[static_cast<size_t>(i)];
             const EntityLighting& entity = entityLighting(keys, face.face->entity);
