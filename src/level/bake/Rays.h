@@ -17,7 +17,8 @@
 enum class RayEnd {
     // Nothing stopped the ray within its length.
     Open,
-    // It went into a solid leaf (or a detail brush's) through a face that is not sky.
+    // It went into a solid leaf, a detail brush's inside or a shadow brush, not through a sky
+    // face.
     Solid,
     // It went into a solid leaf through a sky face.
     Sky,
