@@ -79,7 +79,8 @@ void randomRays(std::uint64_t seed, double coneCosine, std::vector<Vector3d>& ra
 
 // The corners of the box of the half ball of the radius on the normal's side of the point: along
 // an axis the normal leans towards, the ball reaches back only as far as the rim of the half ball.
-std::vector<Vector3d> hemisphereBox(const Vector3d& point, const Vector3d& normal, double radius) {
+void hemisphereBox(const Vector3d& point, const Vector3d& normal, double radius,
+                   std::vector<Vector3d>& corners) {
     const auto back = [](double n) {
         return n > 0.0 ? std::sqrt(std::fmax(0.0, 1.0 - n * n)) : 1.0;
     };
@@ -87,11 +88,10 @@ std::vector<Vector3d> hemisphereBox(const Vector3d& point, const Vector3d& norma
                        point.z - radius * back(normal.z)};
     const Vector3d high{point.x + radius * back(-normal.x), point.y + radius * back(-normal.y),
                         point.z + radius * back(-normal.z)};
-    std::vector<Vector3d> corners;
+    corners.clear();
     for (int c = 0; c < 8; ++c) {
         corners.push_back({c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z});
     }
-    return corners;
 }
 
 } // namespace
@@ -121,11 +121,13 @@ void computeDirt(const BakeScene& scene, const LightKeys& keys,
         const SparseGrid sparse(face.lightmap, DIRT_STEP);
         std::vector<Vector3d> gathered(sparse.size());
         std::vector<Vector3d> random;
+        std::vector<Vector3d> corners;
         for (size_t g = 0; g < sparse.size(); ++g) {
             const size_t k = sparse.lumel(g);
             const Vector3d& point = face.points[k];
             const Vector3d& normal = face.normalAt(k);
-            const int start = hullNode(scene, hemisphereBox(point, normal, depth));
+            hemisphereBox(point, normal, depth, corners);
+            const int start = hullNode(scene, corners);
             Vector3d first;
             Vector3d second;
             perpendiculars(normal, first, second);
