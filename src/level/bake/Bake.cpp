@@ -73,7 +73,7 @@ void bakeLevelLights(const CompiledLevel& level, const BakeInputs& inputs, Level
     addPointLights(scene, keys, lights, faces, dirt, light);
     addSunLight(scene, keys, faces, dirt, light);
     addSkyDome(scene, keys, faces, dirt, light);
-    addBounce(scene, keys, inputs, faces, light);
+    addBounce(scene, keys, inputs, lights, faces, dirt, light);
     applyLocalMinimumLights(scene, keys, lights, faces, light);
     applyMinimumLight(keys, faces, dirt, light);
     writeLightmaps(faces, light, keys.settings, out);
