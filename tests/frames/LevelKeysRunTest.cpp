@@ -134,12 +134,13 @@ TEST_F(HeadlessFrames, F3ShowsTheMapPositionOnTheHud) {
     EXPECT_EQ(right, 0);
 }
 
-// The wireframe view: white edges over black, where the normal view of the same frame shows
-// lit, textured walls.
+// The wireframe view: white edges over black, where the textures view of the same pose shows
+// the walls' images (the normal view of this room is dark: its one light is in the other room).
 TEST_F(HeadlessFrames, TheWireframeViewDrawsEdgesOverBlack) {
     ScriptText script;
     script.setting("map " + TWO_ROOMS);
-    script.at(2, "screenshot normal.png");
+    script.at(2, "view textures");
+    script.at(2, "screenshot textures.png");
     script.at(3, "view wireframe");
     script.at(3, "screenshot wireframe.png");
     script.dump(3);
@@ -156,11 +157,11 @@ TEST_F(HeadlessFrames, TheWireframeViewDrawsEdgesOverBlack) {
     const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     const auto black = [](int r, int g, int b) { return r + g + b == 0; };
     const RgbaImage wireframe = readBack("wireframe.png");
-    const RgbaImage normal = readBack("normal.png");
+    const RgbaImage textures = readBack("textures.png");
     const int pixels = wireframe.width * wireframe.height;
     EXPECT_GT(count(wireframe, white), pixels / 200);
     EXPECT_GT(count(wireframe, black), pixels / 2);
-    EXPECT_LT(count(normal, black), pixels / 20);
+    EXPECT_LT(count(textures, black), pixels / 20);
 }
 
 } // namespace

@@ -41,10 +41,18 @@ std::string styledRoom() {
     return writeMap(map);
 }
 
+// Rows from the top that the HUD's lines may reach: its frame rate changes between any two
+// frames.
+constexpr int BELOW_HUD = 60;
+
 int largestDifference(const Picture& a, const Picture& b) {
     int largest = 0;
-    for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
-        largest = std::max(largest, std::abs(a.rgb[i] - b.rgb[i]));
+    for (int y = BELOW_HUD; y < a.height && y < b.height; ++y) {
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                largest = std::max(largest, std::abs(a.at(x, y)[c] - b.at(x, y)[c]));
+            }
+        }
     }
     return largest;
 }

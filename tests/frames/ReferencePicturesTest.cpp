@@ -235,29 +235,6 @@ constexpr double GEOMETRY_TOLERANCE = 32.0;
 constexpr double MOST_BLACK_SHARE = 0.03;
 constexpr double LEAST_RANK_CORRELATION = 0.6;
 
-// The poses lit by point lights alone, which the bake meets the goal at without sunlight or the
-// light of the sky; the others are open to the sky. Built with
-// SANDREL_LIGHTING_REFERENCE_STRICT every pose must meet it, otherwise the others only print
-// their figures.
-bool litByPointLights(const ReferencePose& pose) {
-    static const std::pair<const char*, const char*> POSES[] = {
-        {"lq_e1m1", "view2"}, {"lq_e2m2", "start"}, {"lq_e2m2", "view1"},
-        {"lqdm5", "view1"},   {"lqdm5", "start"},
-    };
-    return std::any_of(std::begin(POSES), std::end(POSES), [&pose](const auto& lit) {
-        return pose.map == lit.first && pose.name == lit.second;
-    });
-}
-
-bool strictAt(const ReferencePose& pose) {
-#ifdef SANDREL_LIGHTING_REFERENCE_STRICT
-    static_cast<void>(pose);
-    return true;
-#else
-    return litByPointLights(pose);
-#endif
-}
-
 double luma(const std::uint8_t* p) {
     return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
 }
@@ -438,10 +415,8 @@ TEST_F(ReferencePictures, TheLightingViewLightsWhatTheReferenceLights) {
                     pose.map.c_str(), pose.name.c_str(), 100.0 * agreement.blackShare,
                     agreement.rankCorrelation, agreement.cellsCompared);
         EXPECT_GE(agreement.cellsCompared, LIGHT_COLUMNS * LIGHT_ROWS / 2);
-        if (strictAt(pose)) {
-            EXPECT_LE(agreement.blackShare, MOST_BLACK_SHARE);
-            EXPECT_GE(agreement.rankCorrelation, LEAST_RANK_CORRELATION);
-        }
+        EXPECT_LE(agreement.blackShare, MOST_BLACK_SHARE);
+        EXPECT_GE(agreement.rankCorrelation, LEAST_RANK_CORRELATION);
     }
 }
 
