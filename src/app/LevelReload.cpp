@@ -45,8 +45,9 @@ std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source
         build->loaded = buildMapLevel(source, build->level);
     } catch (const std::bad_alloc&) {
         build->loaded = false;
-        build->level.file->messages.push_back(mapMessage(
-            MessageSeverity::Error, source.path, {}, "the level could not be built: out of memory"));
+        build->level.file->messages.push_back(
+            mapMessage(MessageSeverity::Error, source.path, {},
+                       "the level could not be built: out of memory"));
     }
     for (const std::string& file : build->level.file->filesRead) {
         build->stamps.push_back(stampOf(file));
