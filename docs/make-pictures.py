@@ -15,7 +15,9 @@ and writes into docs/:
 - level-start.png, level-passage.png: two poses of the shared level e3m4.map (skipped when
   ../shared/levels is absent), level-pillar.png: the test map lit_pillar.map;
 - lq-e2m2.png, lq-dm5.png, e3m4-textured.png: LibreQuake's lq_e2m2 and lqdm5 and e3m4.map with
-  the textures of LibreQuake's archives (../shared/levels/lq, skipped when absent), and
+  the textures of LibreQuake's archives (../shared/levels/lq, skipped when absent),
+  lq-e1m1-sun.png and lq-e1m1-sun-lighting.png: lq_e1m1's sunlit court in the normal view and in
+  the lighting view, and
   lq-reference.png: lq_e1m1's start in the textures view beside the mature engine's picture of
   the same pose (../shared/levels/lq/reference);
 - spline-ride.png: eight frames of the camera riding default.spn, one every 7.5 seconds of its
@@ -24,8 +26,8 @@ and writes into docs/:
 Every script runs on the virtual clock, 20 ms a frame, and the program sees a fixed time of day
 (faketime), which seeds its random numbers: the pictures come out the same, byte for byte, on every
 run. Naming pictures (room-a, corridor, room-d, shots,
-spline-ride, level-start, level-passage, level-pillar, lq-e2m2, lq-dm5, e3m4-textured,
-lq-reference) makes only those.
+spline-ride, level-start, level-passage, level-pillar, lq-e2m2, lq-dm5, lq-e1m1-sun,
+lq-e1m1-sun-lighting, e3m4-textured, lq-reference) makes only those.
 """
 
 import os
@@ -68,6 +70,11 @@ class Script:
         self.events = {}
         self.frame = SETTLED
         self.at(1, "key down 9")
+        if any(setting.startswith("map ") for setting in settings):
+            # A level file's load messages (archives the level names that are not here) are
+            # drawn over the view until F1 hides them.
+            self.at(1, "key down F1")
+            self.at(2, "key up F1")
 
     def at(self, frame, line):
         self.events.setdefault(frame, []).append(line)
@@ -244,6 +251,14 @@ def lq_dm5():
                     "840.0 712.0 488.0 340.0 -20.0", "lq-dm5.png")
 
 
+def lq_e1m1_sun(view):
+    """lq_e1m1's court under the sky (the pose view4 of the reference), lit by its sun, its sky
+    dome, one bounce and occlusion: the normal view, or the lightmaps alone on white."""
+    picture = "lq-e1m1-sun.png" if view == "normal" else f"lq-e1m1-sun-{view}.png"
+    return textured(f"lq_e1m1 in the sun ({view})", "lq_e1m1.map",
+                    "-165.0 296.0 615.0 329.0 -23.0", picture, view=view)
+
+
 def e3m4_textured():
     """e3m4.map from its player start with the textures its "wad" key names."""
     return textured("e3m4.map with its textures", "e3m4.map", None, "e3m4-textured.png")
@@ -284,7 +299,8 @@ def main():
                             os.path.join(REPOSITORY, "build"))
     wanted = set(sys.argv[2:]) or {"room-a", "corridor", "room-d", "shots", "spline-ride",
                                     "level-start", "level-passage", "level-pillar", "lq-e2m2",
-                                    "lq-dm5", "e3m4-textured", "lq-reference"}
+                                    "lq-dm5", "lq-e1m1-sun", "lq-e1m1-sun-lighting",
+                                    "e3m4-textured", "lq-reference"}
     run_directory = os.path.join(build, "run-assets")
     os.makedirs(os.path.join(DOCS, "scripts"), exist_ok=True)
     with tempfile.TemporaryDirectory() as temporary:
@@ -314,7 +330,9 @@ def main():
             for level in ("lq_e1m1.map", "lq_e2m2.map", "lqdm5.map"):
                 shutil.copy(os.path.join(LQ_MAPS, level), work)
             shutil.copytree(LQ_WADS, os.path.join(work, "texture-wads"))
-            textured_levels = [("lq-e2m2", lq_e2m2), ("lq-dm5", lq_dm5)]
+            textured_levels = [("lq-e2m2", lq_e2m2), ("lq-dm5", lq_dm5),
+                               ("lq-e1m1-sun", lambda: lq_e1m1_sun("normal")),
+                               ("lq-e1m1-sun-lighting", lambda: lq_e1m1_sun("lighting"))]
             if os.path.exists(E3M4):
                 textured_levels.append(("e3m4-textured", e3m4_textured))
             for name, make in textured_levels:
