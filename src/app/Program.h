@@ -20,6 +20,7 @@
 #include "render/Font.h"
 #include "render/Frustum.h"
 #include "render/LevelFileGl.h"
+#include "render/MessageOverlay.h"
 #include "render/SurfaceView.h"
 #include "render/Texture.h"
 #include "sound/Sound.h"
@@ -100,6 +101,7 @@ struct Program {
     // messagesShown (F1 toggles it).
     std::vector<MapMessage> levelMessages;
     bool messagesShown = true;
+    MessageOverlay messageOverlay;
     // The loads of the level file that succeeded: 1 after start-up, one more per reload.
     int levelVersion = 0;
     // The watch over the level file's files and the build of its next version.

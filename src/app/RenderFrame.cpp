@@ -151,7 +151,8 @@ void drawHudOf(Program& program) {
     }
     drawLevelHud(program);
     if (program.messagesShown) {
-        drawMessageOverlay(program.hudFont, program.text, program.levelMessages);
+        drawMessageOverlay(program.hudFont, program.text, program.levelMessages,
+                           program.messageOverlay);
     }
 }
 

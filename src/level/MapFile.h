@@ -77,6 +77,7 @@ struct MapMessage {
     std::string text;
 
     bool isError() const { return severity == MessageSeverity::Error; }
+    bool operator==(const MapMessage&) const = default;
 };
 
 // A message at that place of the file (MapLocation{} for the whole file).

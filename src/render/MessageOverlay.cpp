@@ -61,9 +61,13 @@ std::vector<OverlayLine> messageOverlayLines(const std::vector<MapMessage>& mess
 }
 
 void drawMessageOverlay(const Font& hudFont, TextState& text,
-                        const std::vector<MapMessage>& messages) {
+                        const std::vector<MapMessage>& messages, MessageOverlay& overlay) {
     if (messages.empty()) {
         return;
+    }
+    if (messages != overlay.messages) {
+        overlay.messages = messages;
+        overlay.lines = messageOverlayLines(messages);
     }
     // As the HUD: the font's luminance is premultiplied by its alpha.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -76,7 +80,7 @@ void drawMessageOverlay(const Font& hudFont, TextState& text,
     glScalef(OVERLAY_SCALE, OVERLAY_SCALE, OVERLAY_SCALE);
     beginText(text, hudFont);
     float y = OVERLAY_TOP;
-    for (const OverlayLine& line : messageOverlayLines(messages)) {
+    for (const OverlayLine& line : overlay.lines) {
         setTone(line.tone);
         drawText(text, line.text.c_str(), OVERLAY_LEFT, y, OVERLAY_DEPTH);
         y -= OVERLAY_LINE_STEP;

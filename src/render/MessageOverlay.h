@@ -25,7 +25,14 @@ struct OverlayLine {
 // one says "and N more".
 std::vector<OverlayLine> messageOverlayLines(const std::vector<MapMessage>& messages);
 
-// Draws the lines with the HUD's font at the HUD's depth, under its lines; nothing for no
-// messages. Leaves lighting and the depth test enabled and blending disabled, as drawHud does.
+// The lines last drawn and the messages they were made from: they are made again only when the
+// messages change, so that a steady frame allocates nothing.
+struct MessageOverlay {
+    std::vector<MapMessage> messages;
+    std::vector<OverlayLine> lines;
+};
+
+// Draws the messages' lines with the HUD's font at the HUD's depth, under its lines; nothing for
+// no messages. Leaves lighting and the depth test enabled and blending disabled, as drawHud does.
 void drawMessageOverlay(const Font& hudFont, TextState& text,
-                        const std::vector<MapMessage>& messages);
+                        const std::vector<MapMessage>& messages, MessageOverlay& overlay);
