@@ -153,6 +153,18 @@ Blocks referenceBlocks(const ReferencePose& pose) {
     return blocksOf(image.width, image.height, image.rgba.data(), 4);
 }
 
+// A script of the pose's level with LibreQuake's archives, and its pose line.
+ScriptText poseScript(const ReferencePose& pose, std::string& poseLine) {
+    ScriptText script(WIDTH, HEIGHT);
+    script.setting("map " + (LQ / "lq1" / "maps" / (pose.map + ".map")).string());
+    script.setting("textures " + (LQ / "texture-wads").string());
+    std::ostringstream at;
+    at << "pose " << pose.x << " " << pose.y << " " << pose.z << " " << pose.yaw << " "
+       << pose.pitch;
+    poseLine = at.str();
+    return script;
+}
+
 class ReferencePictures : public HeadlessFrames {
 protected:
     void SetUp() override {
@@ -166,13 +178,9 @@ protected:
 TEST_F(ReferencePictures, TheTexturesViewShowsWhatTheReferenceShows) {
     for (const ReferencePose& pose : readPoses()) {
         SCOPED_TRACE(pose.map + " " + pose.name);
-        ScriptText script(WIDTH, HEIGHT);
-        script.setting("map " + (LQ / "lq1" / "maps" / (pose.map + ".map")).string());
-        script.setting("textures " + (LQ / "texture-wads").string());
-        std::ostringstream at;
-        at << "pose " << pose.x << " " << pose.y << " " << pose.z << " " << pose.yaw << " "
-           << pose.pitch;
-        script.at(2, at.str());
+        std::string poseLine;
+        ScriptText script = poseScript(pose, poseLine);
+        script.at(2, poseLine);
         script.at(2, "view textures");
         const std::string shot = pose.map + "-" + pose.name + ".tga";
         script.at(3, "screenshot " + shot);
@@ -369,17 +377,13 @@ LightingAgreement compareLighting(const Rgb& ours, const Rgb& reference, const R
 
 // Sandrel's textures view and lighting view of one pose, the light styles held still.
 bool drawPose(const ReferencePose& pose, Rgb& textures, Rgb& lighting) {
-    ScriptText script(WIDTH, HEIGHT);
-    script.setting("map " + (LQ / "lq1" / "maps" / (pose.map + ".map")).string());
-    script.setting("textures " + (LQ / "texture-wads").string());
-    std::ostringstream at;
-    at << "pose " << pose.x << " " << pose.y << " " << pose.z << " " << pose.yaw << " "
-       << pose.pitch;
-    script.at(2, at.str());
+    std::string poseLine;
+    ScriptText script = poseScript(pose, poseLine);
+    script.at(2, poseLine);
     script.at(2, "styles steady");
     script.at(2, "view textures");
     script.at(3, "screenshot textures.tga");
-    script.at(4, at.str());
+    script.at(4, poseLine);
     script.at(4, "view lighting");
     script.at(5, "screenshot lighting.tga");
     const HeadlessResult result = runHeadless(script);

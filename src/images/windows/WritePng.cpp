@@ -6,15 +6,11 @@
 
 bool writePng(const std::filesystem::path& file, int width, int height,
               const std::vector<std::uint8_t>& rgbaBottomUp, std::string& reason) {
+    reason = pngPictureProblem(file, width, height, rgbaBottomUp);
+    if (!reason.empty()) {
+        return false;
+    }
     const std::string name = file.filename().string();
-    if (width <= 0 || height <= 0 || width > MAX_PNG_SIDE || height > MAX_PNG_SIDE) {
-        reason = name + ": the picture is not 1 to 4096 pixels a side";
-        return false;
-    }
-    if (rgbaBottomUp.size() != static_cast<std::size_t>(width) * height * 4) {
-        reason = name + ": the pixels do not match the picture's size";
-        return false;
-    }
     const UINT stride = static_cast<UINT>(width) * 3;
     std::vector<BYTE> bgr(static_cast<std::size_t>(stride) * height);
     for (int row = 0; row < height; ++row) {
