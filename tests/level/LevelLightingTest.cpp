@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -435,13 +434,7 @@ void expectPacked(const LevelLightmaps& baked) {
 
 TEST(LevelLightingTest, FacesArePackedIntoPowerOfTwoPagesAndTheBakeIsTheSameEveryRun) {
     std::vector<MapFile> maps{litPillar()};
-    const std::string e3m4 = std::string(SANDREL_SHARED_LEVELS) + "/e3m4.map";
-    if (std::filesystem::exists(e3m4)) {
-        MapFile map;
-        std::vector<MapMessage> messages;
-        ASSERT_TRUE(readMapFile(e3m4, map, messages));
-        maps.push_back(std::move(map));
-    }
+    addLevelIfPresent(maps, std::string(SANDREL_SHARED_LEVELS) + "/e3m4.map");
     for (const MapFile& map : maps) {
         SCOPED_TRACE(map.name);
         const auto lit = bake(map);

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -522,13 +521,7 @@ TEST(LightKindsTest, BakesWithOneThreadAndWithAllGiveTheSameBytes) {
               light({{"origin", "256 128 64"}, {"light", "100"}, {"_surface", "lamp"}}),
               entity("func_detail", {{"_phong", "1"}}, {octagon()})},
              {}, "lamp")};
-    const std::string e3m4 = std::string(SANDREL_SHARED_LEVELS) + "/e3m4.map";
-    if (std::filesystem::exists(e3m4)) {
-        MapFile map;
-        std::vector<MapMessage> messages;
-        ASSERT_TRUE(readMapFile(e3m4, map, messages));
-        maps.push_back(std::move(map));
-    }
+    addLevelIfPresent(maps, std::string(SANDREL_SHARED_LEVELS) + "/e3m4.map");
     for (const MapFile& map : maps) {
         SCOPED_TRACE(map.name);
         setWorkerThreads(1);

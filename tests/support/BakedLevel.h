@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,18 @@ inline std::unique_ptr<Lit> bake(const MapFile& map) {
     buildMapWorld(lit->level, lit->world);
     bakeLevelLights(lit->level, {}, lit->baked);
     return lit;
+}
+
+// Adds the level file at path to maps when it is there (the shared levels beside the checkout
+// may be absent); a file that is there but does not read fails the test.
+inline void addLevelIfPresent(std::vector<MapFile>& maps, const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        return;
+    }
+    MapFile map;
+    std::vector<MapMessage> messages;
+    ASSERT_TRUE(readMapFile(path, map, messages));
+    maps.push_back(std::move(map));
 }
 
 inline MapEntity* entityOf(MapFile& map, std::string_view className) {
