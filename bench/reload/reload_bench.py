@@ -5,8 +5,9 @@ temporary folder (nothing is written beside the shared levels):
   latency   e3m4 saved --saves times: the seconds from each save to the first frame of the new
             version, and its stages, as the program's "reload: version N ..." line gives them
   lighting  the same for lq_e1m1 with LibreQuake's texture archives, lit as the bake lights it
-  frames    e3m4 at 1280 x 720 on the real clock from its start pose: each frame's own seconds
-            without a reload, while a reload builds (the save to the swap) and at the swap
+  frames    e3m4 at 1280 x 720 on the real clock from its start pose: each frame's seconds (from
+            one frame's state dump to the next) without a reload, while a reload builds (the save
+            to the swap) and at the swap
   memory    e3m4 reloaded --reloads times: the program's resident memory (VmRSS) and its live
             heap allocations (bench/soak/live_allocations.c preloaded) after the first reload and
             after the last
@@ -63,16 +64,20 @@ class Session:
 
     def _read(self):
         for line in self.program.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
+            self.lines.put((time.perf_counter(), line.rstrip("\n")))
+        self.lines.put((time.perf_counter(), None))
 
-    def next_line(self, prefix):
+    def next_timed_line(self, prefix):
+        """The next line starting with prefix, and when it arrived."""
         while True:
-            line = self.lines.get(timeout=TIMEOUT)
+            arrived, line = self.lines.get(timeout=TIMEOUT)
             if line is None:
                 raise RuntimeError(f"the run ended before a line starting '{prefix}'")
             if line.startswith(prefix):
-                return line
+                return arrived, line
+
+    def next_line(self, prefix):
+        return self.next_timed_line(prefix)[1]
 
     def save(self):
         with open(self.level, "wb") as out:
@@ -135,16 +140,20 @@ def frames(args, level):
     records = []
     try:
         while len(records) < count:
-            dump = json.loads(session.next_line("{"))
-            records.append((dump["frame"], dump["levelVersion"], dump["lastFrameSeconds"]))
+            arrived, line = session.next_timed_line("{")
+            dump = json.loads(line)
+            records.append((dump["frame"], dump["levelVersion"], arrived))
             if dump["frame"] == save_at:
                 session.save()
     finally:
         session.close()
-    steady = [s for f, v, s in records if 100 <= f <= save_at]
-    building = [s for f, v, s in records if f > save_at + 1 and v == 1]
-    swap = [s for f, v, s in records if v == 2][:1]
-    after = [s for f, v, s in records if v == 2][50:]
+    # The program's own frame time is never under a 120th of a second (the frame clock's
+    # shortest frame): a frame's real cost is the time from one frame's dump to the next.
+    spans = [(f, v, t - records[i - 1][2]) for i, (f, v, t) in enumerate(records) if i > 0]
+    steady = [s for f, v, s in spans if 100 <= f <= save_at]
+    building = [s for f, v, s in spans if f > save_at + 1 and v == 1]
+    swap = [s for f, v, s in spans if v == 2][:1]
+    after = [s for f, v, s in spans if v == 2][50:]
     median = statistics.median(steady)
     print(f"frames: e3m4 at 1280 x 720, start pose, clock real: median frame {median * 1000:.1f} ms "
           f"without a reload ({len(steady)} frames)")

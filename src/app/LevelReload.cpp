@@ -16,6 +16,10 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+#if defined(__GLIBC__)
+constexpr int LARGE_BLOCK_BYTES = 128 * 1024;
+#endif
+
 double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -39,6 +43,8 @@ std::string stageTimes(const std::vector<std::pair<std::string, double>>& times)
 } // namespace
 
 std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source) {
+    // The build's own thread takes slices of the pool's work too.
+    lowerThreadPriority();
     auto build = std::make_unique<LevelBuild>();
     // A level too large for the memory left fails as a version that does not load.
     try {
@@ -69,6 +75,7 @@ void LevelReload::dispose(std::unique_ptr<LevelBuild> build) {
         disposal.wait();
     }
     disposal = std::async(std::launch::async, [left = std::move(build)]() mutable {
+        lowerThreadPriority();
         releaseWorld(left->level.world);
         left.reset();
 #if defined(__GLIBC__)
@@ -90,8 +97,16 @@ void LevelReload::start(const Program& program) {
     }
     watch.watch(pathsOf(files), std::move(stamps));
     active = true;
+#if defined(__GLIBC__)
+    // glibc raises its threshold for serving a block from its own pages each time a large block
+    // is freed, so every version's large vectors would land in the heaps among the small ones
+    // and leave them fragmented; a fixed threshold keeps them in pages of their own.
+    mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
+#endif
     // From now on the level is built while the frames go on on the main thread: they keep one
-    // core. Set once, so that the pool keeps its threads (and their heaps) from build to build.
+    // core, and the build's threads give way to theirs (and the GL driver's) when both want one.
+    // Set once, so that the pool keeps its threads (and their heaps) from build to build.
+    setWorkersInBackground();
     setWorkerThreads(std::max(1, workerThreads() - 1));
     std::printf("watching: %s\n", program.levelFile->path.c_str());
     std::fflush(stdout);

@@ -8,7 +8,20 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// The nice value of a background thread: it gets about a tenth of a core a thread of the
+// default priority wants.
+[[maybe_unused]] constexpr int BACKGROUND_NICE = 10;
+
+std::atomic<bool> workersInBackground{false};
 
 // A call of runSlices: its slices are claimed one by one, under the pool's lock.
 struct Job {
@@ -59,7 +72,12 @@ public:
 private:
     void start(int threads) {
         for (int t = 1; t < threads; ++t) {
-            workers.emplace_back([this] { work(); });
+            workers.emplace_back([this] {
+                if (workersInBackground) {
+                    lowerThreadPriority();
+                }
+                work();
+            });
         }
     }
 
@@ -128,6 +146,25 @@ void setWorkerThreads(int n) {
     if (made != nullptr && workerThreads() != before) {
         made->resize(workerThreads());
     }
+}
+
+void setWorkersInBackground() {
+    if (workersInBackground.exchange(true)) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(poolMutex);
+    if (ThreadPool* made = sharedPool) {
+        made->resize(workerThreads());
+    }
+}
+
+void lowerThreadPriority() {
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+    // Linux keeps a nice value per thread, and 0 names the calling one.
+    setpriority(PRIO_PROCESS, 0, BACKGROUND_NICE);
+#endif
 }
 
 int workerThreads() {

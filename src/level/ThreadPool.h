@@ -11,6 +11,14 @@
 void setWorkerThreads(int n);
 int workerThreads();
 
+// From now on the workers give way to the program's other threads when both want a core: each
+// lowers its own priority (lowerThreadPriority) as it starts. For good, as a process without
+// privileges cannot raise a thread's priority again; not to be called from inside a parallelFor.
+void setWorkersInBackground();
+
+// Lowers the calling thread's scheduling priority below the program's other threads', for good.
+void lowerThreadPriority();
+
 // Runs slice(s) for every s in [0, slices) on the pool's threads and the caller's, and returns
 // when all are done. A slice may itself call runSlices or parallelFor: a thread that waits for
 // its slices runs queued ones meanwhile, so nested work never waits on a busy pool.

@@ -160,20 +160,41 @@ void StyledPages::prepare(const LevelLightmaps& source, std::vector<std::string>
         }
     }
     // Layers that only overlap a rectangle count in it too, so that recombining it alone is
-    // always right; the packer's rectangles never overlap, so this is one pass per page.
-    std::vector<std::vector<int>> byPage(source.pages.size());
+    // always right. Each page's layers are sorted by their left edge: a group looks only at those
+    // starting less than the page's widest layer to the left of it, a few for a packed page.
+    struct PageLayers {
+        std::vector<int> byLeft;
+        int widest = 0;
+    };
+    std::vector<PageLayers> byPage(source.pages.size());
     for (const int i : valid) {
-        byPage[static_cast<size_t>(source.styled[static_cast<size_t>(i)].page)].push_back(i);
+        const StyledLightmap& layer = source.styled[static_cast<size_t>(i)];
+        PageLayers& page = byPage[static_cast<size_t>(layer.page)];
+        page.byLeft.push_back(i);
+        page.widest = std::max(page.widest, layer.width);
+    }
+    const auto leftOf = [&](int i) { return source.styled[static_cast<size_t>(i)].x; };
+    for (PageLayers& page : byPage) {
+        std::stable_sort(page.byLeft.begin(), page.byLeft.end(),
+                         [&](int a, int b) { return leftOf(a) < leftOf(b); });
     }
     for (Group& group : groups) {
         group.firstLayer = static_cast<int>(groupLayers.size());
-        for (const int i : byPage[static_cast<size_t>(group.rectangle.page)]) {
-            const StyledLightmap& layer = source.styled[static_cast<size_t>(i)];
+        const PageLayers& page = byPage[static_cast<size_t>(group.rectangle.page)];
+        auto from = std::lower_bound(
+            page.byLeft.begin(), page.byLeft.end(), group.rectangle.x - page.widest + 1,
+            [&](int i, int left) { return leftOf(i) < left; });
+        for (auto at = from; at != page.byLeft.end() &&
+                             leftOf(*at) < group.rectangle.x + group.rectangle.width;
+             ++at) {
+            const StyledLightmap& layer = source.styled[static_cast<size_t>(*at)];
             if (overlaps(group.rectangle, layer)) {
-                groupLayers.push_back(i);
+                groupLayers.push_back(*at);
                 group.styles |= std::uint64_t{1} << layer.style;
             }
         }
+        // In the lightmaps' order, whatever the sweep's.
+        std::sort(groupLayers.begin() + group.firstLayer, groupLayers.end());
         group.layerCount = static_cast<int>(groupLayers.size()) - group.firstLayer;
         std::vector<std::uint8_t>& bytes = combined[static_cast<size_t>(group.rectangle.page)];
         if (bytes.empty()) {

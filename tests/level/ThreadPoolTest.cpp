@@ -6,12 +6,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+
 namespace {
+
+// The calling thread's scheduling priority, larger for a thread that gives way sooner.
+int priorityOfThisThread() {
+#if defined(_WIN32)
+    return -GetThreadPriority(GetCurrentThread());
+#else
+    return getpriority(PRIO_PROCESS, 0);
+#endif
+}
 
 // Restores the thread count a test changed.
 class ThreadPoolTest : public ::testing::TestWithParam<int> {
@@ -98,4 +114,39 @@ TEST(ThreadPool, ThreadCountSetting) {
     setWorkerThreads(0);
 }
 
+// The reload's build gives the frames the cores: once the workers are in the background, every
+// slice a worker runs runs below the caller's priority, and the caller keeps its own.
+TEST(ThreadPool, BackgroundWorkersRunBelowTheCallersPriority) {
+    const int callers = priorityOfThisThread();
+    int lowered = callers;
+    std::thread([&] {
+        lowerThreadPriority();
+        lowered = priorityOfThisThread();
+    }).join();
+    ASSERT_GT(lowered, callers);
+    EXPECT_EQ(priorityOfThisThread(), callers);
+
+    setWorkerThreads(4);
+    setWorkersInBackground();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::set<int> workerPriorities;
+    // Slices long enough that the workers take some while the caller runs its first.
+    parallelFor(4, [&](int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (std::this_thread::get_id() != caller) {
+            const int priority = priorityOfThisThread();
+            const std::lock_guard<std::mutex> hold(lock);
+            workerPriorities.insert(priority);
+        }
+    });
+    EXPECT_EQ(priorityOfThisThread(), callers);
+    EXPECT_FALSE(workerPriorities.empty());
+    for (const int priority : workerPriorities) {
+        EXPECT_EQ(priority, lowered);
+    }
+    setWorkerThreads(0);
+}
+
 } // namespace
+
