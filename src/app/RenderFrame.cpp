@@ -91,11 +91,13 @@ void drawMapFromCamera(Program& program) {
     frame.view = program.surfaceView;
     ProgramLeafContents contents(program);
     LevelFileGl& gl = program.levelFileGl;
+    gl.drawer.visitLeaves(frame, *program.world.root);
     animateLightStyles(gl,
-                       lightStyleWeights(lightStyleStep(frame.seconds), program.lightStylesSteady));
+                       lightStyleWeights(lightStyleStep(frame.seconds), program.lightStylesSteady),
+                       gl.drawer.visibleLeafIds());
     // The wireframe's edges keep their white however far: no fog on them.
     applyFog(program.surfaceView == SurfaceView::Wireframe ? std::nullopt : gl.fog);
-    gl.drawer.draw(frame, *program.world.root, contents);
+    gl.drawer.drawVisited(frame, contents);
     applyFog(std::nullopt);
     if (program.levelFile && program.levelFile->map.leak) {
         drawLeak(*program.levelFile->map.leak);

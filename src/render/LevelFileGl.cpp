@@ -94,8 +94,9 @@ void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
     gl.drawer.prepare(file.mesh, std::move(images), capabilities);
 }
 
-void animateLightStyles(LevelFileGl& gl, const LightStyleWeights& weights) {
-    const std::vector<StyledRectangle>& changed = gl.styles.update(weights);
+void animateLightStyles(LevelFileGl& gl, const LightStyleWeights& weights,
+                        const std::vector<int>& leafIds) {
+    const std::vector<StyledRectangle>& changed = gl.styles.updateLeaves(weights, leafIds);
     if (changed.empty()) {
         return;
     }

@@ -41,10 +41,12 @@ void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
                      const BuiltInImages& builtIn, LevelFileGl& gl,
                      std::vector<std::string>& problems);
 
-// Brings the pages to the styles' weights: recombines the rectangles of the styles that changed
-// since the last call and sends just those rectangles to their textures. Nothing is allocated.
-// Leaves texture unit 0's binding changed.
-void animateLightStyles(LevelFileGl& gl, const LightStyleWeights& weights);
+// Brings the pages of the leaves with these ids (those the frame draws) to the styles' weights:
+// recombines their rectangles whose styles changed since each was last sent and sends just those
+// rectangles to their textures; a leaf out of view is brought up to date once it is in view.
+// Nothing is allocated. Leaves texture unit 0's binding changed.
+void animateLightStyles(LevelFileGl& gl, const LightStyleWeights& weights,
+                        const std::vector<int>& leafIds);
 
 // Deletes every texture uploadLevelFile made.
 void releaseLevelFile(LevelFileGl& gl);

@@ -1,6 +1,7 @@
 #include "render/LightStyles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -139,7 +140,8 @@ void StyledPages::prepare(const LevelLightmaps& source, std::vector<std::string>
     groups.clear();
     groupLayers.clear();
     combined.assign(source.pages.size(), {});
-    combinedOnce = false;
+    weightChanges = 0;
+    changedAt.fill(0);
     std::vector<int> valid;
     for (size_t i = 0; i < source.styled.size(); ++i) {
         const std::string problem = layerProblem(source.styled[i], source);
@@ -201,37 +203,108 @@ void StyledPages::prepare(const LevelLightmaps& source, std::vector<std::string>
             bytes = source.pages[static_cast<size_t>(group.rectangle.page)].rgb;
         }
     }
+    fileUnderLeaves(source);
     changed.clear();
     changed.reserve(groups.size());
 }
 
-const std::vector<StyledRectangle>& StyledPages::update(const LightStyleWeights& weights) {
-    changed.clear();
-    std::uint64_t differing = 0;
+// A face's grid overlaps the rectangles of its own layers, which add its border: the groups of a
+// page sorted by their left edge are swept as the layers were.
+void StyledPages::fileUnderLeaves(const LevelLightmaps& source) {
+    std::vector<std::vector<int>> byLeft(source.pages.size());
+    std::vector<int> widest(source.pages.size(), 0);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const StyledRectangle& r = groups[g].rectangle;
+        byLeft[static_cast<size_t>(r.page)].push_back(static_cast<int>(g));
+        widest[static_cast<size_t>(r.page)] = std::max(widest[static_cast<size_t>(r.page)], r.width);
+    }
+    const auto leftOf = [&](int g) { return groups[static_cast<size_t>(g)].rectangle.x; };
+    for (std::vector<int>& page : byLeft) {
+        std::stable_sort(page.begin(), page.end(),
+                         [&](int a, int b) { return leftOf(a) < leftOf(b); });
+    }
+    leafFirst.assign(1, 0);
+    leafGroups.clear();
+    for (const std::vector<FaceLightmap>& leaf : source.faces) {
+        for (const FaceLightmap& face : leaf) {
+            if (face.page < 0 || static_cast<size_t>(face.page) >= byLeft.size()) {
+                continue;
+            }
+            const std::vector<int>& page = byLeft[static_cast<size_t>(face.page)];
+            const StyledLightmap grid{0, face.page, face.x, face.y, face.width, face.height, {}};
+            auto at = std::lower_bound(page.begin(), page.end(),
+                                       face.x - widest[static_cast<size_t>(face.page)] + 1,
+                                       [&](int g, int left) { return leftOf(g) < left; });
+            for (; at != page.end() && leftOf(*at) < face.x + face.width; ++at) {
+                if (overlaps(groups[static_cast<size_t>(*at)].rectangle, grid)) {
+                    leafGroups.push_back(*at);
+                }
+            }
+        }
+        leafFirst.push_back(static_cast<int>(leafGroups.size()));
+    }
+}
+
+void StyledPages::takeWeights(const LightStyleWeights& weights) {
+    bool any = false;
     for (int style = 1; style < LIGHT_STYLE_COUNT; ++style) {
-        if (!combinedOnce ||
-            weights[static_cast<size_t>(style)] != applied[static_cast<size_t>(style)]) {
-            differing |= std::uint64_t{1} << style;
+        const auto s = static_cast<size_t>(style);
+        if (weightChanges == 0 || weights[s] != applied[s]) {
+            if (!any) {
+                any = true;
+                ++weightChanges;
+            }
+            changedAt[s] = weightChanges;
         }
-    }
-    if (differing == 0) {
-        return changed;
-    }
-    for (const Group& group : groups) {
-        if ((group.styles & differing) == 0) {
-            continue;
-        }
-        combine(group, weights);
-        changed.push_back(group.rectangle);
     }
     applied = weights;
-    combinedOnce = true;
+}
+
+void StyledPages::refresh(Group& group) {
+    std::uint64_t styles = group.styles;
+    bool stale = false;
+    while (styles != 0 && !stale) {
+        const int style = std::countr_zero(styles);
+        styles &= styles - 1;
+        stale = changedAt[static_cast<size_t>(style)] > group.combinedAt;
+    }
+    if (!stale) {
+        return;
+    }
+    combine(group);
+    group.combinedAt = weightChanges;
+    changed.push_back(group.rectangle);
+}
+
+const std::vector<StyledRectangle>& StyledPages::update(const LightStyleWeights& weights) {
+    changed.clear();
+    takeWeights(weights);
+    for (Group& group : groups) {
+        refresh(group);
+    }
+    return changed;
+}
+
+const std::vector<StyledRectangle>& StyledPages::updateLeaves(const LightStyleWeights& weights,
+                                                             const std::vector<int>& leafIds) {
+    changed.clear();
+    takeWeights(weights);
+    const int leaves = static_cast<int>(leafFirst.size()) - 1;
+    for (const int id : leafIds) {
+        if (id < 1 || id > leaves) {
+            continue;
+        }
+        for (int i = leafFirst[static_cast<size_t>(id - 1)]; i < leafFirst[static_cast<size_t>(id)];
+             ++i) {
+            refresh(groups[static_cast<size_t>(leafGroups[static_cast<size_t>(i)])]);
+        }
+    }
     return changed;
 }
 
 // The steady page's texels of the rectangle, then each layer over it at its style's weight,
 // saturating: the layers only add, so clamping as they go is clamping the sum.
-void StyledPages::combine(const Group& group, const LightStyleWeights& weights) {
+void StyledPages::combine(const Group& group) {
     const StyledRectangle& r = group.rectangle;
     const LightmapPage& page = lightmaps->pages[static_cast<size_t>(r.page)];
     std::vector<std::uint8_t>& bytes = combined[static_cast<size_t>(r.page)];
@@ -244,7 +317,7 @@ void StyledPages::combine(const Group& group, const LightStyleWeights& weights) 
     for (int l = group.firstLayer; l < group.firstLayer + group.layerCount; ++l) {
         const StyledLightmap& layer =
             lightmaps->styled[static_cast<size_t>(groupLayers[static_cast<size_t>(l)])];
-        const int weight = weights[static_cast<size_t>(layer.style)];
+        const int weight = applied[static_cast<size_t>(layer.style)];
         const int x0 = std::max(r.x, layer.x);
         const int x1 = std::min(r.x + r.width, layer.x + layer.width);
         const int y0 = std::max(r.y, layer.y);

@@ -2,7 +2,8 @@
 // a second after a pattern of its own (style 0 is the steady light and stays at 1), and a level
 // file's lightmap pages are its steady light plus each styled face's layer at its style's value.
 // The pages are kept combined on the CPU; a change of a style recombines only the rectangles its
-// layers lie on, and says which, so that only those go to the GL textures again.
+// layers lie on, of the leaves in view, and says which, so that only those go to the GL textures
+// again.
 #pragma once
 
 #include "level/bake/Lightmaps.h"
@@ -41,15 +42,21 @@ struct StyledRectangle {
 
 class StyledPages {
 public:
-    // Copies every page a valid layer lies on and groups the layers by rectangle. The lightmaps
-    // must outlive this record. A layer off its page, of a style outside 1..63 or with the wrong
-    // number of bytes is left out, with a problem naming it.
+    // Copies every page a valid layer lies on, groups the layers by rectangle and files each
+    // rectangle under the leaves whose faces it lights (lightmaps.faces, leaf id − 1). The
+    // lightmaps must outlive this record. A layer off its page, of a style outside 1..63 or with
+    // the wrong number of bytes is left out, with a problem naming it.
     void prepare(const LevelLightmaps& lightmaps, std::vector<std::string>& problems);
 
-    // Recombines every rectangle one of whose layers has a style whose weight differs from the
-    // last call's (every rectangle on the first call) and returns those rectangles. Allocates
-    // nothing.
+    // Recombines every rectangle one of whose layers has a style whose weight changed since the
+    // rectangle was last combined (every rectangle on the first call) and returns those
+    // rectangles. Allocates nothing.
     const std::vector<StyledRectangle>& update(const LightStyleWeights& weights);
+
+    // As update, for the rectangles of the leaves with these ids alone: those of leaves out of
+    // view wait, out of date, until a leaf of theirs is in view. Allocates nothing.
+    const std::vector<StyledRectangle>& updateLeaves(const LightStyleWeights& weights,
+                                                     const std::vector<int>& leafIds);
 
     // The page's bytes as last combined; the lightmaps' own where no layer lies on it.
     const std::uint8_t* pageBytes(int page) const;
@@ -63,17 +70,29 @@ private:
         std::uint64_t styles = 0;
         int firstLayer = 0;
         int layerCount = 0;
+        // The weights' change it was last combined after; 0 never.
+        std::uint64_t combinedAt = 0;
     };
 
-    void combine(const Group& group, const LightStyleWeights& weights);
+    void fileUnderLeaves(const LevelLightmaps& source);
+    // Notes which styles' weights changed since the last call.
+    void takeWeights(const LightStyleWeights& weights);
+    // Recombines the group, and lists its rectangle, if one of its styles changed since.
+    void refresh(Group& group);
+    void combine(const Group& group);
 
     const LevelLightmaps* lightmaps = nullptr;
     std::vector<Group> groups;
     // Indices into lightmaps->styled, group by group.
     std::vector<int> groupLayers;
+    // The groups of leaf id l + 1: leafGroups[leafFirst[l] … leafFirst[l + 1]).
+    std::vector<int> leafFirst;
+    std::vector<int> leafGroups;
     // By page: its combined bytes, empty for a page without layers.
     std::vector<std::vector<std::uint8_t>> combined;
     LightStyleWeights applied{};
-    bool combinedOnce = false;
+    // Counts the calls that changed a weight; changedAt[style] is the count at its last change.
+    std::uint64_t weightChanges = 0;
+    std::array<std::uint64_t, LIGHT_STYLE_COUNT> changedAt{};
     std::vector<StyledRectangle> changed;
 };

@@ -97,15 +97,25 @@ void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImag
     visited.assign(levelMesh.passes.size(), nullptr);
     visited.clear();
     visitedVisible.assign(levelMesh.passes.size(), 0);
+    visibleIds.reserve(levelMesh.passes.size());
 }
 
 // ---------------------------------------------------------------------------------------------
 // The frame
 
 void MapDrawer::draw(const MapFrame& frame, BspNode& root, LeafContents& contents) {
+    visitLeaves(frame, root);
+    drawVisited(frame, contents);
+}
+
+void MapDrawer::visitLeaves(const MapFrame& frame, BspNode& root) {
     frameCounts = {};
     visited.clear();
+    visibleIds.clear();
     visit(root, frame);
+}
+
+void MapDrawer::drawVisited(const MapFrame& frame, LeafContents& contents) {
     if (mesh && !mesh->vertices.empty()) {
         joinBatches();
         orderOpaqueRuns();
@@ -177,6 +187,9 @@ void MapDrawer::visit(BspNode& node, const MapFrame& frame) {
     }
     visitedVisible[visited.size()] = node.visible ? 1 : 0;
     visited.push_back(&node);
+    if (node.visible) {
+        visibleIds.push_back(node.id);
+    }
 }
 
 // The corners of every visible leaf's batches into their key's part of the joined buffer, front

@@ -88,6 +88,13 @@ public:
     // active and client-active one, unit 1 disabled.
     void draw(const MapFrame& frame, BspNode& root, LeafContents& contents);
 
+    // draw in two steps, for what must see the frame's leaves before they are drawn (the light
+    // styles of the leaves in view): visitLeaves finds them, drawVisited draws them.
+    void visitLeaves(const MapFrame& frame, BspNode& root);
+    void drawVisited(const MapFrame& frame, LeafContents& contents);
+    // After visitLeaves: the ids of the visited leaves the frame draws, back to front.
+    const std::vector<int>& visibleLeafIds() const { return visibleIds; }
+
     const MapDrawCounts& counts() const { return lastCounts; }
 
 private:
@@ -149,6 +156,7 @@ private:
     // The frame's visited leaves back to front, and whether each was visible.
     std::vector<BspNode*> visited;
     std::vector<char> visitedVisible;
+    std::vector<int> visibleIds;
     MapDrawCounts frameCounts;
     MapDrawCounts lastCounts;
 };

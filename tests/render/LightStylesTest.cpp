@@ -197,7 +197,8 @@ TEST(LightStyles, ALayerThatDoesNotFitItsPageIsLeftOutWithAProblem) {
     }
 }
 
-// The GL side: a level file with one 8 × 8 page and a layer for each of styles 1 and 2.
+// The GL side: a level file with one 8 × 8 page and a layer for each of styles 1 and 2, on the
+// faces of leaves 1 and 2.
 class StyledTextures : public GlTest {
 protected:
     void SetUp() override {
@@ -205,6 +206,7 @@ protected:
         file.lightmaps.pages.push_back({8, 8, std::vector<std::uint8_t>(8 * 8 * 3, 30)});
         file.lightmaps.styled = {{1, 0, 1, 1, 3, 2, std::vector<std::uint8_t>(3 * 2 * 3, 60)},
                                  {2, 0, 4, 5, 2, 2, std::vector<std::uint8_t>(2 * 2 * 3, 90)}};
+        file.lightmaps.faces = {{faceAt(2, 2, 1, 1)}, {faceAt(5, 6, 1, 1)}};
         std::vector<std::string> problems;
         uploadLevelFile(file, GlCapabilities{}, BuiltInImages{}, gl, problems);
         EXPECT_TRUE(problems.empty());
@@ -228,8 +230,19 @@ protected:
         return reds;
     }
 
+    static FaceLightmap faceAt(int x, int y, int width, int height) {
+        FaceLightmap face;
+        face.page = 0;
+        face.x = x;
+        face.y = y;
+        face.width = width;
+        face.height = height;
+        return face;
+    }
+
     LevelFile file;
     LevelFileGl gl;
+    const std::vector<int> bothLeaves{1, 2};
 };
 
 int at(const std::array<int, 64>& reds, int x, int y) {
@@ -253,7 +266,7 @@ TEST_F(StyledTextures, AChangedStyleUpdatesItsOwnRectangleOfTheTextureOnly) {
     glBindTexture(GL_TEXTURE_2D, gl.lightmapPages[0].glName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 4, 5, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, mark);
-    animateLightStyles(gl, weightsOf(2 * FULL_STYLE_WEIGHT, FULL_STYLE_WEIGHT));
+    animateLightStyles(gl, weightsOf(2 * FULL_STYLE_WEIGHT, FULL_STYLE_WEIGHT), bothLeaves);
     std::array<int, 64> reds = textureReds();
     EXPECT_EQ(at(reds, 1, 1), 150);
     EXPECT_EQ(at(reds, 3, 2), 150);
@@ -261,13 +274,38 @@ TEST_F(StyledTextures, AChangedStyleUpdatesItsOwnRectangleOfTheTextureOnly) {
     EXPECT_EQ(at(reds, 1, 3), 30);
     EXPECT_EQ(at(reds, 4, 5), 7);
     // Then style 2 changes: its rectangle is sent again, over the mark.
-    animateLightStyles(gl, weightsOf(2 * FULL_STYLE_WEIGHT, 0));
+    animateLightStyles(gl, weightsOf(2 * FULL_STYLE_WEIGHT, 0), bothLeaves);
     reds = textureReds();
     EXPECT_EQ(at(reds, 4, 5), 30);
     EXPECT_EQ(at(reds, 1, 1), 150);
     GLint rowLength = -1;
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
     EXPECT_EQ(rowLength, 0) << "the unpack state is left as found";
+}
+
+// Only the leaves the frame draws are brought up to date: a change of both styles with leaf 1 in
+// view reaches style 1's rectangle alone; style 2's follows, at the weights of the moment, once
+// leaf 2 is in view, and is not sent again while its styles hold still.
+TEST_F(StyledTextures, ALeafOutOfViewIsBroughtUpToDateOnceItIsInView) {
+    const std::vector<int> firstLeaf{1};
+    const std::vector<int> secondLeaf{2};
+    animateLightStyles(gl, weightsOf(2 * FULL_STYLE_WEIGHT, 0), firstLeaf);
+    std::array<int, 64> reds = textureReds();
+    EXPECT_EQ(at(reds, 1, 1), 150);
+    EXPECT_EQ(at(reds, 4, 5), 120);
+    animateLightStyles(gl, weightsOf(2 * FULL_STYLE_WEIGHT, 2 * FULL_STYLE_WEIGHT), secondLeaf);
+    reds = textureReds();
+    EXPECT_EQ(at(reds, 4, 5), 210);
+    EXPECT_EQ(at(reds, 1, 1), 150);
+    const std::uint8_t mark[2 * 2 * 3] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+    glBindTexture(GL_TEXTURE_2D, gl.lightmapPages[0].glName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 4, 5, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, mark);
+    animateLightStyles(gl, weightsOf(2 * FULL_STYLE_WEIGHT, 2 * FULL_STYLE_WEIGHT), bothLeaves);
+    EXPECT_EQ(at(textureReds(), 4, 5), 7);
+    // Ids no leaf has are passed over.
+    animateLightStyles(gl, weightsOf(0, 0), {0, -3, 9});
+    EXPECT_EQ(at(textureReds(), 1, 1), 150);
 }
 
 } // namespace
