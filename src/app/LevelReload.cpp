@@ -42,13 +42,14 @@ std::string stageTimes(const std::vector<std::pair<std::string, double>>& times)
 
 } // namespace
 
-std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source) {
+std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source,
+                                                   const GlCapabilities& capabilities) {
     // The build's own thread takes slices of the pool's work too.
     lowerThreadPriority();
     auto build = std::make_unique<LevelBuild>();
     // A level too large for the memory left fails as a version that does not load.
     try {
-        build->loaded = buildMapLevel(source, build->level);
+        build->loaded = buildMapLevel(source, capabilities, build->level);
     } catch (const std::bad_alloc&) {
         build->loaded = false;
         build->level.file->messages.push_back(
@@ -68,6 +69,35 @@ LevelReload::~LevelReload() {
     if (disposal.valid()) {
         disposal.wait();
     }
+}
+
+void LevelReload::stop() {
+    active = false;
+    if (running.valid()) {
+        held = running.get();
+    }
+    drop();
+    if (disposal.valid()) {
+        disposal.wait();
+    }
+}
+
+void LevelReload::drop() {
+    uploading.reset();
+    uploadSeconds = 0.0;
+    if (held) {
+        dispose(std::move(held));
+    }
+}
+
+bool LevelReload::upload(const Program& program) {
+    const SteadyClock::time_point start = SteadyClock::now();
+    if (!uploading) {
+        uploading = startMapLevelUpload(program, held->level, capabilities);
+    }
+    const bool complete = uploading->send(UPLOAD_SECONDS_PER_FRAME);
+    uploadSeconds += secondsBetween(start, SteadyClock::now());
+    return complete;
 }
 
 void LevelReload::dispose(std::unique_ptr<LevelBuild> build) {
@@ -97,6 +127,7 @@ void LevelReload::start(const Program& program) {
     }
     watch.watch(pathsOf(files), std::move(stamps));
     active = true;
+    capabilities = mapLevelCapabilities(program);
 #if defined(__GLIBC__)
     // glibc raises its threshold for serving a block from its own pages each time a large block
     // is freed, so every version's large vectors would land in the heaps among the small ones
@@ -119,7 +150,7 @@ void LevelReload::startBuild(const Program& program, SteadyClock::time_point now
     savedAt = watch.newestWrite();
     buildStarted = now;
     running = std::async(std::launch::async, buildLevelInBackground,
-                         LevelFileSource{*program.mapPath, program.textureFolders});
+                         LevelFileSource{*program.mapPath, program.textureFolders}, capabilities);
 }
 
 ReloadOutcome LevelReload::update(Program& program) {
@@ -136,10 +167,10 @@ ReloadOutcome LevelReload::update(Program& program) {
     }
     // Files that changed since the build started make what it read out of date.
     if (held && watch.changes() != buildChanges) {
-        dispose(std::move(held));
+        drop();
     }
     if (held) {
-        if (!watch.still(now)) {
+        if (!watch.still(now) || (held->loaded && !upload(program))) {
             return ReloadOutcome::None;
         }
         std::unique_ptr<LevelBuild> build = std::move(held);
@@ -180,7 +211,10 @@ ReloadOutcome LevelReload::finish(Program& program, LevelBuild& build) {
         return outcome;
     }
     watch.watch(pathsOf(file.filesRead), std::move(build.stamps));
-    swapInMapLevel(program, build.level);
+    file.times.emplace_back("upload", uploadSeconds);
+    swapInMapLevel(program, build.level, *uploading);
+    uploading.reset();
+    uploadSeconds = 0.0;
     timing = stageTimes(program.levelFile->times);
     presentPending = true;
     outcome = ReloadOutcome::Loaded;

@@ -3,9 +3,10 @@
 // world of its own, while the old level stays on screen. The build starts at the first change
 // seen, but what it made is taken only once the files have stood still for FILE_STILL_TIME with
 // no change since it started; a build overtaken by a change is dropped and the next one starts.
-// Between two frames the main thread swaps a finished level in whole (MapLevel.h's
-// swapInMapLevel), or keeps the old one and reports the messages of a version that failed; the
-// watch goes on either way.
+// Between frames the main thread uploads a finished level's GL half a few milliseconds at a time,
+// the old level still drawn, then swaps the new one in whole (MapLevel.h's swapInMapLevel), or
+// keeps the old one and reports the messages of a version that failed; the watch goes on either
+// way.
 #pragma once
 
 #include "app/MapLevel.h"
@@ -30,8 +31,14 @@ struct LevelBuild {
     std::vector<FileStamp> stamps;
 };
 
-// Builds the level as start-up would, on the caller's thread (and the shared pool's).
-std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source);
+// Builds the level as start-up would, its GL half prepared for the capabilities but not
+// uploaded, on the caller's thread (and the shared pool's).
+std::unique_ptr<LevelBuild> buildLevelInBackground(const LevelFileSource& source,
+                                                   const GlCapabilities& capabilities);
+
+// The most a frame gives to uploading a new version's images and pages: one image or page more
+// once it is reached, so a piece is never split.
+inline constexpr double UPLOAD_SECONDS_PER_FRAME = 0.002;
 
 enum class ReloadOutcome { None, Loaded, Failed };
 
@@ -40,6 +47,9 @@ public:
     LevelReload() = default;
     // Waits for a build and a release still running: they own nothing of the program's.
     ~LevelReload();
+    // Ends the watch before the GL context goes: waits for a build under way and drops it, and
+    // deletes the textures of an upload not yet swapped in.
+    void stop();
     LevelReload(const LevelReload&) = delete;
     LevelReload& operator=(const LevelReload&) = delete;
 
@@ -65,6 +75,10 @@ public:
 
 private:
     void startBuild(const Program& program, std::chrono::steady_clock::time_point now);
+    // Sends the held build's next pieces; true once all are sent.
+    bool upload(const Program& program);
+    // Drops the held build and its upload.
+    void drop();
     ReloadOutcome finish(Program& program, LevelBuild& build);
     // Releases what a build leaves (an old level swapped out, or a level not taken) on a thread
     // of its own: a large tree takes a while to free.
@@ -81,6 +95,10 @@ private:
     bool askedByKey = false;
     std::future<std::unique_ptr<LevelBuild>> running;
     std::unique_ptr<LevelBuild> held;
+    // The held build's upload, once its files are still; it reads the held build's file.
+    std::unique_ptr<LevelFileUpload> uploading;
+    double uploadSeconds = 0.0;
+    GlCapabilities capabilities;
     std::future<void> disposal;
     int finishedCount = 0;
     ReloadOutcome outcome = ReloadOutcome::None;

@@ -66,12 +66,10 @@ void printWarnings(const std::vector<MapMessage>& messages,
     }
 }
 
-// Uploads the file's images and pages; the problems join its messages as warnings.
-void uploadLevel(Program& program, const LevelFile& file, LevelFileGl& gl) {
-    std::vector<std::string> problems;
-    const GlCapabilities capabilities =
-        queryGlCapabilities(program.platform.window().glFunctionLookup());
-    uploadLevelFile(file, capabilities, builtInImages(program), gl, problems);
+// The file's messages and the problems of its upload, on standard error and as the program's
+// level messages (the problems as warnings).
+void takeLevelMessages(Program& program, const LevelFile& file,
+                       std::vector<std::string>& problems) {
     printWarnings(file.messages, problems);
     program.levelMessages = file.messages;
     for (std::string& problem : problems) {
@@ -157,21 +155,35 @@ void forgetOldWorld(Program& program) {
 
 } // namespace
 
-bool buildMapLevel(const LevelFileSource& source, BuiltLevel& level) {
+bool buildMapLevel(const LevelFileSource& source, const GlCapabilities& capabilities,
+                   BuiltLevel& level) {
     if (!buildLevelFile(source, level.world, *level.file)) {
         return false;
     }
+    StageClock timer(level.file->times);
     buildCollisionTree(level.collision, level.file->map.collision);
+    level.gl = prepareLevelFileGl(*level.file, capabilities);
+    timer.stage("prepare");
     return true;
 }
 
-void swapInMapLevel(Program& program, BuiltLevel& level) {
+GlCapabilities mapLevelCapabilities(const Program& program) {
+    return queryGlCapabilities(program.platform.window().glFunctionLookup());
+}
+
+std::unique_ptr<LevelFileUpload> startMapLevelUpload(const Program& program, BuiltLevel& level,
+                                                     const GlCapabilities& capabilities) {
+    return std::make_unique<LevelFileUpload>(*level.file, std::move(level.gl), capabilities,
+                                             builtInImages(program));
+}
+
+void swapInMapLevel(Program& program, BuiltLevel& level, LevelFileUpload& upload) {
     LevelFile& file = *level.file;
     StageClock timer(file.times);
     {
-        LevelFileGl gl;
-        uploadLevel(program, file, gl);
-        timer.stage("upload");
+        std::vector<std::string> problems;
+        LevelFileGl gl = upload.take(problems);
+        takeLevelMessages(program, file, problems);
         std::swap(program.levelFileGl, gl);
         releaseLevelFile(gl);
     }
@@ -204,7 +216,10 @@ bool loadMapLevel(Program& program) {
         showMessages(program, file->messages);
         return false;
     }
-    uploadLevel(program, *file, program.levelFileGl);
+    std::vector<std::string> problems;
+    uploadLevelFile(*file, mapLevelCapabilities(program), builtInImages(program),
+                    program.levelFileGl, problems);
+    takeLevelMessages(program, *file, problems);
     collectCollisionPolygons(program, file->map);
     takeStart(program, file->map);
     program.levelHasSplines =

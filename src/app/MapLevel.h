@@ -7,6 +7,7 @@
 #include "collision/CollisionTree.h"
 #include "level/LevelFile.h"
 #include "math/Quaternion.h"
+#include "render/LevelFileGl.h"
 #include "world/World.h"
 
 #include <memory>
@@ -15,16 +16,27 @@ struct Camera;
 struct Program;
 struct Vector3d;
 
-// A level file built whole, on any thread: its record, its tree and the collision tree over its
-// triangles.
+// A level file built whole, on any thread: its record, its tree, the collision tree over its
+// triangles and what its GL half needs made before the upload.
 struct BuiltLevel {
     std::unique_ptr<LevelFile> file = std::make_unique<LevelFile>();
     World world;
     CollisionTree collision;
+    PreparedLevelGl gl;
 };
 
-// Builds the level file as start-up does, but for the GL half; false as buildLevelFile says.
-bool buildMapLevel(const LevelFileSource& source, BuiltLevel& level);
+// Builds the level file as start-up does, with its GL half prepared for a driver that offers
+// what capabilities says but not uploaded; false as buildLevelFile says.
+bool buildMapLevel(const LevelFileSource& source, const GlCapabilities& capabilities,
+                   BuiltLevel& level);
+
+// What the program's GL context offers (render/LevelTextures.h), for builds on other threads.
+GlCapabilities mapLevelCapabilities(const Program& program);
+
+// The upload of a built level's GL half, to be sent a piece at a time between frames; the level
+// must outlive it.
+std::unique_ptr<LevelFileUpload> startMapLevelUpload(const Program& program, BuiltLevel& level,
+                                                     const GlCapabilities& capabilities);
 
 // Reads and compiles program.mapPath into program.world, after the texture table has loaded.
 // False, after one "Error" box with the file's messages, when the file cannot be read or its
@@ -32,14 +44,15 @@ bool buildMapLevel(const LevelFileSource& source, BuiltLevel& level);
 // The load's warnings (archives, textures, the compiler's) go to standard error, one a line.
 bool loadMapLevel(Program& program);
 
-// Between two frames: a level built again takes the old one's place whole. Its images and pages
-// are uploaded and the old ones' names deleted; the old tree with its decals and the old
-// collision tree go, and with them the bullets in flight and the particles; the cameras stay
-// where they are unless that is no longer open space, where they move to the nearest open leaf.
-// Space then takes the camera to the new level's start; the messages of the load replace
-// levelMessages and levelVersion counts one more. The upload and the swap join the file's stage
-// times. level is left holding the old level, for release on any thread (releaseWorld first).
-void swapInMapLevel(Program& program, BuiltLevel& level);
+// Between two frames: a level built again takes the old one's place whole, with the GL half its
+// finished upload made; the old images' and pages' names are deleted, the old tree with its
+// decals and the old collision tree go, and with them the bullets in flight and the particles;
+// the cameras stay where they are unless that is no longer open space, where they move to the
+// nearest open leaf. Space then takes the camera to the new level's start; the messages of the
+// load and the upload's problems replace levelMessages and levelVersion counts one more. The
+// swap joins the file's stage times. level is left holding the old level, for release on any
+// thread (releaseWorld first).
+void swapInMapLevel(Program& program, BuiltLevel& level, LevelFileUpload& upload);
 
 // The camera's orientation for a view along the map's yaw (degrees, 0 along the map's +x, 90
 // along its +y) and pitch (degrees, up positive), without roll.

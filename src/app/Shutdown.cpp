@@ -30,9 +30,10 @@ void releaseTreeAndLightmaps(BspNode& root) {
     releaseTree(root);
 }
 
-// A level file's textures go while the context is still there; its other records with the
-// program.
+// A level file's textures, and those of a reload not yet swapped in, go while the context is
+// still there; its other records with the program.
 void releaseLevelFileImages(Program& program) {
+    program.reload.stop();
     releaseLevelFile(program.levelFileGl);
 }
 

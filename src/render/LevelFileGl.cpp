@@ -2,28 +2,12 @@
 
 #include <GL/gl.h>
 
+#include "level/ThreadPool.h"
+
+#include <chrono>
+#include <utility>
+
 namespace {
-
-struct Upload {
-    const GlCapabilities& capabilities;
-    LevelFileGl& gl;
-    std::vector<std::string>& problems;
-
-    // The image's texture, name 0 for an empty image or one OpenGL refuses.
-    GlImage image(const RgbaImage& pixels, const std::string& what) {
-        GlImage uploaded;
-        if (pixels.empty()) {
-            return uploaded;
-        }
-        std::string reason;
-        if (!uploadLevelImage(pixels, capabilities, uploaded, reason)) {
-            problems.push_back(what + ": " + reason);
-            return {};
-        }
-        gl.uploaded.push_back(uploaded);
-        return uploaded;
-    }
-};
 
 GlImage facingImage(BuiltInFacing facing, const BuiltInImages& builtIn) {
     switch (facing) {
@@ -39,59 +23,168 @@ GlImage facingImage(BuiltInFacing facing, const BuiltInImages& builtIn) {
     return {};
 }
 
-MapTextureImages surfaceImages(const LevelSurface& surface, const BuiltInImages& builtIn,
-                               Upload& upload) {
-    MapTextureImages images;
-    images.kind = surface.kind.kind;
-    images.alpha = surface.alpha;
+// An empty image stays unprepared, without a problem: it is drawn untextured by design.
+PreparedImage prepareImage(const RgbaImage& pixels, const GlCapabilities& capabilities,
+                           const std::string& what, std::vector<std::string>& problems) {
+    PreparedImage prepared;
+    std::string reason;
+    if (!pixels.empty() && !prepareLevelImage(pixels, capabilities, prepared, reason)) {
+        problems.push_back(what + ": " + reason);
+        prepared = {};
+    }
+    return prepared;
+}
+
+PreparedLevelGl::Surface prepareSurface(const LevelSurface& surface,
+                                        const GlCapabilities& capabilities,
+                                        std::vector<std::string>& problems) {
+    PreparedLevelGl::Surface prepared;
     if (surface.facing != BuiltInFacing::None) {
-        GlImage image = facingImage(surface.facing, builtIn);
-        image.width = surface.width;
-        image.height = surface.height;
-        images.frames.push_back(image);
-        return images;
+        return prepared;
     }
     for (size_t i = 0; i < surface.frames.size(); ++i) {
-        GlImage frame = upload.image(surface.frames[i], surface.name);
-        // Texture coordinates count in the surface's texels, which for a built-in image are
-        // its repeat, not its size.
-        frame.width = surface.width;
-        frame.height = surface.height;
-        images.frames.push_back(frame);
-        images.fullbrights.push_back(upload.image(surface.fullbright[i], surface.name));
+        prepared.frames.push_back(prepareImage(surface.frames[i], capabilities, surface.name,
+                                               problems));
+        prepared.fullbrights.push_back(prepareImage(
+            i < surface.fullbright.size() ? surface.fullbright[i] : RgbaImage{}, capabilities,
+            surface.name, problems));
     }
-    images.skyFar = upload.image(surface.skyFar, surface.name);
-    images.skyNear = upload.image(surface.skyNear, surface.name);
-    return images;
+    prepared.skyFar = prepareImage(surface.skyFar, capabilities, surface.name, problems);
+    prepared.skyNear = prepareImage(surface.skyNear, capabilities, surface.name, problems);
+    return prepared;
 }
 
 } // namespace
 
-void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
-                     const BuiltInImages& builtIn, LevelFileGl& gl,
-                     std::vector<std::string>& problems) {
-    Upload upload{capabilities, gl, problems};
-    MapSurfaceImages images;
-    for (const LevelSurface& surface : file.surfaces) {
-        images.textures.push_back(surfaceImages(surface, builtIn, upload));
-    }
-    gl.styles.prepare(file.lightmaps, problems);
-    gl.styles.update(lightStyleWeights(0, true));
-    for (size_t i = 0; i < file.lightmaps.pages.size(); ++i) {
-        const LightmapPage& page = file.lightmaps.pages[i];
-        GlImage uploaded;
-        std::string reason;
-        if (uploadLightmapPage(page.width, page.height, gl.styles.pageBytes(static_cast<int>(i)),
-                               uploaded, reason)) {
-            gl.uploaded.push_back(uploaded);
-        } else {
-            problems.push_back("lightmap page " + std::to_string(i + 1) + ": " + reason);
+PreparedLevelGl prepareLevelFileGl(const LevelFile& file, const GlCapabilities& capabilities) {
+    PreparedLevelGl prepared;
+    prepared.surfaces.resize(file.surfaces.size());
+    std::vector<std::vector<std::string>> problems(file.surfaces.size());
+    parallelFor(static_cast<int>(file.surfaces.size()), [&](int i) {
+        const auto s = static_cast<size_t>(i);
+        prepared.surfaces[s] = prepareSurface(file.surfaces[s], capabilities, problems[s]);
+    });
+    for (std::vector<std::string>& surface : problems) {
+        for (std::string& problem : surface) {
+            prepared.problems.push_back(std::move(problem));
         }
-        images.lightmapPages.push_back(uploaded);
     }
+    prepared.styles.prepare(file.lightmaps, prepared.problems);
+    prepared.styles.update(lightStyleWeights(0, true));
+    return prepared;
+}
+
+LevelFileUpload::LevelFileUpload(const LevelFile& file, PreparedLevelGl prepared,
+                                 const GlCapabilities& capabilities, const BuiltInImages& builtIn)
+    : file(file), prepared(std::move(prepared)), capabilities(capabilities), builtIn(builtIn) {}
+
+LevelFileUpload::~LevelFileUpload() {
+    if (!taken) {
+        releaseLevelFile(gl);
+    }
+}
+
+bool LevelFileUpload::done() const {
+    return sent > file.surfaces.size() + file.lightmaps.pages.size();
+}
+
+bool LevelFileUpload::send(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        const size_t surfaces = file.surfaces.size();
+        const size_t pages = file.lightmaps.pages.size();
+        if (sent < surfaces) {
+            sendSurface(sent);
+        } else if (sent < surfaces + pages) {
+            sendPage(sent - surfaces);
+        } else {
+            prepareDrawer();
+        }
+        ++sent;
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds) {
+            break;
+        }
+    }
+    return done();
+}
+
+GlImage LevelFileUpload::sendImage(const PreparedImage& image, const std::string& what) {
+    GlImage uploaded;
+    if (image.levels.empty()) {
+        return uploaded;
+    }
+    std::string reason;
+    if (!uploadPreparedImage(image, uploaded, reason)) {
+        prepared.problems.push_back(what + ": " + reason);
+        return {};
+    }
+    gl.uploaded.push_back(uploaded);
+    return uploaded;
+}
+
+void LevelFileUpload::sendSurface(size_t index) {
+    const LevelSurface& surface = file.surfaces[index];
+    MapTextureImages& surfaceImages = images.textures.emplace_back();
+    surfaceImages.kind = surface.kind.kind;
+    surfaceImages.alpha = surface.alpha;
+    if (surface.facing != BuiltInFacing::None) {
+        GlImage image = facingImage(surface.facing, builtIn);
+        image.width = surface.width;
+        image.height = surface.height;
+        surfaceImages.frames.push_back(image);
+        return;
+    }
+    const PreparedLevelGl::Surface& ready = prepared.surfaces[index];
+    for (size_t i = 0; i < ready.frames.size(); ++i) {
+        GlImage frame = sendImage(ready.frames[i], surface.name);
+        // Texture coordinates count in the surface's texels, which for a built-in image are
+        // its repeat, not its size.
+        frame.width = surface.width;
+        frame.height = surface.height;
+        surfaceImages.frames.push_back(frame);
+        surfaceImages.fullbrights.push_back(sendImage(ready.fullbrights[i], surface.name));
+    }
+    surfaceImages.skyFar = sendImage(ready.skyFar, surface.name);
+    surfaceImages.skyNear = sendImage(ready.skyNear, surface.name);
+}
+
+void LevelFileUpload::sendPage(size_t index) {
+    const LightmapPage& page = file.lightmaps.pages[index];
+    GlImage uploaded;
+    std::string reason;
+    if (uploadLightmapPage(page.width, page.height,
+                           prepared.styles.pageBytes(static_cast<int>(index)), uploaded, reason)) {
+        gl.uploaded.push_back(uploaded);
+    } else {
+        prepared.problems.push_back("lightmap page " + std::to_string(index + 1) + ": " + reason);
+    }
+    images.lightmapPages.push_back(uploaded);
+}
+
+void LevelFileUpload::prepareDrawer() {
     gl.lightmapPages = images.lightmapPages;
     gl.fog = parseFog(file.fog);
     gl.drawer.prepare(file.mesh, std::move(images), capabilities);
+    gl.styles = std::move(prepared.styles);
+}
+
+LevelFileGl LevelFileUpload::take(std::vector<std::string>& problems) {
+    for (std::string& problem : prepared.problems) {
+        problems.push_back(std::move(problem));
+    }
+    prepared.problems.clear();
+    taken = true;
+    return std::move(gl);
+}
+
+void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
+                     const BuiltInImages& builtIn, LevelFileGl& gl,
+                     std::vector<std::string>& problems) {
+    LevelFileUpload upload(file, prepareLevelFileGl(file, capabilities), capabilities, builtIn);
+    while (!upload.send(1.0)) {
+    }
+    gl = upload.take(problems);
 }
 
 void animateLightStyles(LevelFileGl& gl, const LightStyleWeights& weights,

@@ -1,7 +1,8 @@
 // A level file's GL half: every image of its surfaces and every lightmap page uploaded, the
 // batched drawer set up over its mesh, the fog its worldspawn asks for and the pages' animated
-// styles. Built on the main thread from a finished LevelFile and released as a whole before the
-// context goes.
+// styles. What needs no context (the images' mip levels, the styled pages) is prepared first, on
+// any thread; the upload itself is made on the main thread from a finished LevelFile, at once or
+// a piece at a time, and released as a whole before the context goes.
 #pragma once
 
 #include "level/LevelFile.h"
@@ -33,10 +34,68 @@ struct BuiltInImages {
     GlImage wall;
 };
 
-// Uploads the file's images and pages, the pages with every style at value 1, and prepares the
-// drawer over file.mesh and the styles over file.lightmaps, which must outlive it. An image or
-// page OpenGL refuses, or a styled layer that does not fit its page, is one problem naming it;
-// the image or page is drawn untextured, the layer left out.
+// The part of a level file's upload that needs no GL context, made on any thread (the shared
+// pool's too): each surface's images in their mip levels, and the pages combined with every
+// style at value 1. The file must outlive it.
+struct PreparedLevelGl {
+    struct Surface {
+        // Parallel to the surface's frames and fullbright; an image that is empty or cannot be
+        // prepared has no levels.
+        std::vector<PreparedImage> frames;
+        std::vector<PreparedImage> fullbrights;
+        PreparedImage skyFar;
+        PreparedImage skyNear;
+    };
+    // By the file's surfaces; empty for one drawn with a built-in image.
+    std::vector<Surface> surfaces;
+    StyledPages styles;
+    // An image that cannot be prepared or a styled layer that does not fit its page, each naming
+    // it.
+    std::vector<std::string> problems;
+};
+
+PreparedLevelGl prepareLevelFileGl(const LevelFile& file, const GlCapabilities& capabilities);
+
+// The GL half, a piece (an image, a page, the drawer's set-up) at a time, so that a long upload
+// can be spread over frames. The file must outlive it and the LevelFileGl it makes.
+class LevelFileUpload {
+public:
+    LevelFileUpload(const LevelFile& file, PreparedLevelGl prepared,
+                    const GlCapabilities& capabilities, const BuiltInImages& builtIn);
+    // Releases what was sent, unless taken.
+    ~LevelFileUpload();
+    LevelFileUpload(const LevelFileUpload&) = delete;
+    LevelFileUpload& operator=(const LevelFileUpload&) = delete;
+
+    // Sends pieces until one has taken the seconds given or nothing is left; true when nothing
+    // is left to send.
+    bool send(double seconds);
+    bool done() const;
+
+    // Once done: the level's GL half, the drawer prepared over file.mesh, and the problems of
+    // the preparation and of the upload (an image or page OpenGL refused, drawn untextured).
+    LevelFileGl take(std::vector<std::string>& problems);
+
+private:
+    void sendSurface(size_t index);
+    void sendPage(size_t index);
+    void prepareDrawer();
+    GlImage sendImage(const PreparedImage& image, const std::string& what);
+
+    const LevelFile& file;
+    PreparedLevelGl prepared;
+    GlCapabilities capabilities;
+    BuiltInImages builtIn;
+    LevelFileGl gl;
+    MapSurfaceImages images;
+    // Pieces sent: the surfaces, then the pages, then the drawer.
+    size_t sent = 0;
+    bool taken = false;
+};
+
+// Prepares and uploads the whole file at once: the GL half of a level file loaded at start-up.
+// An image or page OpenGL refuses, or a styled layer that does not fit its page, is one problem
+// naming it; the image or page is drawn untextured, the layer left out.
 void uploadLevelFile(const LevelFile& file, const GlCapabilities& capabilities,
                      const BuiltInImages& builtIn, LevelFileGl& gl,
                      std::vector<std::string>& problems);

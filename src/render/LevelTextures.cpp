@@ -311,8 +311,8 @@ GlCapabilities queryGlCapabilities(GlFunctionLookup lookup) {
     return capabilities;
 }
 
-bool uploadLevelImage(const RgbaImage& image, const GlCapabilities& capabilities, GlImage& out,
-                      std::string& reason) {
+bool prepareLevelImage(const RgbaImage& image, const GlCapabilities& capabilities,
+                       PreparedImage& out, std::string& reason) {
     if (image.width <= 0 || image.height <= 0 || image.width > MAX_IMAGE_SIDE ||
         image.height > MAX_IMAGE_SIDE) {
         reason = "the image is " + std::to_string(image.width) + " x " +
@@ -328,20 +328,36 @@ bool uploadLevelImage(const RgbaImage& image, const GlCapabilities& capabilities
     fillHoleColours(level);
     level = resize(level, uploadSide(image.width, capabilities),
                    uploadSide(image.height, capabilities));
+    out = {image.width, image.height, {}};
+    for (;;) {
+        Pixels smaller;
+        const bool last = level.width == 1 && level.height == 1;
+        if (!last) {
+            smaller = resize(level, std::max(level.width / 2, 1), std::max(level.height / 2, 1));
+        }
+        out.levels.push_back({level.width, level.height, std::move(level.rgba)});
+        if (last) {
+            return true;
+        }
+        level = std::move(smaller);
+    }
+}
 
+bool uploadPreparedImage(const PreparedImage& image, GlImage& out, std::string& reason) {
+    if (image.levels.empty()) {
+        reason = "the image has no levels to upload";
+        return false;
+    }
     clearGlErrors();
     TextureUpload upload;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    for (GLint mip = 0;; ++mip) {
-        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA, level.width, level.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, level.rgba.data());
-        if (level.width == 1 && level.height == 1) {
-            break;
-        }
-        level = resize(level, std::max(level.width / 2, 1), std::max(level.height / 2, 1));
+    for (size_t mip = 0; mip < image.levels.size(); ++mip) {
+        const RgbaImage& level = image.levels[mip];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(mip), GL_RGBA, level.width, level.height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, level.rgba.data());
     }
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
@@ -350,6 +366,13 @@ bool uploadLevelImage(const RgbaImage& image, const GlCapabilities& capabilities
     }
     out = {upload.keep(), image.width, image.height};
     return true;
+}
+
+bool uploadLevelImage(const RgbaImage& image, const GlCapabilities& capabilities, GlImage& out,
+                      std::string& reason) {
+    PreparedImage prepared;
+    return prepareLevelImage(image, capabilities, prepared, reason) &&
+           uploadPreparedImage(prepared, out, reason);
 }
 
 bool uploadLightmapPage(int width, int height, const std::uint8_t* rgb, GlImage& out,

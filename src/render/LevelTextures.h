@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using GlActiveTexture = void(APIENTRY*)(GLenum unit);
 using GlMultiTexCoord2f = void(APIENTRY*)(GLenum unit, GLfloat s, GLfloat t);
@@ -42,14 +43,31 @@ bool hasGlExtension(std::string_view extensions, std::string_view name);
 // or OsMesaContext::function).
 GlCapabilities queryGlCapabilities(GlFunctionLookup lookup);
 
-// Uploads a surface image: repeated, linear, mipmapped (GL_LINEAR_MIPMAP_LINEAR), alpha kept.
-// Without non-power-of-two textures each side is resampled (bilinear) to its nearest power of
-// two, a tie going up; a side larger than the driver takes is scaled down to fit. Before any
-// filtering every fully transparent texel takes the average colour of its nearest visible
-// neighbours (its alpha stays 0), so that the smaller images of a fence or a mask fade towards
-// the colours around a hole rather than towards black, and ordinary alpha blending and the alpha
-// test keep working on them. out.width and out.height are the image's own size. False with the
-// reason, and out untouched, when the image is malformed or OpenGL refuses it.
+// A surface image made ready to upload, on any thread: its mip levels, largest first, down to
+// 1 × 1, in the sizes the driver takes.
+struct PreparedImage {
+    // The image's own size.
+    int width = 0;
+    int height = 0;
+    std::vector<RgbaImage> levels;
+};
+
+// Prepares a surface image for uploadPreparedImage: without non-power-of-two textures each side
+// is resampled (bilinear) to its nearest power of two, a tie going up; a side larger than the
+// driver takes is scaled down to fit. Before any filtering every fully transparent texel takes
+// the average colour of its nearest visible neighbours (its alpha stays 0), so that the smaller
+// images of a fence or a mask fade towards the colours around a hole rather than towards black,
+// and ordinary alpha blending and the alpha test keep working on them. Touches no GL state.
+// False with the reason when the image is malformed.
+bool prepareLevelImage(const RgbaImage& image, const GlCapabilities& capabilities,
+                       PreparedImage& out, std::string& reason);
+
+// Uploads a prepared image: repeated, linear, mipmapped (GL_LINEAR_MIPMAP_LINEAR), alpha kept.
+// out.width and out.height are the image's own size. False with the reason, and out untouched,
+// when OpenGL refuses it.
+bool uploadPreparedImage(const PreparedImage& image, GlImage& out, std::string& reason);
+
+// prepareLevelImage, then uploadPreparedImage.
 bool uploadLevelImage(const RgbaImage& image, const GlCapabilities& capabilities, GlImage& out,
                       std::string& reason);
 

@@ -86,7 +86,7 @@ double patternValue(int pattern, int step) {
     return 1.0;
 }
 
-bool overlaps(const StyledRectangle& a, const StyledLightmap& b) {
+bool overlaps(const StyledRectangle& a, const StyledRectangle& b) {
     return a.page == b.page && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
            b.y < a.y + a.height;
 }
@@ -110,6 +110,80 @@ std::string layerProblem(const StyledLightmap& layer, const LevelLightmaps& ligh
     }
     return {};
 }
+
+// Rectangles on the pages filed by the square cells they cover, so that those overlapping another
+// rectangle are found among its cells' few rather than among all.
+class RectangleCells {
+public:
+    // The rectangles listed in indices, which must lie on their pages.
+    RectangleCells(const std::vector<LightmapPage>& pages,
+                   const std::vector<StyledRectangle>& rectangles, const std::vector<int>& indices)
+        : rectangles(rectangles), seen(rectangles.size(), 0) {
+        for (const LightmapPage& page : pages) {
+            const int across = (page.width + CELL - 1) / CELL;
+            const int down = (page.height + CELL - 1) / CELL;
+            pageCells.push_back({static_cast<int>(cells.size()), across, down});
+            cells.resize(cells.size() + static_cast<size_t>(across) * static_cast<size_t>(down));
+        }
+        for (const int i : indices) {
+            forEachCell(rectangles[static_cast<size_t>(i)],
+                        [&](size_t cell) { cells[cell].push_back(i); });
+        }
+    }
+
+    // Calls found(index) once for each filed rectangle overlapping r, in ascending order.
+    template <typename Found> void forEachOverlapping(const StyledRectangle& r, Found&& found) const {
+        ++visit;
+        hits.clear();
+        forEachCell(r, [&](size_t cell) {
+            for (const int i : cells[cell]) {
+                if (seen[static_cast<size_t>(i)] != visit &&
+                    overlaps(r, rectangles[static_cast<size_t>(i)])) {
+                    seen[static_cast<size_t>(i)] = visit;
+                    hits.push_back(i);
+                }
+            }
+        });
+        std::sort(hits.begin(), hits.end());
+        for (const int i : hits) {
+            found(i);
+        }
+    }
+
+private:
+    static constexpr int CELL = 32;
+
+    struct PageCells {
+        int first = 0;
+        int across = 0;
+        int down = 0;
+    };
+
+    // The index of every cell of r's page it covers, clipped to the page.
+    template <typename Cell> void forEachCell(const StyledRectangle& r, Cell&& cell) const {
+        if (r.page < 0 || static_cast<size_t>(r.page) >= pageCells.size() || r.width <= 0 ||
+            r.height <= 0) {
+            return;
+        }
+        const PageCells& page = pageCells[static_cast<size_t>(r.page)];
+        const int x0 = std::max(0, r.x / CELL);
+        const int y0 = std::max(0, r.y / CELL);
+        const int x1 = std::min(page.across - 1, (r.x + r.width - 1) / CELL);
+        const int y1 = std::min(page.down - 1, (r.y + r.height - 1) / CELL);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                cell(static_cast<size_t>(page.first + y * page.across + x));
+            }
+        }
+    }
+
+    const std::vector<StyledRectangle>& rectangles;
+    std::vector<PageCells> pageCells;
+    std::vector<std::vector<int>> cells;
+    mutable std::vector<unsigned> seen;
+    mutable unsigned visit = 0;
+    mutable std::vector<int> hits;
+};
 
 } // namespace
 
@@ -162,41 +236,20 @@ void StyledPages::prepare(const LevelLightmaps& source, std::vector<std::string>
         }
     }
     // Layers that only overlap a rectangle count in it too, so that recombining it alone is
-    // always right. Each page's layers are sorted by their left edge: a group looks only at those
-    // starting less than the page's widest layer to the left of it, a few for a packed page.
-    struct PageLayers {
-        std::vector<int> byLeft;
-        int widest = 0;
-    };
-    std::vector<PageLayers> byPage(source.pages.size());
+    // always right.
+    std::vector<StyledRectangle> layerRectangles(source.styled.size());
     for (const int i : valid) {
         const StyledLightmap& layer = source.styled[static_cast<size_t>(i)];
-        PageLayers& page = byPage[static_cast<size_t>(layer.page)];
-        page.byLeft.push_back(i);
-        page.widest = std::max(page.widest, layer.width);
+        layerRectangles[static_cast<size_t>(i)] = {layer.page, layer.x, layer.y, layer.width,
+                                                   layer.height};
     }
-    const auto leftOf = [&](int i) { return source.styled[static_cast<size_t>(i)].x; };
-    for (PageLayers& page : byPage) {
-        std::stable_sort(page.byLeft.begin(), page.byLeft.end(),
-                         [&](int a, int b) { return leftOf(a) < leftOf(b); });
-    }
+    const RectangleCells layerCells(source.pages, layerRectangles, valid);
     for (Group& group : groups) {
         group.firstLayer = static_cast<int>(groupLayers.size());
-        const PageLayers& page = byPage[static_cast<size_t>(group.rectangle.page)];
-        auto from = std::lower_bound(
-            page.byLeft.begin(), page.byLeft.end(), group.rectangle.x - page.widest + 1,
-            [&](int i, int left) { return leftOf(i) < left; });
-        for (auto at = from; at != page.byLeft.end() &&
-                             leftOf(*at) < group.rectangle.x + group.rectangle.width;
-             ++at) {
-            const StyledLightmap& layer = source.styled[static_cast<size_t>(*at)];
-            if (overlaps(group.rectangle, layer)) {
-                groupLayers.push_back(*at);
-                group.styles |= std::uint64_t{1} << layer.style;
-            }
-        }
-        // In the lightmaps' order, whatever the sweep's.
-        std::sort(groupLayers.begin() + group.firstLayer, groupLayers.end());
+        layerCells.forEachOverlapping(group.rectangle, [&](int i) {
+            groupLayers.push_back(i);
+            group.styles |= std::uint64_t{1} << source.styled[static_cast<size_t>(i)].style;
+        });
         group.layerCount = static_cast<int>(groupLayers.size()) - group.firstLayer;
         std::vector<std::uint8_t>& bytes = combined[static_cast<size_t>(group.rectangle.page)];
         if (bytes.empty()) {
@@ -208,37 +261,22 @@ void StyledPages::prepare(const LevelLightmaps& source, std::vector<std::string>
     changed.reserve(groups.size());
 }
 
-// A face's grid overlaps the rectangles of its own layers, which add its border: the groups of a
-// page sorted by their left edge are swept as the layers were.
+// A face's grid overlaps the rectangles of its own layers, which add its border.
 void StyledPages::fileUnderLeaves(const LevelLightmaps& source) {
-    std::vector<std::vector<int>> byLeft(source.pages.size());
-    std::vector<int> widest(source.pages.size(), 0);
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const StyledRectangle& r = groups[g].rectangle;
-        byLeft[static_cast<size_t>(r.page)].push_back(static_cast<int>(g));
-        widest[static_cast<size_t>(r.page)] = std::max(widest[static_cast<size_t>(r.page)], r.width);
+    std::vector<StyledRectangle> rectangles;
+    std::vector<int> all;
+    for (const Group& group : groups) {
+        all.push_back(static_cast<int>(rectangles.size()));
+        rectangles.push_back(group.rectangle);
     }
-    const auto leftOf = [&](int g) { return groups[static_cast<size_t>(g)].rectangle.x; };
-    for (std::vector<int>& page : byLeft) {
-        std::stable_sort(page.begin(), page.end(),
-                         [&](int a, int b) { return leftOf(a) < leftOf(b); });
-    }
+    const RectangleCells cells(source.pages, rectangles, all);
     leafFirst.assign(1, 0);
     leafGroups.clear();
     for (const std::vector<FaceLightmap>& leaf : source.faces) {
         for (const FaceLightmap& face : leaf) {
-            if (face.page < 0 || static_cast<size_t>(face.page) >= byLeft.size()) {
-                continue;
-            }
-            const std::vector<int>& page = byLeft[static_cast<size_t>(face.page)];
-            const StyledLightmap grid{0, face.page, face.x, face.y, face.width, face.height, {}};
-            auto at = std::lower_bound(page.begin(), page.end(),
-                                       face.x - widest[static_cast<size_t>(face.page)] + 1,
-                                       [&](int g, int left) { return leftOf(g) < left; });
-            for (; at != page.end() && leftOf(*at) < face.x + face.width; ++at) {
-                if (overlaps(groups[static_cast<size_t>(*at)].rectangle, grid)) {
-                    leafGroups.push_back(*at);
-                }
+            if (face.page >= 0 && static_cast<size_t>(face.page) < source.pages.size()) {
+                cells.forEachOverlapping({face.page, face.x, face.y, face.width, face.height},
+                                         [&](int g) { leafGroups.push_back(g); });
             }
         }
         leafFirst.push_back(static_cast<int>(leafGroups.size()));

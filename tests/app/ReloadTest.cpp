@@ -30,6 +30,17 @@ protected:
             [&count](const NodeRef& ref) { count += ref.node->decalCount; });
         return count;
     }
+
+    // Builds the two rooms again and swaps them in as a reload does, the upload sent whole.
+    void swapInTwoRooms(BuiltLevel& level) {
+        const GlCapabilities capabilities = mapLevelCapabilities(*program);
+        ASSERT_TRUE(buildMapLevel({TWO_ROOMS, {}}, capabilities, level));
+        const std::unique_ptr<LevelFileUpload> upload =
+            startMapLevelUpload(*program, level, capabilities);
+        while (!upload->send(1.0)) {
+        }
+        swapInMapLevel(*program, level, *upload);
+    }
 };
 
 TEST_F(Reload, TheSwapLeavesNothingPointingIntoTheOldLevel) {
@@ -47,12 +58,11 @@ TEST_F(Reload, TheSwapLeavesNothingPointingIntoTheOldLevel) {
     const BspNode* oldRoot = program->world.root.get();
 
     BuiltLevel level;
-    ASSERT_TRUE(buildMapLevel({TWO_ROOMS, {}}, level));
-    const BspNode* newRoot = level.world.root.get();
-    swapInMapLevel(*program, level);
+    swapInTwoRooms(level);
+    const BspNode* newRoot = program->world.root.get();
+    ASSERT_NE(newRoot, oldRoot);
 
     EXPECT_EQ(program->levelVersion, 2);
-    EXPECT_EQ(program->world.root.get(), newRoot);
     EXPECT_EQ(level.world.root.get(), oldRoot);
     EXPECT_FALSE(bullet.active);
     EXPECT_EQ(bullet.target, nullptr);
@@ -80,8 +90,7 @@ TEST_F(Reload, ACameraInOpenSpaceStaysOneInASolidMovesToTheNearestOpenLeaf) {
     const Quaternion facing = program->cameras[1].orientation;
 
     BuiltLevel level;
-    ASSERT_TRUE(buildMapLevel({TWO_ROOMS, {}}, level));
-    swapInMapLevel(*program, level);
+    swapInTwoRooms(level);
     releaseWorld(level.world);
 
     EXPECT_EQ(program->cameras[0].position.x, open.x);
