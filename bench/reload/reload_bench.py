@@ -156,11 +156,14 @@ def frames(args, level):
     after = [s for f, v, s in spans if v == 2][50:]
     median = statistics.median(steady)
     print(f"frames: e3m4 at 1280 x 720, start pose, clock real: median frame {median * 1000:.1f} ms "
-          f"without a reload ({len(steady)} frames)")
+          f"without a reload ({len(steady)} frames), longest {max(steady) * 1000:.1f} ms")
     if building:
+        over = sum(1 for s in building if s > 2 * median)
         print(f"frames: while the reload builds ({len(building)} frames): median "
-              f"{statistics.median(building) * 1000:.1f} ms, longest {max(building) * 1000:.1f} ms "
-              f"= {max(building) / median:.2f} x the median")
+              f"{statistics.median(building) * 1000:.1f} ms, 99th percentile "
+              f"{statistics.quantiles(building, n=100)[98] * 1000:.1f} ms, longest "
+              f"{max(building) * 1000:.1f} ms = {max(building) / median:.2f} x the median; "
+              f"{over} frames over 2 x the median")
     if swap:
         print(f"frames: the frame of the swap: {swap[0] * 1000:.1f} ms = {swap[0] / median:.2f} x "
               f"the median")

@@ -71,6 +71,7 @@ PreparedLevelGl prepareLevelFileGl(const LevelFile& file, const GlCapabilities& 
     }
     prepared.styles.prepare(file.lightmaps, prepared.problems);
     prepared.styles.update(lightStyleWeights(0, true));
+    prepared.drawer.layOut(file.mesh);
     return prepared;
 }
 
@@ -165,7 +166,8 @@ void LevelFileUpload::sendPage(size_t index) {
 void LevelFileUpload::prepareDrawer() {
     gl.lightmapPages = images.lightmapPages;
     gl.fog = parseFog(file.fog);
-    gl.drawer.prepare(file.mesh, std::move(images), capabilities);
+    gl.drawer = std::move(prepared.drawer);
+    gl.drawer.takeImages(std::move(images), capabilities);
     gl.styles = std::move(prepared.styles);
 }
 

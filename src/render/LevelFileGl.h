@@ -49,6 +49,8 @@ struct PreparedLevelGl {
     // By the file's surfaces; empty for one drawn with a built-in image.
     std::vector<Surface> surfaces;
     StyledPages styles;
+    // Laid out over the file's mesh, without its images.
+    MapDrawer drawer;
     // An image that cannot be prepared or a styled layer that does not fit its page, each naming
     // it.
     std::vector<std::string> problems;

@@ -39,11 +39,19 @@ bool isTranslucent(const MapTextureImages& texture) {
 
 void MapDrawer::prepare(const LevelMesh& levelMesh, MapSurfaceImages surfaceImages,
                         const GlCapabilities& driver) {
-    mesh = &levelMesh;
+    layOut(levelMesh);
+    takeImages(std::move(surfaceImages), driver);
+}
+
+void MapDrawer::takeImages(MapSurfaceImages surfaceImages, const GlCapabilities& driver) {
     images = std::move(surfaceImages);
     capabilities = driver;
     onePass = driver.multitexture && driver.textureEnvCombine && driver.textureUnits >= 2 &&
               driver.activeTexture != nullptr && driver.clientActiveTexture != nullptr;
+}
+
+void MapDrawer::layOut(const LevelMesh& levelMesh) {
+    mesh = &levelMesh;
     // Keys ordered by pass, texture and page, as the frame draws them.
     std::map<std::tuple<MeshPass, int, int>, int> capacities;
     for (size_t leaf = 0; leaf < levelMesh.passes.size(); ++leaf) {

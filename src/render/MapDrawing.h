@@ -80,6 +80,10 @@ public:
     // GL 1.1) draws them in a blended pass of their own.
     void prepare(const LevelMesh& mesh, MapSurfaceImages images,
                  const GlCapabilities& capabilities);
+    // prepare in two steps: layOut, which makes no GL call and may run on any thread, sets aside
+    // the buffers; takeImages then takes the images and what the driver offers.
+    void layOut(const LevelMesh& mesh);
+    void takeImages(MapSurfaceImages images, const GlCapabilities& capabilities);
 
     // Draws the frame. Expects lighting and texturing enabled and the modelview matrix current;
     // returns as drawLevel does: the depth test enabled, texture environment GL_MODULATE,
