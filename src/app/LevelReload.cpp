@@ -116,6 +116,15 @@ void LevelReload::dispose(std::unique_ptr<LevelBuild> build) {
     });
 }
 
+void LevelReload::prepareHeap() {
+#if defined(__GLIBC__)
+    // glibc raises its threshold for serving a block from its own pages each time a large block
+    // is freed, so every version's large vectors would land in the heaps among the small ones
+    // and leave them fragmented; a fixed threshold keeps them in pages of their own.
+    mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
+#endif
+}
+
 void LevelReload::start(const Program& program) {
     if (!program.levelFile) {
         return;
@@ -128,12 +137,6 @@ void LevelReload::start(const Program& program) {
     watch.watch(pathsOf(files), std::move(stamps));
     active = true;
     capabilities = mapLevelCapabilities(program);
-#if defined(__GLIBC__)
-    // glibc raises its threshold for serving a block from its own pages each time a large block
-    // is freed, so every version's large vectors would land in the heaps among the small ones
-    // and leave them fragmented; a fixed threshold keeps them in pages of their own.
-    mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
-#endif
     // From now on the level is built while the frames go on on the main thread: they keep one
     // core, and the build's threads give way to theirs (and the GL driver's) when both want one.
     // Set once, so that the pool keeps its threads (and their heaps) from build to build.

@@ -53,6 +53,10 @@ public:
     LevelReload(const LevelReload&) = delete;
     LevelReload& operator=(const LevelReload&) = delete;
 
+    // Before the first build of a level file: sets the heap up for versions built and released
+    // again and again, so that what they leave free can go back to the system.
+    static void prepareHeap();
+
     // Watches the files of the level the program plays, as they are now, leaves the compiler
     // and the bake all cores but one, and prints "watching: <level file>" on standard output.
     void start(const Program& program);

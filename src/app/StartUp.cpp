@@ -108,6 +108,7 @@ bool startUp(Program& program) {
     // A level file has its own start, its own surfaces and no fountains.
     bool levelLoaded = true;
     if (program.mapPath) {
+        LevelReload::prepareHeap();
         levelLoaded = STEP(program, "loadMapLevel", loadMapLevel(program));
         if (levelLoaded) {
             STEP(program, "reachFarDistance",
