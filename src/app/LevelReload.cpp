@@ -91,12 +91,12 @@ void LevelReload::drop() {
 }
 
 bool LevelReload::upload(const Program& program) {
-    const SteadyClock::time_point start = SteadyClock::now();
+    const SteadyClock::time_point began = SteadyClock::now();
     if (!uploading) {
         uploading = startMapLevelUpload(program, held->level, capabilities);
     }
     const bool complete = uploading->send(UPLOAD_SECONDS_PER_FRAME);
-    uploadSeconds += secondsBetween(start, SteadyClock::now());
+    uploadSeconds += secondsBetween(began, SteadyClock::now());
     return complete;
 }
 

@@ -43,11 +43,11 @@ PreparedLevelGl::Surface prepareSurface(const LevelSurface& surface,
         return prepared;
     }
     for (size_t i = 0; i < surface.frames.size(); ++i) {
-        prepared.frames.push_back(prepareImage(surface.frames[i], capabilities, surface.name,
-                                               problems));
-        prepared.fullbrights.push_back(prepareImage(
-            i < surface.fullbright.size() ? surface.fullbright[i] : RgbaImage{}, capabilities,
-            surface.name, problems));
+        prepared.frames.push_back(
+            prepareImage(surface.frames[i], capabilities, surface.name, problems));
+        prepared.fullbrights.push_back(
+            prepareImage(i < surface.fullbright.size() ? surface.fullbright[i] : RgbaImage{},
+                         capabilities, surface.name, problems));
     }
     prepared.skyFar = prepareImage(surface.skyFar, capabilities, surface.name, problems);
     prepared.skyNear = prepareImage(surface.skyNear, capabilities, surface.name, problems);

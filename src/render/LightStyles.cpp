@@ -132,7 +132,8 @@ public:
     }
 
     // Calls found(index) once for each filed rectangle overlapping r, in ascending order.
-    template <typename Found> void forEachOverlapping(const StyledRectangle& r, Found&& found) const {
+    template <typename Found>
+    void forEachOverlapping(const StyledRectangle& r, Found&& found) const {
         ++visit;
         hits.clear();
         forEachCell(r, [&](size_t cell) {
@@ -172,7 +173,9 @@ private:
         const int y1 = std::min(page.down - 1, (r.y + r.height - 1) / CELL);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                cell(static_cast<size_t>(page.first + y * page.across + x));
+                cell(static_cast<size_t>(page.first) +
+                     static_cast<size_t>(y) * static_cast<size_t>(page.across) +
+                     static_cast<size_t>(x));
             }
         }
     }
@@ -324,7 +327,7 @@ const std::vector<StyledRectangle>& StyledPages::update(const LightStyleWeights&
 }
 
 const std::vector<StyledRectangle>& StyledPages::updateLeaves(const LightStyleWeights& weights,
-                                                             const std::vector<int>& leafIds) {
+                                                              const std::vector<int>& leafIds) {
     changed.clear();
     takeWeights(weights);
     const int leaves = static_cast<int>(leafFirst.size()) - 1;

@@ -152,4 +152,3 @@ TEST(ThreadPool, BackgroundWorkersRunBelowTheCallersPriority) {
 }
 
 } // namespace
-
