@@ -21,24 +21,14 @@ constexpr int LATE_FRAME = 40;
 // A closed room with a dim floor of light and one light of style 1, not so bright that its light
 // saturates the lighting view's picture.
 std::string styledRoom() {
-    MapFile map;
-    MapEntity& world = map.entities.emplace_back();
-    world.keys = {{"classname", "worldspawn"}, {"_minlight", "8"}};
-    world.brushes = {
-        boxBrush({-16, -16, -16}, {528, 272, 0}, "floor", false),
-        boxBrush({-16, -16, 128}, {528, 272, 144}, "ceiling", false),
-        boxBrush({-16, -16, 0}, {0, 272, 128}, "wall", false),
-        boxBrush({512, -16, 0}, {528, 272, 128}, "wall", false),
-        boxBrush({0, -16, 0}, {512, 0, 128}, "wall", false),
-        boxBrush({0, 256, 0}, {512, 272, 128}, "wall", false),
-    };
-    map.entities.push_back(
-        {{{"classname", "info_player_start"}, {"origin", "64 128 24"}, {"angle", "0"}}, {}, {}});
-    map.entities.push_back(
+    TestRoom room;
+    room.minimumLight = "8";
+    room.lit = false;
+    room.entities = {
         {{{"classname", "light"}, {"origin", "384 128 64"}, {"light", "200"}, {"style", "1"}},
          {},
-         {}});
-    return writeMap(map);
+         {}}};
+    return room.text();
 }
 
 // Rows from the top that the HUD's lines may reach: its frame rate changes between any two

@@ -21,14 +21,16 @@ struct TestRoom {
     // More world brushes inside the room, and more entities (brush entities among them).
     std::vector<MapBrush> inside;
     std::vector<MapEntity> entities;
-    // Keys the worldspawn holds besides its ambient light, and whether the room has its light.
+    // The worldspawn's ambient light, the keys it holds besides, and whether the room has its
+    // light.
+    std::string minimumLight = "96";
     std::vector<std::pair<std::string, std::string>> worldKeys;
     bool lit = true;
 
     std::string text() const {
         MapFile map;
         MapEntity& world = map.entities.emplace_back();
-        world.keys = {{"classname", "worldspawn"}, {"_minlight", "96"}};
+        world.keys = {{"classname", "worldspawn"}, {"_minlight", minimumLight}};
         world.keys.insert(world.keys.end(), worldKeys.begin(), worldKeys.end());
         world.brushes = {
             boxBrush({-16, -16, -16}, {528, 272, 0}, floor, false),
