@@ -173,6 +173,8 @@ ReloadOutcome LevelReload::update(Program& program) {
         drop();
     }
     if (held) {
+        // Once the files are still, a version that loaded is sent a piece a frame and swapped in
+        // when all of it is sent; one that failed ends at once.
         if (!watch.still(now) || (held->loaded && !upload(program))) {
             return ReloadOutcome::None;
         }

@@ -160,8 +160,8 @@ bool buildMapLevel(const LevelFileSource& source, const GlCapabilities& capabili
     if (!buildLevelFile(source, level.world, *level.file)) {
         return false;
     }
-    StageClock timer(level.file->times);
     buildCollisionTree(level.collision, level.file->map.collision);
+    StageClock timer(level.file->times);
     level.gl = prepareLevelFileGl(*level.file, capabilities);
     timer.stage("prepare");
     return true;

@@ -132,8 +132,7 @@ public:
     }
 
     // Calls found(index) once for each filed rectangle overlapping r, in ascending order.
-    template <typename Found>
-    void forEachOverlapping(const StyledRectangle& r, Found&& found) const {
+    template <typename Found> void forEachOverlapping(const StyledRectangle& r, Found&& found) {
         ++visit;
         hits.clear();
         forEachCell(r, [&](size_t cell) {
@@ -183,9 +182,9 @@ private:
     const std::vector<StyledRectangle>& rectangles;
     std::vector<PageCells> pageCells;
     std::vector<std::vector<int>> cells;
-    mutable std::vector<unsigned> seen;
-    mutable unsigned visit = 0;
-    mutable std::vector<int> hits;
+    std::vector<unsigned> seen;
+    unsigned visit = 0;
+    std::vector<int> hits;
 };
 
 } // namespace
@@ -246,7 +245,7 @@ void StyledPages::prepare(const LevelLightmaps& source, std::vector<std::string>
         layerRectangles[static_cast<size_t>(i)] = {layer.page, layer.x, layer.y, layer.width,
                                                    layer.height};
     }
-    const RectangleCells layerCells(source.pages, layerRectangles, valid);
+    RectangleCells layerCells(source.pages, layerRectangles, valid);
     for (Group& group : groups) {
         group.firstLayer = static_cast<int>(groupLayers.size());
         layerCells.forEachOverlapping(group.rectangle, [&](int i) {
@@ -272,7 +271,7 @@ void StyledPages::fileUnderLeaves(const LevelLightmaps& source) {
         all.push_back(static_cast<int>(rectangles.size()));
         rectangles.push_back(group.rectangle);
     }
-    const RectangleCells cells(source.pages, rectangles, all);
+    RectangleCells cells(source.pages, rectangles, all);
     leafFirst.assign(1, 0);
     leafGroups.clear();
     for (const std::vector<FaceLightmap>& leaf : source.faces) {
